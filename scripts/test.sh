@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Builds and runs every test: the release build, the same suite under
+# AddressSanitizer + UndefinedBehaviorSanitizer, and the checks of optional
+# parts (each says plainly when it is skipped).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+jobs=$(nproc)
+
+echo "== release build and tests"
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build build -j "$jobs"
+ctest --test-dir build --output-on-failure -j "$jobs"
+
+echo "== AddressSanitizer + UndefinedBehaviorSanitizer build and tests"
+cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOSTREL_SANITIZE=ON >/dev/null
+cmake --build build-sanitize -j "$jobs"
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  ctest --test-dir build-sanitize --output-on-failure -j "$jobs"
+
+# Further checks drop their scripts into scripts/checks.d/; each runs in turn.
+if [ -d scripts/checks.d ]; then
+  for check in scripts/checks.d/*.sh; do
+    [ -e "$check" ] || continue
+    echo "== $(basename "$check" .sh)"
+    bash "$check"
+  done
+fi
+echo "== all tests passed"

@@ -1,0 +1,65 @@
+// The records that the stages of one detection share.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace ostrel {
+
+// A frame or working buffer: width x height pixels of 3 bytes, rows top to
+// bottom without gaps; pixel (x, y) starts at byte pixelOffset(x, y, width).
+// Working buffers hold one value in all three bytes of a pixel; stages read
+// byte 0.
+using ImageBuffer = std::uint8_t *;
+using ConstImageBuffer = const std::uint8_t *;
+
+constexpr std::size_t bytesPerPixel = 3;
+
+// Byte index of pixel (x, y) in a buffer of the given width.
+inline std::size_t pixelOffset(int x, int y, int width) {
+  return (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+          static_cast<std::size_t>(x)) *
+         bytesPerPixel;
+}
+
+// A pixel position packed into 32 bits: x in the low half, y in the high
+// half, so the packed value is y * 65536 + x. Equal positions have equal
+// packed values.
+using Point = std::uint32_t;
+
+inline Point makePoint(std::uint32_t x, std::uint32_t y) {
+  return (y << 16) | (x & 0xFFFFu);
+}
+inline std::uint16_t pointX(Point p) { return static_cast<std::uint16_t>(p & 0xFFFFu); }
+inline std::uint16_t pointY(Point p) { return static_cast<std::uint16_t>(p >> 16); }
+
+// An ordered, growable sequence of positions, copied element by element.
+using PointList = std::vector<Point>;
+
+// One closed contour and what was measured on it.
+struct Shape {
+  PointList points;           // the outline in order; once accepted, its four corners
+  double perimeter = 0.0;     // length of the closed polygon through the outline
+  double area = 0.0;          // absolute shoelace area of that polygon
+  std::uint16_t centerX = 0;  // middle of the bounding box, x
+  std::uint16_t centerY = 0;  // middle of the bounding box, y
+  bool isQuad = false;        // passed the size limits and the quadrilateral test
+  std::string name;           // "Objeto" once measured, "Quadrilatero" once a quadrilateral
+  bool reversed = false;      // the outline turns clockwise on the image
+};
+
+// The accepted shapes of one frame, in the order they were found.
+using ShapeList = std::vector<Shape>;
+
+// The five image-sized buffers that live from initOstrel to finishOstrel.
+struct WorkBuffers {
+  ImageBuffer gray = nullptr;     // grey image
+  ImageBuffer smooth = nullptr;   // smoothed grey image
+  ImageBuffer edges = nullptr;    // edge map, then the closed edge map
+  ImageBuffer scratch = nullptr;  // gradient magnitude, then the dilated edge map
+  ImageBuffer trace = nullptr;    // the contour search's marks
+};
+
+}  // namespace ostrel

@@ -1,0 +1,13 @@
+#pragma once
+
+namespace ostrel {
+
+// Sector codes: where a pixel lies relative to the anchor of an exploration.
+// 0 anchor, 1 straight below, 2 straight above, 3 straight left, 4 straight
+// right, 5 lower left, 6 lower right, 7 upper left, 8 upper right.
+
+// Whether the neighbour at (dx, dy) of a pixel in sector `state` may be
+// entered; if so, stores the neighbour's sector in `code`.
+bool stepCode(int state, int dx, int dy, int &code);
+
+}  // namespace ostrel

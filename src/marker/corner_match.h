@@ -1,0 +1,14 @@
+#pragma once
+
+#include "api/records.h"
+
+namespace ostrel {
+
+// Replaces `second` with, for each entry of `first`, the nearest entry of
+// `second`; lists of different lengths are left alone.
+void matchCorners(const PointList &first, PointList &second);
+
+// A copy of `source` in which entry j sits at index (j + offset) mod n.
+PointList rotatePoints(const PointList &source, int offset);
+
+}  // namespace ostrel

@@ -1,0 +1,38 @@
+// Small helpers for building test frames and working buffers.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "api/records.h"
+
+namespace ostrel::test {
+
+// A width x height buffer of 3-byte pixels, all bytes `fill`.
+struct Image {
+  int width;
+  int height;
+  std::vector<std::uint8_t> bytes;
+
+  Image(int w, int h, std::uint8_t fill = 0)
+      : width(w), height(h), bytes(static_cast<std::size_t>(w) * h * 3, fill) {}
+
+  std::uint8_t *data() { return bytes.data(); }
+  const std::uint8_t *data() const { return bytes.data(); }
+  std::uint8_t &at(int x, int y, int c = 0) { return bytes[pixelOffset(x, y, width) + c]; }
+  std::uint8_t at(int x, int y, int c = 0) const { return bytes[pixelOffset(x, y, width) + c]; }
+
+  // Sets all three bytes of pixel (x, y).
+  void set(int x, int y, std::uint8_t v) { setRgb(x, y, v, v, v); }
+  void setRgb(int x, int y, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+    std::uint8_t *p = &bytes[pixelOffset(x, y, width)];
+    p[0] = r, p[1] = g, p[2] = b;
+  }
+  // Fills the rectangle [x0, x1] x [y0, y1] (inclusive) with v.
+  void fillRect(int x0, int y0, int x1, int y1, std::uint8_t v) {
+    for (int y = y0; y <= y1; ++y)
+      for (int x = x0; x <= x1; ++x) set(x, y, v);
+  }
+};
+
+}  // namespace ostrel::test
