@@ -4,6 +4,7 @@
 #include "filters/edge_detector.h"
 #include "filters/gaussian_smooth.h"
 #include "filters/grayscale.h"
+#include "marker/orientation.h"
 
 namespace ostrel {
 
@@ -31,6 +32,7 @@ int runPipeline(const WorkBuffers &buffers, ConstImageBuffer image, int width, i
   detectEdges(buffers.smooth, buffers.edges, buffers.scratch, width, height);
   dilate(buffers.edges, buffers.scratch, width, height);
   erode(buffers.scratch, buffers.edges, width, height);
+  pairShapes(shapes, image, width, height);
 
   if (shapes.size() < 2) return 0;
   // Every accepted shape carries four corners; the check keeps the copy from
