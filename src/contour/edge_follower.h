@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
 #include "api/records.h"
 
 namespace ostrel {
@@ -15,5 +18,23 @@ constexpr double followerTwoPi = 6.2832;
 // more than 3 pixels from the anchor go to `contacts`.
 void followEdge(Point anchor, Point current, int state, double low, double high,
                 PointList &frontier, PointList &contacts, ImageBuffer trace, int width);
+
+// A pixel whose visit has begun and not yet ended: the follower keeps these
+// on a stack of its own instead of nesting calls, since a chain can be as
+// long as width + height pixels and a host thread's stack may be small.
+struct FollowFrame {
+  Point point;         // the pixel being visited
+  std::int32_t state;  // its sector code
+  std::int32_t next;   // index of the next neighbour to look at, 0..8
+  double low;          // the window its neighbours are tested against
+  double high;
+};
+using FollowStack = std::vector<FollowFrame>;
+
+// The same exploration with a caller-owned stack, so that a search that
+// explores many vertices allocates it once.
+void followEdge(Point anchor, Point current, int state, double low, double high,
+                PointList &frontier, PointList &contacts, ImageBuffer trace, int width,
+                FollowStack &stack);
 
 }  // namespace ostrel
