@@ -1,5 +1,6 @@
 #include "api/pipeline.h"
 
+#include "contour/contour_search.h"
 #include "filters/closing.h"
 #include "filters/edge_detector.h"
 #include "filters/gaussian_smooth.h"
@@ -32,6 +33,7 @@ int runPipeline(const WorkBuffers &buffers, ConstImageBuffer image, int width, i
   detectEdges(buffers.smooth, buffers.edges, buffers.scratch, width, height);
   dilate(buffers.edges, buffers.scratch, width, height);
   erode(buffers.scratch, buffers.edges, width, height);
+  findShapes(buffers.edges, buffers.trace, shapes, width, height);
   pairShapes(shapes, image, width, height);
 
   if (shapes.size() < 2) return 0;

@@ -1,0 +1,58 @@
+#include "contour/contour_search.h"
+
+#include <vector>
+
+#include "contour/trace_contour_with.h"
+#include "shape/measure_shape.h"
+
+namespace ostrel {
+
+namespace {
+
+constexpr int borderWidth = 2;
+
+}  // namespace
+
+void copyWithBorder(ConstImageBuffer edges, ImageBuffer trace, int width, int height,
+                    PointList &seeds) {
+  seeds.clear();
+  std::vector<std::uint32_t> perColumn(static_cast<std::size_t>(width) + 1, 0);
+  PointList rowOrder;
+  for (int y = 0; y < height; ++y) {
+    const bool innerRow = y >= borderWidth && y <= height - 1 - borderWidth;
+    for (int x = 0; x < width; ++x) {
+      const std::size_t off = pixelOffset(x, y, width);
+      if (innerRow && x >= borderWidth && x <= width - 1 - borderWidth) {
+        trace[off] = edges[off];
+        trace[off + 1] = edges[off + 1];
+        trace[off + 2] = edges[off + 2];
+        if (edges[off] != 0) {
+          rowOrder.push_back(
+              makePoint(static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y)));
+          ++perColumn[static_cast<std::size_t>(x) + 1];
+        }
+      } else {
+        trace[off] = 0;
+        trace[off + 1] = 0;
+        trace[off + 2] = 0;
+      }
+    }
+  }
+  // Counting sort by column keeps each column's rows in ascending order.
+  for (int x = 0; x < width; ++x)
+    perColumn[static_cast<std::size_t>(x) + 1] += perColumn[static_cast<std::size_t>(x)];
+  seeds.resize(rowOrder.size());
+  for (Point p : rowOrder) seeds[perColumn[pointX(p)]++] = p;
+}
+
+void findShapes(ConstImageBuffer edges, ImageBuffer trace, ShapeList &shapes, int width,
+                int height) {
+  findShapesWith(edges, trace, shapes, width, height, measureShape);
+}
+
+void traceContour(Point seed, ImageBuffer trace, ShapeList &shapes, int width, int /*height*/) {
+  ContourWorkspace ws;
+  traceContourWith(seed, trace, shapes, width, ws, measureShape);
+}
+
+}  // namespace ostrel

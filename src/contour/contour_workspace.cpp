@@ -1,0 +1,67 @@
+#include "contour/contour_workspace.h"
+
+#include <algorithm>
+
+namespace ostrel {
+
+namespace {
+
+constexpr std::uint8_t markPending = 2;
+
+}  // namespace
+
+void beginSearch(ContourWorkspace &ws) {
+  ws.pending.clear();
+  clearIndex(ws.topAtPoint);
+  ws.paths.nodes.clear();
+  ws.shape.points.clear();
+  ws.shape.perimeter = 0.0;
+  ws.shape.area = 0.0;
+  ws.shape.centerX = 0;
+  ws.shape.centerY = 0;
+  ws.shape.isQuad = false;
+  ws.shape.name.clear();
+  ws.shape.reversed = false;
+}
+
+void pushPending(ContourWorkspace &ws, Point point, PathId path) {
+  std::int32_t &top = indexSlot(ws.topAtPoint, point);
+  ws.pending.push_back({point, path, top});
+  top = static_cast<std::int32_t>(ws.pending.size() - 1);
+}
+
+PendingEntry popPending(ContourWorkspace &ws) {
+  const PendingEntry entry = ws.pending.back();
+  ws.pending.pop_back();
+  // The top of the stack is the latest entry at its point, so the one below
+  // it at that point becomes the latest.
+  indexSlot(ws.topAtPoint, entry.point) = entry.lowerSamePoint;
+  return entry;
+}
+
+void exploreVertex(ContourWorkspace &ws, Point p, ImageBuffer trace, int width) {
+  ws.frontier.clear();
+  ws.contacts.clear();
+  ws.survivors.clear();
+  followEdge(p, p, 0, -followerTwoPi, followerTwoPi, ws.frontier, ws.contacts, trace, width,
+             ws.follow);
+  for (Point f : ws.frontier)
+    if (trace[pixelOffset(pointX(f), pointY(f), width)] != 0) ws.survivors.push_back(f);
+}
+
+void findPendingAt(ContourWorkspace &ws, Point p) {
+  ws.matches.clear();
+  for (std::int32_t k = findIndex(ws.topAtPoint, p); k != noEntry;
+       k = ws.pending[static_cast<std::size_t>(k)].lowerSamePoint)
+    ws.matches.push_back(k);
+  std::reverse(ws.matches.begin(), ws.matches.end());
+}
+
+void pushSurvivors(ContourWorkspace &ws, PathId path, ImageBuffer trace, int width) {
+  for (Point f : ws.survivors) {
+    trace[pixelOffset(pointX(f), pointY(f), width)] = markPending;
+    pushPending(ws, f, path);
+  }
+}
+
+}  // namespace ostrel

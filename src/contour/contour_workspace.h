@@ -1,0 +1,53 @@
+// The working state of a contour search, kept in one record so that the
+// searches of a frame reuse its storage instead of allocating their own.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "api/records.h"
+#include "contour/edge_follower.h"
+#include "contour/path_tree.h"
+#include "contour/point_index.h"
+
+namespace ostrel {
+
+// A pending vertex and the path of expanded vertices that led to it.
+struct PendingEntry {
+  Point point;
+  PathId path;
+  std::int32_t lowerSamePoint;  // the next entry down the stack at `point`, or noEntry
+};
+
+struct ContourWorkspace {
+  std::vector<PendingEntry> pending;  // the path stack; its top is the last element
+  PointIndex topAtPoint;              // point -> topmost pending entry at that point
+  PathTree paths;                     // every path of the current search
+  FollowStack follow;                 // the follower's own stack
+  PointList frontier;                 // filled by the follower for one expansion
+  PointList contacts;
+  PointList survivors;                // frontier points still set after the exploration
+  std::vector<std::int32_t> matches;  // entries at one contact, bottom first
+  Shape shape;                        // the record that measurement fills, one per search
+};
+
+// Empties everything a search uses and starts a fresh shape record.
+void beginSearch(ContourWorkspace &ws);
+
+void pushPending(ContourWorkspace &ws, Point point, PathId path);
+PendingEntry popPending(ContourWorkspace &ws);
+
+// Explores from vertex `p`, consuming what the follower enters, and keeps in
+// `survivors` the frontier points that are still set afterwards, in
+// frontier order with repeats.
+void exploreVertex(ContourWorkspace &ws, Point p, ImageBuffer trace, int width);
+
+// Fills `matches` with the stack positions of the pending entries at `p`,
+// from the bottom of the stack up.
+void findPendingAt(ContourWorkspace &ws, Point p);
+
+// Marks every survivor pending and pushes it with the path `path`; the last
+// survivor ends on top.
+void pushSurvivors(ContourWorkspace &ws, PathId path, ImageBuffer trace, int width);
+
+}  // namespace ostrel

@@ -1,0 +1,304 @@
+#include "contour/contour_search.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "contour/edge_maps.h"
+#include "contour/reference_contour.h"
+#include "contour/small_stack.h"
+#include "contour/trace_contour_with.h"
+#include "shape/measure_shape.h"
+#include "support/image_fixture.h"
+
+namespace ostrel {
+namespace {
+
+using test::Image;
+
+Point at(int x, int y) { return makePoint(x, y); }
+
+// Records every loop a search hands over, then decides on it with `decide`.
+struct LoopRecorder {
+  std::function<bool(Shape &)> decide;
+  std::vector<PointList> loops;
+
+  bool operator()(Shape &shape) {
+    loops.push_back(shape.points);
+    return decide(shape);
+  }
+};
+
+bool rejectAll(Shape &) { return false; }
+bool acceptAll(Shape &shape) {
+  shape.name = "accepted";
+  shape.isQuad = true;
+  return true;
+}
+
+struct SearchResult {
+  ShapeList shapes;
+  std::vector<PointList> loops;
+  Image trace{1, 1};
+};
+
+SearchResult searchFrame(const Image &edges, std::function<bool(Shape &)> decide) {
+  SearchResult result;
+  result.trace = Image(edges.width, edges.height, 77);
+  LoopRecorder recorder{std::move(decide), {}};
+  findShapesWith(edges.data(), result.trace.data(), result.shapes, edges.width, edges.height,
+                 recorder);
+  result.loops = std::move(recorder.loops);
+  return result;
+}
+
+Image squareOutline(int w, int h, int x0, int y0, int x1, int y1) {
+  Image map(w, h);
+  test::drawPolygon(map, {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}});
+  return map;
+}
+
+bool allZero(const Image &image) {
+  for (std::uint8_t b : image.bytes)
+    if (b != 0) return false;
+  return true;
+}
+
+TEST(ContourSearch, FramesOfFourPixelsOrLessHoldOnlyBorder) {
+  for (const auto &[w, h] :
+       {std::pair{4, 40}, std::pair{40, 4}, std::pair{1, 1}, std::pair{3, 9}}) {
+    const SearchResult r = searchFrame(Image(w, h, 255), acceptAll);
+    EXPECT_TRUE(r.shapes.empty()) << w << "x" << h;
+    EXPECT_TRUE(r.loops.empty()) << w << "x" << h;
+    EXPECT_TRUE(allZero(r.trace)) << w << "x" << h;
+  }
+}
+
+TEST(ContourSearch, CopyClearsATwoPixelBorderAndKeepsAllBytesInside) {
+  Image edges(9, 7);
+  for (std::size_t i = 0; i < edges.bytes.size(); ++i) edges.bytes[i] = (i % 3 == 0) ? 0 : 9;
+  Image trace(9, 7, 77);
+  PointList seeds;
+  copyWithBorder(edges.data(), trace.data(), 9, 7, seeds);
+  for (int y = 0; y < 7; ++y) {
+    for (int x = 0; x < 9; ++x) {
+      const bool inside = x >= 2 && x <= 6 && y >= 2 && y <= 4;
+      for (int c = 0; c < 3; ++c) EXPECT_EQ(trace.at(x, y, c), inside ? edges.at(x, y, c) : 0);
+    }
+  }
+  // Only byte 0 decides whether a pixel is set.
+  EXPECT_TRUE(seeds.empty());
+}
+
+TEST(ContourSearch, SeedsComeColumnByColumn) {
+  Image edges(12, 12);
+  for (const auto &[x, y] : {std::pair{7, 3}, {3, 8}, {3, 2}, {9, 9}, {7, 2}}) edges.set(x, y, 255);
+  Image trace(12, 12);
+  PointList seeds;
+  copyWithBorder(edges.data(), trace.data(), 12, 12, seeds);
+  EXPECT_EQ(seeds, (PointList{at(3, 2), at(3, 8), at(7, 2), at(7, 3), at(9, 9)}));
+}
+
+TEST(ContourSearch, IsolatedPixelIsConsumedWithoutAShape) {
+  Image edges(20, 20);
+  edges.set(9, 9, 255);
+  const SearchResult r = searchFrame(edges, acceptAll);
+  EXPECT_TRUE(r.loops.empty());
+  EXPECT_TRUE(r.shapes.empty());
+  EXPECT_TRUE(allZero(r.trace));
+}
+
+TEST(ContourSearch, SquareOutlineClosesIntoFourVertexLoop) {
+  const Image edges = squareOutline(60, 60, 10, 10, 40, 40);
+  const PointList expected{at(10, 10), at(40, 13), at(37, 40), at(13, 40)};
+  SearchResult r = searchFrame(edges, rejectAll);
+  ASSERT_FALSE(r.loops.empty());
+  EXPECT_EQ(r.loops[0], expected);
+
+  r = searchFrame(edges, measureShape);
+  ASSERT_EQ(r.loops.size(), 1u);
+  EXPECT_EQ(r.loops[0], expected);
+  ASSERT_EQ(r.shapes.size(), 1u);
+  EXPECT_EQ(r.shapes[0].points, (PointList{at(10, 10), at(13, 40), at(37, 40), at(40, 13)}));
+  EXPECT_EQ(r.shapes[0].name, "Quadrilatero");
+  EXPECT_TRUE(allZero(r.trace));
+
+  // The public entry point gives the same.
+  Image trace(60, 60, 9);
+  ShapeList shapes;
+  findShapes(edges.data(), trace.data(), shapes, 60, 60);
+  ASSERT_EQ(shapes.size(), 1u);
+  EXPECT_EQ(shapes[0].points, r.shapes[0].points);
+  EXPECT_EQ(trace.bytes, r.trace.bytes);
+}
+
+TEST(ContourSearch, TailMakesTheSeedTheLoopStart) {
+  Image edges = squareOutline(70, 70, 20, 20, 50, 50);
+  test::drawLine(edges, 5, 35, 20, 35);
+  const SearchResult r = searchFrame(edges, measureShape);
+  ASSERT_FALSE(r.loops.empty());
+  EXPECT_EQ(r.loops[0], (PointList{at(5, 35), at(20, 38), at(23, 50), at(50, 47), at(47, 20),
+                                   at(20, 23), at(20, 32)}));
+  // It fails the quadrilateral test.
+  EXPECT_TRUE(r.shapes.empty());
+}
+
+// These two lines make a frontier hold one pixel twice, so two pending
+// entries stand at one point and a contact there matches both.
+Image twoEntriesAtOnePoint() {
+  Image edges(40, 20);
+  test::drawLine(edges, 31, 4, 28, 9);
+  test::drawLine(edges, 23, 12, 30, 4);
+  return edges;
+}
+
+TEST(ContourSearch, ContactMatchingTwoEntriesTriesBothFromTheBottom) {
+  const Image edges = twoEntriesAtOnePoint();
+  const SearchResult rejected = searchFrame(edges, rejectAll);
+  ASSERT_EQ(rejected.loops.size(), 2u);
+  EXPECT_EQ(rejected.loops[0], rejected.loops[1]);
+
+  const SearchResult accepted = searchFrame(edges, acceptAll);
+  ASSERT_EQ(accepted.loops.size(), 1u);
+  EXPECT_EQ(accepted.loops[0], rejected.loops[0]);
+  ASSERT_EQ(accepted.shapes.size(), 1u);
+  EXPECT_EQ(accepted.shapes[0].points, rejected.loops[0]);
+}
+
+TEST(ContourSearch, RejectedLoopsLetTheSearchRunUntilNothingIsPending) {
+  for (const Image &edges : {squareOutline(60, 60, 10, 10, 40, 40), twoEntriesAtOnePoint(),
+                             test::nestedRingMap(61, 53, 3)}) {
+    const SearchResult r = searchFrame(edges, rejectAll);
+    EXPECT_FALSE(r.loops.empty());
+    EXPECT_TRUE(r.shapes.empty());
+    // Every pushed vertex was expanded and so consumed; the scan took the rest.
+    EXPECT_TRUE(allZero(r.trace));
+  }
+}
+
+TEST(ContourSearch, AcceptedShapeLeavesItsPendingVerticesMarked) {
+  // A square with a spur on its top side: the search closes the square while
+  // a vertex on the spur is still pending.
+  Image edges = squareOutline(60, 60, 10, 10, 40, 40);
+  test::drawLine(edges, 25, 10, 25, 3);
+  Image trace(60, 60);
+  PointList seeds;
+  copyWithBorder(edges.data(), trace.data(), 60, 60, seeds);
+  Image plain = trace;
+  ContourWorkspace ws;
+  ShapeList shapes, plainShapes;
+  traceContourWith(at(10, 10), trace.data(), shapes, 60, ws, acceptAll);
+  reference::traceContour(at(10, 10), plain.data(), plainShapes, 60, acceptAll);
+  ASSERT_EQ(shapes.size(), 1u);
+  EXPECT_EQ(trace.at(25, 7), 2);
+  EXPECT_EQ(trace.bytes, plain.bytes);
+  for (int y = 0; y < 60; ++y)
+    for (int x = 0; x < 60; ++x)
+      if (x != 25 || y != 7) {
+        EXPECT_NE(trace.at(x, y), 2) << x << "," << y;
+      }
+}
+
+TEST(ContourSearch, ForeignPendingMarkClosesNothing) {
+  // A mark 2 that no entry of this search stands at: the exploration reports
+  // it as a contact, and nothing is measured.
+  Image trace(40, 20);
+  for (int x = 5; x <= 30; ++x) trace.set(x, 10, 255);
+  trace.set(20, 11, 2);
+  LoopRecorder recorder{acceptAll, {}};
+  ContourWorkspace ws;
+  ShapeList shapes;
+  traceContourWith(at(5, 10), trace.data(), shapes, trace.width, ws, recorder);
+  EXPECT_TRUE(recorder.loops.empty());
+  EXPECT_TRUE(shapes.empty());
+}
+
+TEST(ContourSearch, PublicSearchFromOneSeedUsesMeasurement) {
+  Image trace = squareOutline(60, 60, 10, 10, 40, 40);
+  ShapeList shapes;
+  traceContour(at(10, 10), trace.data(), shapes, 60, 60);
+  ASSERT_EQ(shapes.size(), 1u);
+  EXPECT_EQ(shapes[0].points, (PointList{at(10, 10), at(13, 40), at(37, 40), at(40, 13)}));
+}
+
+// A measurement that accepts some loops and rejects others, by their
+// content, and writes the record so that copies can be compared.
+bool acceptSome(Shape &shape) {
+  std::uint32_t h = 2166136261u;
+  for (Point p : shape.points) h = (h ^ p) * 16777619u;
+  shape.perimeter = static_cast<double>(shape.points.size());
+  shape.area = static_cast<double>(h % 1000);
+  shape.name = "seen";
+  return h % 7 == 0;
+}
+
+void expectSameShapes(const ShapeList &a, const ShapeList &b, const std::string &what) {
+  ASSERT_EQ(a.size(), b.size()) << what;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    EXPECT_EQ(a[i].points, b[i].points) << what << " shape " << i;
+    EXPECT_EQ(a[i].perimeter, b[i].perimeter) << what << " shape " << i;
+    EXPECT_EQ(a[i].area, b[i].area) << what << " shape " << i;
+    EXPECT_EQ(a[i].centerX, b[i].centerX) << what << " shape " << i;
+    EXPECT_EQ(a[i].centerY, b[i].centerY) << what << " shape " << i;
+    EXPECT_EQ(a[i].isQuad, b[i].isQuad) << what << " shape " << i;
+    EXPECT_EQ(a[i].name, b[i].name) << what << " shape " << i;
+    EXPECT_EQ(a[i].reversed, b[i].reversed) << what << " shape " << i;
+  }
+}
+
+TEST(ContourSearch, MatchesPlainSearchOnGeneratedMaps) {
+  struct Decision {
+    const char *name;
+    bool (*decide)(Shape &);
+  };
+  const Decision decisions[] = {{"reject", rejectAll},
+                                {"accept", acceptAll},
+                                {"some", acceptSome},
+                                {"measure", measureShape}};
+  int loopsSeen = 0;
+  for (const test::NamedMap &named : test::generatedMaps()) {
+    for (const Decision &d : decisions) {
+      const std::string what = named.name + " " + d.name;
+      const SearchResult fast = searchFrame(named.map, d.decide);
+      SearchResult slow;
+      slow.trace = Image(named.map.width, named.map.height, 77);
+      LoopRecorder recorder{d.decide, {}};
+      reference::findShapes(named.map.data(), slow.trace.data(), slow.shapes, named.map.width,
+                            named.map.height, std::ref(recorder));
+      ASSERT_EQ(fast.loops, recorder.loops) << what;
+      ASSERT_EQ(fast.trace.bytes, slow.trace.bytes) << what;
+      expectSameShapes(fast.shapes, slow.shapes, what);
+      loopsSeen += static_cast<int>(fast.loops.size());
+    }
+  }
+  EXPECT_GT(loopsSeen, 1000);
+}
+
+TEST(ContourSearch, BigFramesNeedNoDeepStack) {
+  const Image spiral = test::spiralMap(2048, 1536, 5);
+  const Image rings = test::nestedRingMap(1024, 1024, 4);
+  const Image noise = test::noiseMap(640, 480, 0.5, 11);
+  std::vector<SearchResult> results(3);
+  const bool ran = test::runOnSmallStack([&] {
+    results[0] = searchFrame(spiral, measureShape);
+    results[1] = searchFrame(rings, measureShape);
+    results[2] = searchFrame(noise, measureShape);
+  });
+  ASSERT_TRUE(ran);
+  // The spiral never closes; each ring but the innermost few is a square.
+  EXPECT_TRUE(results[0].shapes.empty());
+  EXPECT_TRUE(allZero(results[0].trace));
+  EXPECT_GT(results[1].shapes.size(), 100u);
+}
+
+TEST(ContourSearch, HugeFrameWithLongEdgesCompletes) {
+  const Image spiral = test::spiralMap(4096, 4096, 16);
+  const SearchResult r = searchFrame(spiral, measureShape);
+  EXPECT_TRUE(r.shapes.empty());
+  EXPECT_TRUE(allZero(r.trace));
+  const Image stairs = test::staircaseMap(4096, 4096);
+  EXPECT_TRUE(allZero(searchFrame(stairs, measureShape).trace));
+}
+
+}  // namespace
+}  // namespace ostrel
