@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <new>
 
 #include "contour/edge_maps.h"
 #include "contour/reference_contour.h"
@@ -272,6 +273,30 @@ TEST(ContourSearch, MatchesPlainSearchOnGeneratedMaps) {
     }
   }
   EXPECT_GT(loopsSeen, 1000);
+}
+
+TEST(ContourSearch, FrameAbandonedMidSearchDoesNotAffectTheNext) {
+  // Running out of memory mid-search unwinds through the search; the next
+  // frame rewrites the whole trace buffer, so it sees nothing of the first.
+  const Image edges = test::quadMap(97, 61, 8, 3);
+  const SearchResult clean = searchFrame(edges, acceptSome);
+  ASSERT_GT(clean.loops.size(), 3u);
+  Image trace(edges.width, edges.height, 77);
+  int calls = 0;
+  auto failing = [&](Shape &) -> bool {
+    if (++calls == 3) throw std::bad_alloc();
+    return false;
+  };
+  ShapeList shapes;
+  EXPECT_THROW(
+      findShapesWith(edges.data(), trace.data(), shapes, edges.width, edges.height, failing),
+      std::bad_alloc);
+  ShapeList again;
+  LoopRecorder recorder{acceptSome, {}};
+  findShapesWith(edges.data(), trace.data(), again, edges.width, edges.height, recorder);
+  EXPECT_EQ(recorder.loops, clean.loops);
+  EXPECT_EQ(trace.bytes, clean.trace.bytes);
+  expectSameShapes(again, clean.shapes, "after abandoned frame");
 }
 
 TEST(ContourSearch, BigFramesNeedNoDeepStack) {
