@@ -1,6 +1,8 @@
 #include "contour/contour_workspace.h"
 
 #include <algorithm>
+#include <limits>
+#include <new>
 
 namespace ostrel {
 
@@ -25,6 +27,10 @@ void beginSearch(ContourWorkspace &ws) {
 }
 
 void pushPending(ContourWorkspace &ws, Point point, PathId path) {
+  // Entry indices are 32-bit; a stack that would outgrow them is treated like
+  // running out of memory, which abandons the frame.
+  if (ws.pending.size() >= static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()))
+    throw std::bad_alloc();
   std::int32_t &top = indexSlot(ws.topAtPoint, point);
   ws.pending.push_back({point, path, top});
   top = static_cast<std::int32_t>(ws.pending.size() - 1);

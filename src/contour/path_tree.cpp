@@ -1,6 +1,8 @@
 #include "contour/path_tree.h"
 
 #include <algorithm>
+#include <limits>
+#include <new>
 
 namespace ostrel {
 
@@ -41,6 +43,10 @@ std::uint32_t equalPositions(const PathTree &tree, PathId a, PathId b) {
 }  // namespace
 
 PathId extendPath(PathTree &tree, PathId path, Point vertex) {
+  // Ids are 32-bit; a search that would need more is treated like running
+  // out of memory, which abandons the frame.
+  if (tree.nodes.size() >= static_cast<std::size_t>(std::numeric_limits<PathId>::max()))
+    throw std::bad_alloc();
   tree.nodes.push_back({vertex, path, lengthOf(tree, path) + 1});
   return static_cast<PathId>(tree.nodes.size() - 1);
 }
