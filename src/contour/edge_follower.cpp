@@ -3,16 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "contour/step_code.h"
+#include "contour/step_table.h"
 
 namespace ostrel {
 
 namespace {
-
-constexpr int neighbourCount = 8;
-// The neighbours in visiting order: NW, W, SW, N, S, NE, E, SE.
-constexpr int neighbourDx[neighbourCount] = {-1, -1, -1, 0, 0, 1, 1, 1};
-constexpr int neighbourDy[neighbourCount] = {-1, 0, 1, -1, 1, -1, 0, 1};
 
 constexpr std::uint8_t markEdge = 255;
 constexpr std::uint8_t markPending = 2;
@@ -47,15 +42,10 @@ double sectorAngle(int code, int dx, int dy) {
   return b;
 }
 
-void enterPixel(ImageBuffer trace, Point p, int width) {
-  std::uint8_t *pixel = trace + pixelOffset(pointX(p), pointY(p), width);
+void enterPixel(std::uint8_t *pixel) {
   pixel[0] = markOnChain;
   pixel[1] = 0;
   pixel[2] = 0;
-}
-
-void leavePixel(ImageBuffer trace, Point p, int width) {
-  trace[pixelOffset(pointX(p), pointY(p), width)] = 0;
 }
 
 }  // namespace
@@ -65,23 +55,29 @@ void followEdge(Point anchor, Point current, int state, double low, double high,
                 FollowStack &stack) {
   const int anchorX = pointX(anchor);
   const int anchorY = pointY(anchor);
+  const std::ptrdiff_t row = static_cast<std::ptrdiff_t>(width) * 3;
+  std::ptrdiff_t step[neighbourCount];
+  for (int i = 0; i < neighbourCount; ++i) step[i] = neighbourDy[i] * row + neighbourDx[i] * 3;
+
   stack.clear();
-  enterPixel(trace, current, width);
-  stack.push_back({current, state, 0, low, high});
+  const std::size_t start = pixelOffset(pointX(current), pointY(current), width);
+  enterPixel(trace + start);
+  stack.push_back({current, stepRow(state), 0, start, low, high});
 
   while (!stack.empty()) {
     FollowFrame &frame = stack.back();
     if (frame.next == neighbourCount) {
-      leavePixel(trace, frame.point, width);
+      trace[frame.offset] = 0;
       stack.pop_back();
       continue;
     }
     const int i = frame.next++;
-    const int x = pointX(frame.point) + neighbourDx[i];
-    const int y = pointY(frame.point) + neighbourDy[i];
-    const std::uint8_t u = trace[pixelOffset(x, y, width)];
+    const std::size_t offset = frame.offset + static_cast<std::size_t>(step[i]);
+    const std::uint8_t u = trace[offset];
     if (u == 0) continue;
 
+    const int x = pointX(frame.point) + neighbourDx[i];
+    const int y = pointY(frame.point) + neighbourDy[i];
     const Point neighbour = makePoint(static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y));
     const int dx = x - anchorX;
     const int dy = y - anchorY;
@@ -89,8 +85,8 @@ void followEdge(Point anchor, Point current, int state, double low, double high,
         static_cast<std::int64_t>(dx) * dx + static_cast<std::int64_t>(dy) * dy;
     if (u == markPending && squared > contactDistanceSquared) contacts.push_back(neighbour);
 
-    int code = 0;
-    if (stepCode(frame.state, neighbourDx[i], neighbourDy[i], code)) {
+    const int code = stepTable[frame.state][i];
+    if (code != stepBarred) {
       double lower = frame.low;
       double upper = frame.high;
       // Straight-left windows lie around +pi while upper-left angles lie
@@ -108,8 +104,9 @@ void followEdge(Point anchor, Point current, int state, double low, double high,
           lower = std::max(lower, theta - halfWidth);
           upper = std::min(upper, theta + halfWidth);
         }
-        enterPixel(trace, neighbour, width);
-        stack.push_back({neighbour, code, 0, lower, upper});  // `frame` is not used after this
+        enterPixel(trace + offset);
+        // `frame` may move with this push and is not used after it.
+        stack.push_back({neighbour, code, 0, offset, lower, upper});
         continue;
       }
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -24,8 +25,9 @@ void followEdge(Point anchor, Point current, int state, double low, double high,
 // long as width + height pixels and a host thread's stack may be small.
 struct FollowFrame {
   Point point;         // the pixel being visited
-  std::int32_t state;  // its sector code
+  std::int32_t state;  // its sector code (9 for a state that allows nothing)
   std::int32_t next;   // index of the next neighbour to look at, 0..8
+  std::size_t offset;  // byte offset of the pixel in the trace buffer
   double low;          // the window its neighbours are tested against
   double high;
 };

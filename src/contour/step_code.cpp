@@ -1,28 +1,10 @@
 #include "contour/step_code.h"
 
+#include "contour/step_table.h"
+
 namespace ostrel {
 
 namespace {
-
-constexpr int stateCount = 9;
-constexpr int neighbourCount = 8;
-constexpr signed char barred = -1;
-
-// Rows: the current pixel's sector. Columns: the neighbours in the order the
-// follower visits them, NW, W, SW, N, S, NE, E, SE. An entry is the
-// neighbour's sector, or `barred` when the step would not move away from the
-// anchor within the pixel's sector.
-constexpr signed char stepTable[stateCount][neighbourCount] = {
-    {7, 3, 5, 2, 1, 8, 4, 6},
-    {barred, 5, 5, barred, 1, barred, 6, 6},
-    {7, 7, barred, 2, barred, 8, 8, barred},
-    {7, 3, 5, 7, 5, barred, barred, barred},
-    {barred, barred, barred, 8, 6, 8, 4, 6},
-    {barred, 5, 5, barred, 5, barred, barred, barred},
-    {barred, barred, barred, barred, 6, barred, 6, 6},
-    {7, 7, barred, 7, barred, barred, barred, barred},
-    {barred, barred, barred, 8, barred, 8, 8, barred},
-};
 
 // Column of the neighbour at (dx, dy), or -1 for the pixel itself or an
 // offset that is not a neighbour.
@@ -35,11 +17,10 @@ int neighbourColumn(int dx, int dy) {
 }  // namespace
 
 bool stepCode(int state, int dx, int dy, int &code) {
-  if (state < 0 || state >= stateCount) return false;
   const int column = neighbourColumn(dx, dy);
   if (column < 0) return false;
-  const int next = stepTable[state][column];
-  if (next == barred) return false;
+  const int next = stepTable[stepRow(state)][column];
+  if (next == stepBarred) return false;
   code = next;
   return true;
 }
