@@ -257,6 +257,7 @@ TEST(ContourSearch, MatchesPlainSearchOnGeneratedMaps) {
                                 {"some", acceptSome},
                                 {"measure", measureShape}};
   int loopsSeen = 0;
+  int measuredShapes = 0;
   for (const test::NamedMap &named : test::generatedMaps()) {
     for (const Decision &d : decisions) {
       const std::string what = named.name + " " + d.name;
@@ -270,9 +271,12 @@ TEST(ContourSearch, MatchesPlainSearchOnGeneratedMaps) {
       ASSERT_EQ(fast.trace.bytes, slow.trace.bytes) << what;
       expectSameShapes(fast.shapes, slow.shapes, what);
       loopsSeen += static_cast<int>(fast.loops.size());
+      if (d.decide == measureShape) measuredShapes += static_cast<int>(fast.shapes.size());
     }
   }
+  // Both the closing and the accepting paths ran, with real measurement too.
   EXPECT_GT(loopsSeen, 1000);
+  EXPECT_GT(measuredShapes, 20) << measuredShapes;
 }
 
 TEST(ContourSearch, FrameAbandonedMidSearchDoesNotAffectTheNext) {

@@ -1,8 +1,14 @@
 #include "contour/edge_maps.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <random>
+
+#include "filters/closing.h"
+#include "filters/edge_detector.h"
+#include "filters/gaussian_smooth.h"
+#include "filters/grayscale.h"
 
 namespace ostrel::test {
 
@@ -10,6 +16,33 @@ namespace {
 
 void setIfInside(Image &map, int x, int y) {
   if (x >= 0 && y >= 0 && x < map.width && y < map.height) map.set(x, y, 255);
+}
+
+// Fills the convex quadrilateral with corners in either turning sense.
+void fillQuad(Image &frame, const std::vector<std::pair<double, double>> &c, std::uint8_t v) {
+  for (int y = 0; y < frame.height; ++y) {
+    for (int x = 0; x < frame.width; ++x) {
+      int positive = 0, negative = 0;
+      for (std::size_t i = 0; i < c.size(); ++i) {
+        const auto &a = c[i];
+        const auto &b = c[(i + 1) % c.size()];
+        const double cross =
+            (b.first - a.first) * (y - a.second) - (b.second - a.second) * (x - a.first);
+        positive += cross > 0;
+        negative += cross < 0;
+      }
+      if (positive == 0 || negative == 0) frame.set(x, y, v);
+    }
+  }
+}
+
+std::vector<std::pair<double, double>> square(double cx, double cy, double r, double turn) {
+  std::vector<std::pair<double, double>> corners;
+  for (int k = 0; k < 4; ++k) {
+    const double a = turn + k * 1.5708 + 0.7854;
+    corners.emplace_back(cx + r * std::cos(a), cy + r * std::sin(a));
+  }
+  return corners;
 }
 
 }  // namespace
@@ -139,6 +172,31 @@ Image checkerboardMap(int width, int height) {
   return map;
 }
 
+Image cameraEdgeMap(int width, int height, std::uint32_t seed) {
+  std::mt19937 rng(seed);
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  Image frame(width, height, 225);
+  const double side = std::min(width, height);
+  for (int i = 0; i < 4; ++i)
+    fillQuad(frame,
+             square(unit(rng) * width, unit(rng) * height, 4 + unit(rng) * side * 0.2,
+                    unit(rng) * 1.5708),
+             static_cast<std::uint8_t>(40 + rng() % 150));
+  const double turn = unit(rng) * 1.5708;
+  fillQuad(frame, square(width / 2.0, height / 2.0, side * 0.3, turn), 128);
+  fillQuad(frame, square(width / 2.0, height / 2.0, side * 0.15, turn), 225);
+  std::normal_distribution<double> noise(0.0, 4.0);
+  for (std::uint8_t &b : frame.bytes)
+    b = static_cast<std::uint8_t>(std::clamp(b + noise(rng), 0.0, 255.0));
+  Image gray(width, height), smooth(width, height), edges(width, height), scratch(width, height);
+  toGray(frame.data(), gray.data(), width, height);
+  gaussianSmooth(gray.data(), smooth.data(), width, height);
+  detectEdges(smooth.data(), edges.data(), scratch.data(), width, height);
+  dilate(edges.data(), scratch.data(), width, height);
+  erode(scratch.data(), edges.data(), width, height);
+  return edges;
+}
+
 std::vector<NamedMap> generatedMaps() {
   std::vector<NamedMap> maps;
   const int sizes[][2] = {{5, 5}, {7, 9}, {31, 17}, {64, 48}, {97, 61}, {160, 121}};
@@ -158,6 +216,7 @@ std::vector<NamedMap> generatedMaps() {
       maps.push_back({"spiral" + std::to_string(gap) + "_" + tag, spiralMap(w, h, gap)});
     maps.push_back({"staircase_" + tag, staircaseMap(w, h)});
     maps.push_back({"checkerboard_" + tag, checkerboardMap(w, h)});
+    for (int k = 0; k < 3; ++k) maps.push_back({"camera_" + tag, cameraEdgeMap(w, h, seed++)});
   }
   return maps;
 }

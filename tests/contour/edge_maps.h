@@ -28,6 +28,9 @@ Image spiralMap(int width, int height, int gap);
 Image staircaseMap(int width, int height);
 // Pixels set where (x + y) is even.
 Image checkerboardMap(int width, int height);
+// The closed edge map that the filter stages make of a noisy grey frame
+// holding filled quadrilaterals and a square ring, as a camera would see.
+Image cameraEdgeMap(int width, int height, std::uint32_t seed);
 
 // A named generated map, for tables of cases.
 struct NamedMap {
