@@ -1,0 +1,28 @@
+// Turning the command line's files and folders into the list of files to read.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace ostrel::detect {
+
+struct UnreadableFolder {
+  std::string path;
+  std::string error;
+};
+
+struct InputList {
+  std::vector<std::string> files;            // to read, in order
+  std::vector<std::string> notes;            // folders that held no image, for the user
+  std::vector<UnreadableFolder> unreadable;  // folders that could not be listed
+};
+
+// Files stay as given (their content decides the format); a folder gives its
+// image files (by extension), sorted by name, without descending further.
+InputList expandInputs(const std::vector<std::string> &inputs);
+
+// Where the overlay of `file` goes: `overlay` itself when it names a file,
+// else NAME-overlay.png inside it.
+std::string overlayPath(const std::string &overlay, bool overlayIsFolder, const std::string &file);
+
+}  // namespace ostrel::detect

@@ -1,0 +1,71 @@
+#include "report.h"
+
+#include <cstdio>
+
+namespace ostrel::detect {
+
+namespace {
+
+std::string textCorners(const Corners &c, int first) {
+  std::string out;
+  for (int i = first; i < first + 4; ++i) {
+    out += " (";
+    out += std::to_string(c.x[i]);
+    out += ",";
+    out += std::to_string(c.y[i]);
+    out += ")";
+  }
+  return out;
+}
+
+std::string jsonCorners(const Corners &c, int first) {
+  std::string out = "[";
+  for (int i = first; i < first + 4; ++i) {
+    if (i > first) out += ",";
+    out += "[";
+    out += std::to_string(c.x[i]);
+    out += ",";
+    out += std::to_string(c.y[i]);
+    out += "]";
+  }
+  return out + "]";
+}
+
+}  // namespace
+
+std::string textLine(const FileResult &r) {
+  if (!r.error.empty()) return r.path + ": error: " + r.error;
+  if (!r.corners) return r.path + ": no marker";
+  return r.path + ": marker outer" + textCorners(*r.corners, 0) + " inner" +
+         textCorners(*r.corners, 4);
+}
+
+std::string jsonLine(const FileResult &r) {
+  std::string out = "{\"file\":";
+  out += jsonString(r.path);
+  if (!r.error.empty()) return out + ",\"error\":" + jsonString(r.error) + "}";
+  out += ",\"width\":" + std::to_string(r.width) + ",\"height\":" + std::to_string(r.height);
+  if (!r.corners) return out + ",\"found\":false}";
+  return out + ",\"found\":true,\"outer\":" + jsonCorners(*r.corners, 0) +
+         ",\"inner\":" + jsonCorners(*r.corners, 4) + "}";
+}
+
+std::string jsonString(const std::string &text) {
+  std::string out = "\"";
+  for (const char ch : text) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += ch;
+    } else if (c < 0x20) {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
+      out += escaped;
+    } else {
+      out += ch;  // bytes of UTF-8 names pass unchanged
+    }
+  }
+  return out + "\"";
+}
+
+}  // namespace ostrel::detect

@@ -1,0 +1,18 @@
+// Telling image formats apart by their first bytes, whatever the file name.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace ostrel::imageio {
+
+enum class ImageFormat { png, jpeg, netpbm, unknown };
+
+// The format whose signature starts `head` (the first `size` bytes of a file).
+ImageFormat sniffFormat(const std::uint8_t *head, std::size_t size);
+
+// True for the file name extensions of the formats above, in any case; a
+// folder's images are found by these.
+bool hasImageExtension(const char *path);
+
+}  // namespace ostrel::imageio

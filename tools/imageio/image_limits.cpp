@@ -1,0 +1,17 @@
+#include "image_limits.h"
+
+namespace ostrel::imageio {
+
+std::string sizeProblem(long long width, long long height) {
+  const std::string size = std::to_string(width) + " x " + std::to_string(height);
+  if (width < 1 || height < 1) return "image has no pixels (" + size + ")";
+  if (width > largestSide || height > largestSide) {
+    return "image too large (" + size + "; at most 65535 pixels a side)";
+  }
+  if (width * height * 3 > largestFrameBytes) {
+    return "image too large (" + size + "; at most 715827882 pixels)";
+  }
+  return {};
+}
+
+}  // namespace ostrel::imageio

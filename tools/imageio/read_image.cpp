@@ -1,0 +1,56 @@
+#include "read_image.h"
+
+#include <cerrno>
+#include <cstring>
+#include <memory>
+#include <new>
+
+#include "image_format.h"
+
+namespace ostrel::imageio {
+
+namespace {
+
+struct FileCloser {
+  void operator()(std::FILE *f) const { std::fclose(f); }
+};
+using File = std::unique_ptr<std::FILE, FileCloser>;
+
+ReadResult failure(std::string why) {
+  ReadResult r;
+  r.error = std::move(why);
+  return r;
+}
+
+}  // namespace
+
+ReadResult readImage(const std::string &path) {
+  File file(std::fopen(path.c_str(), "rb"));
+  if (!file) return failure(std::string("cannot open: ") + std::strerror(errno));
+
+  std::uint8_t head[8];
+  const std::size_t got = std::fread(head, 1, sizeof head, file.get());
+  if (std::ferror(file.get())) return failure(std::string("cannot read: ") + std::strerror(errno));
+  if (got == 0) return failure("empty file");
+  if (std::fseek(file.get(), 0, SEEK_SET) != 0) {
+    return failure(std::string("cannot rewind: ") + std::strerror(errno));
+  }
+
+  try {
+    switch (sniffFormat(head, got)) {
+      case ImageFormat::png:
+        return readPng(file.get());
+      case ImageFormat::jpeg:
+        return readJpeg(file.get());
+      case ImageFormat::netpbm:
+        return readNetpbm(file.get());
+      case ImageFormat::unknown:
+        break;
+    }
+  } catch (const std::bad_alloc &) {
+    return failure("out of memory while decoding");
+  }
+  return failure("unsupported format (not PNG, JPEG or PPM/PGM)");
+}
+
+}  // namespace ostrel::imageio

@@ -1,0 +1,116 @@
+// JPEG through libjpeg(-turbo). The library's fatal errors end in error_exit,
+// which would end the process; here it jumps back to decode() instead. Its
+// warnings (damaged or truncated data, which it would quietly patch over)
+// are kept and turn the whole file into an error: a patched frame is not the
+// picture that was taken.
+#include <csetjmp>
+#include <cstddef>
+#include <cstdio>
+#include <vector>
+
+// jpeglib.h uses FILE and size_t without including their headers.
+// clang-format off
+#include <jpeglib.h>
+// clang-format on
+
+#include "image_limits.h"
+#include "read_image.h"
+
+namespace ostrel::imageio {
+
+namespace {
+
+struct JpegDecode;
+
+// libjpeg hands its callbacks only the error manager; the owner rides along.
+struct ErrorManager {
+  jpeg_error_mgr manager{};
+  JpegDecode *owner = nullptr;
+};
+
+struct JpegDecode {
+  ErrorManager errors;
+  jpeg_decompress_struct info{};  // here rather than in decode(), out of reach of the jump
+  std::jmp_buf jump{};
+  RgbImage image;
+  char message[JMSG_LENGTH_MAX] = "";
+  bool damaged = false;
+  bool sizeRefused = false;
+};
+
+JpegDecode &stateOf(j_common_ptr info) {
+  return *reinterpret_cast<ErrorManager *>(info->err)->owner;
+}
+
+void onFatal(j_common_ptr info) {
+  JpegDecode &state = stateOf(info);
+  (*info->err->format_message)(info, state.message);
+  std::longjmp(state.jump, 1);
+}
+
+void onMessage(j_common_ptr info, int level) {
+  if (level >= 0) return;  // trace output
+  JpegDecode &state = stateOf(info);
+  if (!state.damaged) (*info->err->format_message)(info, state.message);
+  state.damaged = true;
+}
+
+bool decode(std::FILE *file, JpegDecode &state) {
+  jpeg_decompress_struct &info = state.info;
+  state.errors.owner = &state;
+  info.err = jpeg_std_error(&state.errors.manager);
+  state.errors.manager.error_exit = onFatal;
+  state.errors.manager.emit_message = onMessage;
+  if (setjmp(state.jump)) {
+    jpeg_destroy_decompress(&info);
+    return false;
+  }
+  jpeg_create_decompress(&info);
+  jpeg_stdio_src(&info, file);
+  jpeg_read_header(&info, TRUE);
+  state.image.width = static_cast<int>(info.image_width);
+  state.image.height = static_cast<int>(info.image_height);
+  if (!sizeProblem(info.image_width, info.image_height).empty()) {
+    state.sizeRefused = true;
+    jpeg_destroy_decompress(&info);
+    return false;
+  }
+  info.out_color_space = JCS_RGB;
+  jpeg_start_decompress(&info);
+  if (info.output_components != 3) {
+    std::snprintf(state.message, sizeof state.message, "unexpected colour layout");
+    jpeg_destroy_decompress(&info);
+    return false;
+  }
+  const std::size_t stride = std::size_t{info.output_width} * 3;
+  try {
+    state.image.pixels.resize(stride * info.output_height);
+  } catch (...) {
+    jpeg_destroy_decompress(&info);
+    throw;
+  }
+  while (info.output_scanline < info.output_height) {
+    JSAMPROW row = state.image.pixels.data() + stride * info.output_scanline;
+    jpeg_read_scanlines(&info, &row, 1);
+  }
+  jpeg_finish_decompress(&info);
+  jpeg_destroy_decompress(&info);
+  return !state.damaged;
+}
+
+}  // namespace
+
+ReadResult readJpeg(std::FILE *file) {
+  JpegDecode state;
+  ReadResult result;
+  if (decode(file, state)) {
+    result.image = std::move(state.image);
+  } else if (state.sizeRefused) {
+    result.error = sizeProblem(state.image.width, state.image.height);
+  } else {
+    result.error = std::string("corrupt JPEG: ") + state.message;
+  }
+  return result;
+}
+
+}  // namespace ostrel::imageio

@@ -1,0 +1,14 @@
+// The marker as a picture: drawn by the frame renderer, so that the printed
+// file and the rendered test frames are one and the same drawing.
+#pragma once
+
+#include "image.h"
+#include "marker_design.h"
+
+namespace ostrel::marker {
+
+// A square picture of side + 2 * margin pixels with the marker's outer square
+// covering exactly `side` pixels at `margin` from each edge.
+imageio::RgbImage markerPicture(const MarkerDesign &design, int side, int margin);
+
+}  // namespace ostrel::marker
