@@ -26,7 +26,7 @@ constexpr int exitUsage = 2;
 class Batch {
  public:
   Batch(const Options &options, std::size_t files)
-      : options_(options), progress_(files, isatty(STDERR_FILENO) == 1) {}
+      : options_(options), progress_(files, stderr, isatty(STDERR_FILENO) == 1) {}
 
   // Reads, searches and reports one file; false when the file was unusable.
   bool process(const std::string &path) {

@@ -6,35 +6,35 @@ namespace ostrel::detect {
 
 namespace {
 
-constexpr auto delayBeforeShowing = std::chrono::milliseconds(500);
 constexpr auto redrawInterval = std::chrono::milliseconds(100);
 constexpr std::size_t barWidth = 30;
 constexpr std::size_t terminalColumns = 79;
 
 }  // namespace
 
-Progress::Progress(std::size_t total, bool toTerminal)
-    : total_(total), enabled_(toTerminal && total > 1) {}
+Progress::Progress(std::size_t total, std::FILE *out, bool toTerminal,
+                   std::chrono::milliseconds delay)
+    : total_(total), out_(out), enabled_(toTerminal && total > 1), delay_(delay) {}
 
 void Progress::advance(const std::string &name) {
   ++done_;
   if (!enabled_) return;
   const Clock::time_point now = Clock::now();
-  if (now - start_ < delayBeforeShowing || now - lastDraw_ < redrawInterval) return;
+  if (now - start_ < delay_ || now - lastDraw_ < redrawInterval) return;
   lastDraw_ = now;
   draw(name);
 }
 
 void Progress::draw(const std::string &name) {
-  std::fprintf(stderr, "\r\x1b[K%s", progressText(done_, total_, name, terminalColumns).c_str());
-  std::fflush(stderr);
+  std::fprintf(out_, "\r\x1b[K%s", progressText(done_, total_, name, terminalColumns).c_str());
+  std::fflush(out_);
   shown_ = true;
 }
 
 void Progress::clear() {
   if (!shown_) return;
-  std::fprintf(stderr, "\r\x1b[K");
-  std::fflush(stderr);
+  std::fprintf(out_, "\r\x1b[K");
+  std::fflush(out_);
   shown_ = false;
 }
 

@@ -5,13 +5,17 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdio>
 #include <string>
 
 namespace ostrel::detect {
 
 class Progress {
  public:
-  Progress(std::size_t total, bool toTerminal);
+  // `out` is the stream the bar goes to and `toTerminal` whether it is a
+  // terminal; the bar appears once `delay` has passed.
+  Progress(std::size_t total, std::FILE *out, bool toTerminal,
+           std::chrono::milliseconds delay = std::chrono::milliseconds(500));
   Progress(const Progress &) = delete;
   Progress &operator=(const Progress &) = delete;
   ~Progress() { clear(); }
@@ -28,7 +32,9 @@ class Progress {
 
   std::size_t total_;
   std::size_t done_ = 0;
+  std::FILE *out_;
   bool enabled_;
+  std::chrono::milliseconds delay_;
   bool shown_ = false;
   Clock::time_point start_ = Clock::now();
   Clock::time_point lastDraw_{};

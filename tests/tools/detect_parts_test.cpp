@@ -1,0 +1,209 @@
+// The pieces of ostrel-detect: its command line, the file list, the report
+// lines, the progress bar and the overlay drawing.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+
+#include "inputs.h"
+#include "marker_detector.h"
+#include "options.h"
+#include "overlay.h"
+#include "progress.h"
+#include "report.h"
+#include "tool_files.h"
+
+namespace ostrel::tooltest {
+namespace {
+
+using namespace ostrel::detect;
+
+Corners sampleCorners() {
+  Corners c;
+  c.x = {10, 12, 50, 48, 20, 21, 40, 39};
+  c.y = {10, 52, 50, 9, 20, 42, 40, 19};
+  return c;
+}
+
+TEST(Report, TextLines) {
+  FileResult r{"a.png", 64, 48, sampleCorners(), ""};
+  EXPECT_EQ(textLine(r),
+            "a.png: marker outer (10,10) (12,52) (50,50) (48,9) inner (20,20) (21,42) (40,40) "
+            "(39,19)");
+  r.corners.reset();
+  EXPECT_EQ(textLine(r), "a.png: no marker");
+  r.error = "corrupt PNG: bad";
+  EXPECT_EQ(textLine(r), "a.png: error: corrupt PNG: bad");
+}
+
+TEST(Report, JsonLines) {
+  FileResult r{"dir/a.png", 64, 48, sampleCorners(), ""};
+  EXPECT_EQ(jsonLine(r),
+            "{\"file\":\"dir/a.png\",\"width\":64,\"height\":48,\"found\":true,"
+            "\"outer\":[[10,10],[12,52],[50,50],[48,9]],\"inner\":[[20,20],[21,42],[40,40],[39,"
+            "19]]}");
+  r.corners.reset();
+  EXPECT_EQ(jsonLine(r), "{\"file\":\"dir/a.png\",\"width\":64,\"height\":48,\"found\":false}");
+  r.error = "cannot open: No such file";
+  EXPECT_EQ(jsonLine(r), "{\"file\":\"dir/a.png\",\"error\":\"cannot open: No such file\"}");
+}
+
+TEST(Report, JsonStringsEscapeWhatJsonForbids) {
+  EXPECT_EQ(jsonString("plain"), "\"plain\"");
+  EXPECT_EQ(jsonString("a\"b\\c"), "\"a\\\"b\\\\c\"");
+  EXPECT_EQ(jsonString("tab\there\nline"), "\"tab\\u0009here\\u000aline\"");
+  EXPECT_EQ(jsonString("caf\xc3\xa9"), "\"caf\xc3\xa9\"");
+}
+
+struct OptionCase {
+  std::vector<const char *> args;
+  std::string error;  // empty: accepted
+};
+
+class CommandLine : public ::testing::TestWithParam<OptionCase> {};
+
+TEST_P(CommandLine, AcceptsOrRefuses) {
+  std::vector<const char *> argv{"ostrel-detect"};
+  argv.insert(argv.end(), GetParam().args.begin(), GetParam().args.end());
+  const ParsedOptions p = parseOptions(static_cast<int>(argv.size()), argv.data());
+  EXPECT_EQ(p.error, GetParam().error);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CommandLine,
+    ::testing::Values(OptionCase{{"a.png"}, ""}, OptionCase{{"--json", "a.png", "b"}, ""},
+                      OptionCase{{"--overlay", "o.png", "a.png"}, ""},
+                      OptionCase{{"--overlay=out/", "--profile", "a.png"}, ""},
+                      OptionCase{{"--", "--json"}, ""}, OptionCase{{"--help"}, ""},
+                      OptionCase{{}, "no image given"}, OptionCase{{"--json"}, "no image given"},
+                      OptionCase{{"a.png", "--overlay"}, "--overlay needs a file or folder"},
+                      OptionCase{{"--overlay=", "a.png"}, "--overlay needs a file or folder"},
+                      OptionCase{{"--frobnicate", "a.png"}, "unknown option --frobnicate"}));
+
+TEST(CommandLine, KeepsInputsInOrder) {
+  const char *argv[] = {"ostrel-detect", "b.png", "--json", "a.png", "--", "-c.png"};
+  const ParsedOptions p = parseOptions(6, argv);
+  ASSERT_EQ(p.error, "");
+  EXPECT_TRUE(p.options.json);
+  EXPECT_EQ(p.options.inputs, (std::vector<std::string>{"b.png", "a.png", "-c.png"}));
+}
+
+TEST(Inputs, FoldersGiveTheirImagesSortedFilesStayAsGiven) {
+  TempDir dir;
+  std::filesystem::create_directories(dir.path("shots/nested"));
+  std::filesystem::create_directories(dir.path("empty"));
+  for (const char *name : {"shots/b.PNG", "shots/a.jpg", "shots/c.ppm", "shots/notes.txt",
+                           "shots/nested/d.png", "loose.dat"}) {
+    writeFile(dir.path(name), "x");
+  }
+  const InputList list =
+      expandInputs({dir.path("loose.dat"), dir.path("shots"), dir.path("empty"), dir.path("gone")});
+  EXPECT_EQ(list.files, (std::vector<std::string>{dir.path("loose.dat"), dir.path("shots/a.jpg"),
+                                                  dir.path("shots/b.PNG"), dir.path("shots/c.ppm"),
+                                                  dir.path("gone")}));
+  ASSERT_EQ(list.notes.size(), 1u);
+  EXPECT_EQ(list.notes[0], dir.path("empty") + ": no images in this folder");
+  EXPECT_TRUE(list.unreadable.empty());
+}
+
+TEST(Inputs, OverlayPaths) {
+  EXPECT_EQ(overlayPath("out.png", false, "in/a.jpg"), "out.png");
+  EXPECT_EQ(overlayPath("out", true, "in/a.jpg"), "out/a-overlay.png");
+  EXPECT_EQ(overlayPath("out/", true, "b.png"), "out/b-overlay.png");
+}
+
+TEST(Progress, DrawsOnlyOnATerminalAndClearsItself) {
+  TempDir dir;
+  for (const bool terminal : {false, true}) {
+    std::FILE *out = std::fopen(dir.path("bar").c_str(), "w");
+    {
+      Progress bar(3, out, terminal, std::chrono::milliseconds(0));
+      bar.advance("one.png");
+      bar.advance("two.png");
+    }
+    std::fclose(out);
+    const Bytes b = readFile(dir.path("bar"));
+    const std::string text(b.begin(), b.end());
+    if (terminal) {
+      EXPECT_NE(text.find("1/3 one.png"), std::string::npos) << text;
+      EXPECT_EQ(text.substr(text.size() - 4), "\r\x1b[K");  // cleared at the end
+    } else {
+      EXPECT_EQ(text, "");
+    }
+  }
+}
+
+TEST(Progress, SingleFilesAndQuickBatchesShowNoBar) {
+  TempDir dir;
+  std::FILE *out = std::fopen(dir.path("bar").c_str(), "w");
+  {
+    Progress single(1, out, true, std::chrono::milliseconds(0));
+    single.advance("a.png");
+    Progress quick(5, out, true, std::chrono::hours(1));
+    quick.advance("a.png");
+  }
+  std::fclose(out);
+  EXPECT_TRUE(readFile(dir.path("bar")).empty());
+}
+
+TEST(Progress, TextFitsTheLine) {
+  EXPECT_EQ(progressText(0, 4, "a.png", 79), "[                              ] 0/4 a.png");
+  EXPECT_EQ(progressText(2, 4, "a.png", 79), "[###############               ] 2/4 a.png");
+  EXPECT_EQ(progressText(4, 4, "a.png", 79), "[##############################] 4/4 a.png");
+  const std::string longName(200, 'n');
+  const std::string text = progressText(1, 4, "dir/" + longName + "/end.png", 79);
+  EXPECT_EQ(text.size(), 79u);
+  EXPECT_EQ(text.substr(text.size() - 8), "/end.png");
+  EXPECT_EQ(progressText(1, 4, longName, 20).size(), 20u);
+}
+
+imageio::RgbImage greyFrame(int w, int h) {
+  return {w, h, std::vector<std::uint8_t>(std::size_t(w) * h * 3, 128)};
+}
+
+bool pixelIs(const imageio::RgbImage &f, int x, int y, Rgb c) {
+  const std::uint8_t *p = f.pixels.data() + (std::size_t(y) * f.width + x) * 3;
+  return p[0] == c.r && p[1] == c.g && p[2] == c.b;
+}
+
+TEST(Overlay, DrawsBothOutlinesThePairsAndTheFirstCorner) {
+  imageio::RgbImage f = greyFrame(64, 64);
+  drawOverlay(f, sampleCorners());
+  EXPECT_TRUE(pixelIs(f, 11, 31, outerColour));  // on the outer edge (10,10)-(12,52)
+  EXPECT_TRUE(pixelIs(f, 30, 41, innerColour));  // on the inner edge (21,42)-(40,40)
+  EXPECT_TRUE(pixelIs(f, 45, 45, pairColour));   // on the link (50,50)-(40,40)
+  // The ring round corner 0 (radius 6) passes left of it, the corner itself
+  // is covered by the outline drawn last before it.
+  EXPECT_TRUE(pixelIs(f, 4, 10, originColour));
+  EXPECT_TRUE(pixelIs(f, 32, 32, Rgb{128, 128, 128}));  // the middle stays
+}
+
+TEST(Overlay, WithoutCornersTheFrameStays) {
+  imageio::RgbImage f = greyFrame(9, 7);
+  const auto before = f.pixels;
+  drawOverlay(f, std::nullopt);
+  EXPECT_EQ(f.pixels, before);
+}
+
+TEST(Overlay, CornersAtAndBeyondTheEdgesAreClipped) {
+  imageio::RgbImage f = greyFrame(20, 10);
+  Corners c;
+  c.x = {0, 0, 19, 19, 65535, 0, 65535, 3};
+  c.y = {0, 9, 9, 0, 65535, 65535, 0, 3};
+  drawOverlay(f, c);
+  EXPECT_TRUE(pixelIs(f, 0, 8, outerColour));
+  EXPECT_EQ(f.pixels.size(), 20u * 10 * 3);
+}
+
+TEST(MarkerDetector, SetsUpAgainOnlyWhenTheSizeChanges) {
+  MarkerDetector detector;
+  EXPECT_FALSE(detector.detect(greyFrame(32, 24)));
+  EXPECT_FALSE(detector.detect(greyFrame(32, 24)));
+  EXPECT_EQ(detector.initialisations(), 1);
+  EXPECT_FALSE(detector.detect(greyFrame(33, 24)));
+  EXPECT_FALSE(detector.detect(greyFrame(32, 24)));
+  EXPECT_EQ(detector.initialisations(), 3);
+}
+
+}  // namespace
+}  // namespace ostrel::tooltest
