@@ -6,6 +6,7 @@
 #include <memory>
 #include <new>
 
+#include "api/frame_arena.h"
 #include "api/pipeline.h"
 #include "api/records.h"
 #include "ostrel/ostrel.h"
@@ -43,6 +44,7 @@ void release() {
   library.edges.reset();
   library.scratch.reset();
   library.trace.reset();
+  ostrel::releaseFrameArena();
 }
 
 // Zero-filled, so that the never-written frames of smooth and scratch hold
@@ -68,6 +70,7 @@ OSTREL_API void OSTREL_CALL initOstrel(std::int32_t width, std::int32_t height) 
     library.edges = allocateBlock(bytes);
     library.scratch = allocateBlock(bytes);
     library.trace = allocateBlock(bytes);
+    ostrel::prepareFrameArena(width);
   } catch (...) {
     release();
     return;

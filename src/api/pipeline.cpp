@@ -1,10 +1,8 @@
 #include "api/pipeline.h"
 
+#include "api/frame_arena.h"
 #include "contour/contour_search.h"
-#include "filters/closing.h"
-#include "filters/edge_detector.h"
-#include "filters/gaussian_smooth.h"
-#include "filters/grayscale.h"
+#include "filters/filter_chain.h"
 #include "marker/orientation.h"
 
 namespace ostrel {
@@ -28,11 +26,9 @@ void copyCorners(const ShapeList &shapes, std::int32_t *outX, std::int32_t *outY
 int runPipeline(const WorkBuffers &buffers, ConstImageBuffer image, int width, int height,
                 std::int32_t *outX, std::int32_t *outY) {
   ShapeList shapes;
-  toGray(image, buffers.gray, width, height);
-  gaussianSmooth(buffers.gray, buffers.smooth, width, height);
-  detectEdges(buffers.smooth, buffers.edges, buffers.scratch, width, height);
-  dilate(buffers.edges, buffers.scratch, width, height);
-  erode(buffers.scratch, buffers.edges, width, height);
+  // Grey, smoothing, edges and closing; runReferenceFilters gives the same
+  // edge map one stage at a time.
+  runFusedFilters(image, buffers, width, height, frameArena().filterRows);
   findShapes(buffers.edges, buffers.trace, shapes, width, height);
   pairShapes(shapes, image, width, height);
 

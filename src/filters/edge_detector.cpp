@@ -24,41 +24,26 @@ Gradient gradientAt(ConstImageBuffer smooth, int x, int y, int width) {
   return {gx, gy, m};
 }
 
-// Direction of the gradient in degrees, folded onto [0, 180); gx is not 0.
-double gradientAngle(int gx, int gy) {
-  const double fx = gx;
-  const double fy = gy;
-  if (gx < 0 && gy > 0) return 180 - std::atan(fy / (-fx)) * edgeDegreesPerRadian;
-  if (gy < 0 && gx > 0) return 180 - std::atan((-fy) / fx) * edgeDegreesPerRadian;
-  return std::atan(fy / fx) * edgeDegreesPerRadian;
-}
-
 struct Offset {
   int dx;
   int dy;
 };
 
-// The two neighbours that lie across the edge, as offsets (N1, then N2).
-void acrossEdge(int gx, int gy, Offset &n1, Offset &n2) {
-  if (gx == 0) {
-    if (gy == 0) {
+// The two neighbours of each pair, as offsets (N1, then N2).
+void pairOffsets(EdgePair pair, Offset &n1, Offset &n2) {
+  switch (pair) {
+    case EdgePair::horizontal:
       n1 = {-1, 0}, n2 = {1, 0};
-    } else {
+      return;
+    case EdgePair::rising:
+      n1 = {1, -1}, n2 = {-1, 1};
+      return;
+    case EdgePair::vertical:
       n1 = {0, -1}, n2 = {0, 1};
-    }
-    return;
-  }
-  const double a = gradientAngle(gx, gy);
-  if (a < 22.5) {
-    n1 = {-1, 0}, n2 = {1, 0};
-  } else if (a < 67.5) {
-    n1 = {1, -1}, n2 = {-1, 1};
-  } else if (a < 112.5) {
-    n1 = {0, -1}, n2 = {0, 1};
-  } else if (a < 157.5) {
-    n1 = {-1, -1}, n2 = {1, 1};
-  } else {
-    n1 = {-1, 0}, n2 = {1, 0};
+      return;
+    case EdgePair::falling:
+      n1 = {-1, -1}, n2 = {1, 1};
+      return;
   }
 }
 
@@ -78,7 +63,7 @@ std::uint8_t edgeValue(ConstImageBuffer smooth, ConstImageBuffer scratch, int x,
                        int width) {
   const Gradient g = gradientAt(smooth, x, y, width);
   Offset n1{}, n2{};
-  acrossEdge(g.gx, g.gy, n1, n2);
+  pairOffsets(acrossEdge(g.gx, g.gy), n1, n2);
   const int m1 = scratch[pixelOffset(x + n1.dx, y + n1.dy, width)];
   const int m2 = scratch[pixelOffset(x + n2.dx, y + n2.dy, width)];
   if (g.magnitude < m1 || g.magnitude < m2) return 0;
@@ -88,6 +73,26 @@ std::uint8_t edgeValue(ConstImageBuffer smooth, ConstImageBuffer scratch, int x,
 }
 
 }  // namespace
+
+double gradientAngle(int gx, int gy) {
+  const double fx = gx;
+  const double fy = gy;
+  if (gx < 0 && gy > 0) return 180 - std::atan(fy / (-fx)) * edgeDegreesPerRadian;
+  if (gy < 0 && gx > 0) return 180 - std::atan((-fy) / fx) * edgeDegreesPerRadian;
+  return std::atan(fy / fx) * edgeDegreesPerRadian;
+}
+
+// The angle is folded onto a half turn, so the pairs repeat every 180
+// degrees; a flat gradient keeps the horizontal pair.
+EdgePair acrossEdge(int gx, int gy) {
+  if (gx == 0) return gy == 0 ? EdgePair::horizontal : EdgePair::vertical;
+  const double a = gradientAngle(gx, gy);
+  if (a < 22.5) return EdgePair::horizontal;
+  if (a < 67.5) return EdgePair::rising;
+  if (a < 112.5) return EdgePair::vertical;
+  if (a < 157.5) return EdgePair::falling;
+  return EdgePair::horizontal;
+}
 
 void sobelMagnitude(ConstImageBuffer smooth, ImageBuffer scratch, int width, int height) {
   for (int y = 1; y <= height - 2; ++y) {

@@ -12,6 +12,21 @@ constexpr int brightNeighbourGray = 120;
 // Radians to degrees with pi taken as 3.1416.
 constexpr double edgeDegreesPerRadian = 57.29564553093965;
 
+// The pair of neighbours that lies across an edge, by gradient direction.
+enum class EdgePair : std::uint8_t {
+  horizontal,  // (x-1, y), (x+1, y)
+  rising,      // (x+1, y-1), (x-1, y+1)
+  vertical,    // (x, y-1), (x, y+1)
+  falling,     // (x-1, y-1), (x+1, y+1)
+};
+
+// Direction of the gradient (gx, gy) in degrees, folded onto [0, 180), with
+// up as positive; gx must not be 0.
+double gradientAngle(int gx, int gy);
+
+// The neighbour pair that non-maximum suppression compares a pixel with.
+EdgePair acrossEdge(int gx, int gy);
+
 // Writes |gx| + |gy| (at most 255) of every pixel one pixel inside the frame
 // into scratch; the one-pixel frame is not written.
 void sobelMagnitude(ConstImageBuffer smooth, ImageBuffer scratch, int width, int height);

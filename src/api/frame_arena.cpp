@@ -1,0 +1,17 @@
+#include "api/frame_arena.h"
+
+namespace ostrel {
+
+namespace {
+
+FrameArena arena;
+
+}  // namespace
+
+FrameArena &frameArena() { return arena; }
+
+void prepareFrameArena(int width) { arena.filterRows.reserve(width); }
+
+void releaseFrameArena() { arena.filterRows.release(); }
+
+}  // namespace ostrel

@@ -1,0 +1,195 @@
+#include "filters/filter_chain.h"
+
+#include <cstring>
+
+#include "filters/closing.h"
+#include "filters/edge_detector.h"
+#include "filters/filter_rows.h"
+#include "filters/gaussian_smooth.h"
+#include "filters/grayscale.h"
+
+namespace ostrel {
+
+namespace {
+
+// Rows of the storage: rings of the per-row results, one row each for the
+// closed edge row being written out and for a row of zeros, then the
+// 16-bit temporaries.
+constexpr std::size_t grayRing = 8;  // five grey rows feed one smoothed row
+constexpr std::size_t ring = 4;      // every later stage reads three rows
+constexpr std::size_t grayRows = 0;
+constexpr std::size_t smoothRows = grayRows + grayRing;
+constexpr std::size_t magnitudeRows = smoothRows + ring;
+constexpr std::size_t pairRows = magnitudeRows + ring;
+constexpr std::size_t edgeRows = pairRows + ring;
+constexpr std::size_t dilatedRows = edgeRows + ring;
+constexpr std::size_t closedIndex = dilatedRows + ring;
+constexpr std::size_t zeroIndex = closedIndex + 1;
+constexpr std::size_t byteRows = zeroIndex + 1;
+constexpr std::size_t temporaryRows = 5;
+
+// The first and last rows (and columns) each stage computes; the reference
+// stages give fixed values outside them (see detectEdges and the closing).
+constexpr int edgeMargin = 3;
+
+std::size_t toSize(int v) { return static_cast<std::size_t>(v); }
+
+// Byte 0 of every pixel of a row of a working buffer.
+void copyByteZero(ConstImageBuffer buffer, int y, int width, std::uint8_t *out) {
+  ConstImageBuffer p = buffer + pixelOffset(0, y, width);
+  for (int x = 0; x < width; ++x) out[x] = p[bytesPerPixel * toSize(x)];
+}
+
+template <class Rows>
+class FusedChain {
+ public:
+  FusedChain(ConstImageBuffer image, const WorkBuffers &buffers, int width, int height,
+             FilterRows &rows)
+      : image_(image), buffers_(buffers), width_(width), height_(height), rows_(rows) {
+    const std::size_t temps = rows.pitch() * byteRows;
+    auto *base = reinterpret_cast<std::uint16_t *>(rows.row(0) + temps);
+    const std::size_t stride = rows.pitch();
+    temps_ = {base, base + stride, base + 2 * stride,
+              reinterpret_cast<std::int16_t *>(base + 3 * stride),
+              reinterpret_cast<std::int16_t *>(base + 4 * stride)};
+  }
+
+  // Step i produces grey row i, smoothed row i - 2, gradient row i - 3, edge
+  // row i - 4, dilated row i - 5 and closed row i - 6: each from rows that
+  // earlier steps completed.
+  void run() {
+    std::memset(rows_.row(zeroIndex), 0, toSize(width_));
+    for (int i = 0; i < height_ + 6; ++i) {
+      if (i < height_) grayRow(i);
+      smoothRow(i - 2);
+      gradientRow(i - 3);
+      edgeRow(i - 4);
+      dilatedRow(i - 5);
+      closedRow(i - 6);
+    }
+  }
+
+ private:
+  std::uint8_t *at(std::size_t first, std::size_t count, int y) {
+    return rows_.row(first + toSize(y) % count);
+  }
+  std::uint8_t *gray(int y) { return at(grayRows, grayRing, y); }
+  std::uint8_t *smooth(int y) { return at(smoothRows, ring, y); }
+  std::uint8_t *magnitude(int y) { return at(magnitudeRows, ring, y); }
+  std::uint8_t *pair(int y) { return at(pairRows, ring, y); }
+  std::uint8_t *dilated(int y) { return at(dilatedRows, ring, y); }
+  // Edge rows outside the computed range are all zero.
+  std::uint8_t *edge(int y) {
+    if (y < edgeMargin || y > height_ - 1 - edgeMargin) return rows_.row(zeroIndex);
+    return at(edgeRows, ring, y);
+  }
+
+  void grayRow(int y) { Rows::gray(image_ + pixelOffset(0, y, width_), gray(y), width_); }
+
+  // Rows 1 and height - 2 and columns 1 and width - 2 of the smoothed image
+  // are the never-written frame of buffers.smooth; the gradient reads them.
+  void smoothRow(int y) {
+    if (y < 1 || y > height_ - 2) return;
+    std::uint8_t *out = smooth(y);
+    if (y == 1 || y == height_ - 2) return copyByteZero(buffers_.smooth, y, width_, out);
+    const std::uint8_t *g[5] = {gray(y - 2), gray(y - 1), gray(y), gray(y + 1), gray(y + 2)};
+    Rows::smooth(g, out, temps_, width_);
+    out[1] = buffers_.smooth[pixelOffset(1, y, width_)];
+    out[width_ - 2] = buffers_.smooth[pixelOffset(width_ - 2, y, width_)];
+  }
+
+  void gradientRow(int y) {
+    if (y < 2 || y > height_ - 3) return;
+    const std::uint8_t *s[3] = {smooth(y - 1), smooth(y), smooth(y + 1)};
+    Rows::gradient(s, magnitude(y), pair(y), temps_, width_);
+  }
+
+  void edgeRow(int y) {
+    if (y < edgeMargin || y > height_ - 1 - edgeMargin) return;
+    const std::uint8_t *m[3] = {magnitude(y - 1), magnitude(y), magnitude(y + 1)};
+    const std::uint8_t *s[3] = {smooth(y - 1), smooth(y), smooth(y + 1)};
+    Rows::edge(m, pair(y), s, edge(y), width_);
+  }
+
+  void dilatedRow(int y) {
+    if (y < 2 || y > height_ - 3) return;
+    const std::uint8_t *e[3] = {edge(y - 1), edge(y), edge(y + 1)};
+    Rows::dilate(e, dilated(y), width_);
+  }
+
+  // The closed edge map is 0 in its outermost three rows and columns: the
+  // edge map is 0 there, so the dilation is 0 in the second row and column,
+  // and every erosion that touches them is 0.
+  void closedRow(int y) {
+    if (y < 0 || y > height_ - 1) return;
+    ImageBuffer out = buffers_.edges + pixelOffset(0, y, width_);
+    if (y < edgeMargin || y > height_ - 1 - edgeMargin) {
+      std::memset(out, 0, toSize(width_) * bytesPerPixel);
+      return;
+    }
+    const std::uint8_t *d[3] = {dilated(y - 1), dilated(y), dilated(y + 1)};
+    std::uint8_t *closed = rows_.row(closedIndex);
+    Rows::erode(d, closed, width_);
+    Rows::expand(closed, out, width_);
+  }
+
+  ConstImageBuffer image_;
+  const WorkBuffers &buffers_;
+  int width_;
+  int height_;
+  FilterRows &rows_;
+  RowTemps temps_{};
+};
+
+template <class Rows>
+void runFused(ConstImageBuffer image, const WorkBuffers &buffers, int width, int height,
+              FilterRows &rows) {
+  // Below 7 pixels every pixel is within three of a side: the edge map and
+  // its closing are all zero.
+  if (width < 2 * edgeMargin + 1 || height < 2 * edgeMargin + 1) {
+    std::memset(buffers.edges, 0, toSize(width) * toSize(height) * bytesPerPixel);
+    return;
+  }
+  rows.reserve(width);
+  FusedChain<Rows>(image, buffers, width, height, rows).run();
+}
+
+}  // namespace
+
+void FilterRows::reserve(int width) {
+  const std::size_t pitch = (toSize(width) + 15) / 16 * 16 + 16;
+  // The 16-bit temporaries take two byte rows each.
+  const std::size_t bytes = pitch * (byteRows + 2 * temporaryRows);
+  if (bytes > storage_.size()) storage_.resize(bytes);
+  pitch_ = pitch;
+}
+
+void FilterRows::release() {
+  storage_ = {};
+  pitch_ = 0;
+}
+
+void runReferenceFilters(ConstImageBuffer image, const WorkBuffers &buffers, int width,
+                         int height) {
+  toGray(image, buffers.gray, width, height);
+  gaussianSmooth(buffers.gray, buffers.smooth, width, height);
+  detectEdges(buffers.smooth, buffers.edges, buffers.scratch, width, height);
+  dilate(buffers.edges, buffers.scratch, width, height);
+  erode(buffers.scratch, buffers.edges, width, height);
+}
+
+void runFusedFilters(ConstImageBuffer image, const WorkBuffers &buffers, int width, int height,
+                     FilterRows &rows) {
+#if OSTREL_HAVE_SSE2
+  runFused<Sse2Rows>(image, buffers, width, height, rows);
+#else
+  runFused<ScalarRows>(image, buffers, width, height, rows);
+#endif
+}
+
+void runPortableFusedFilters(ConstImageBuffer image, const WorkBuffers &buffers, int width,
+                             int height, FilterRows &rows) {
+  runFused<ScalarRows>(image, buffers, width, height, rows);
+}
+
+}  // namespace ostrel

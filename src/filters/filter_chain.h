@@ -1,0 +1,50 @@
+// The filter stages of one detection (grey, smoothing, edge detection,
+// closing), from the host's frame to the closed edge map in buffers.edges,
+// in two forms that leave buffers.edges identical byte for byte:
+//
+// - runReferenceFilters calls the five stages one after the other, each a
+//   full pass over 3-byte working buffers.
+// - runFusedFilters streams the frame through one-byte row rings: each row
+//   of the frame is read once, goes through every stage while its
+//   neighbours are still in cache, and only the closed edge map is written
+//   out. It reads the never-written frame of buffers.smooth like the
+//   reference does and writes no working buffer but buffers.edges.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "api/records.h"
+
+namespace ostrel {
+
+// Row storage of the fused chain for frames of one width. It only grows, so
+// a frame of a width seen before allocates nothing.
+class FilterRows {
+ public:
+  // Makes room for rows of `width` pixels.
+  void reserve(int width);
+  // Gives the memory back.
+  void release();
+
+  std::uint8_t *row(std::size_t index) { return storage_.data() + index * pitch_; }
+  std::size_t pitch() const { return pitch_; }
+
+ private:
+  std::vector<std::uint8_t> storage_;
+  std::size_t pitch_ = 0;
+};
+
+void runReferenceFilters(ConstImageBuffer image, const WorkBuffers &buffers, int width,
+                         int height);
+
+// With the fastest row kernels this build has.
+void runFusedFilters(ConstImageBuffer image, const WorkBuffers &buffers, int width, int height,
+                     FilterRows &rows);
+
+// With the portable row kernels (what builds without SSE2 run).
+void runPortableFusedFilters(ConstImageBuffer image, const WorkBuffers &buffers, int width,
+                             int height, FilterRows &rows);
+
+}  // namespace ostrel

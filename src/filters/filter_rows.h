@@ -1,0 +1,121 @@
+// Row kernels of the fused filter chain. Each works on compact planes of one
+// byte per pixel (a row of `width` bytes) instead of the 3-byte working
+// buffers, and produces, for the columns it names, exactly the value that
+// the straightforward stage writes into byte 0 of the same pixel.
+//
+// Two sets with the same functions: ScalarRows, portable C++, and Sse2Rows,
+// which uses SSE2 where the compiler has it and falls back to ScalarRows for
+// rows too short for a vector. Both share the constants below.
+#pragma once
+
+#include <cstdint>
+
+#include "filters/edge_detector.h"
+#include "filters/gaussian_smooth.h"
+#include "filters/simd.h"
+
+namespace ostrel {
+
+// Grey conversion in integers: 100 * grey is 30 r + 59 g + 11 b exactly, so
+// the truncated double-precision sum equals (30 r + 59 g + 11 b) / 100 except
+// when that sum is a non-zero multiple of 100; there the double sum may fall
+// a hair short of the integer, and only the double computation decides.
+constexpr int grayHundredthsRed = 30;
+constexpr int grayHundredthsGreen = 59;
+constexpr int grayHundredthsBlue = 11;
+
+// The smoothing kernel is the outer product of these taps, less 2 at the
+// four direct neighbours and 8 at the centre (see gaussianKernel).
+constexpr int gaussianTaps[5] = {1, 4, 7, 4, 1};
+
+constexpr bool kernelIsTapsLessCross() {
+  for (int i = 0; i < 5; ++i) {
+    for (int j = 0; j < 5; ++j) {
+      const bool centre = i == 2 && j == 2;
+      const bool direct = (i == 2 && (j == 1 || j == 3)) || (j == 2 && (i == 1 || i == 3));
+      const int expected = gaussianTaps[i] * gaussianTaps[j] - (centre ? 8 : 0) - (direct ? 2 : 0);
+      if (gaussianKernel[i][j] != expected) return false;
+    }
+  }
+  return true;
+}
+static_assert(kernelIsTapsLessCross());
+
+// The edge direction in integers. Among gradients with |gx|, |gy| <= 1020
+// (the largest a 3 x 3 Sobel of bytes gives), the direction angle is below
+// 22.5 degrees (or at least 157.5) exactly when |gy| * 1393 <= |gx| * 577,
+// and between 67.5 and 112.5 degrees exactly when |gy| * 548 > |gx| * 1323.
+// 577/1393 and 1323/548 lie strictly between the two nearest ratios of such
+// gradients on either side of each boundary, so no gradient falls on them.
+constexpr int flatGradientX = 577;
+constexpr int flatGradientY = 1393;
+constexpr int steepGradientX = 1323;
+constexpr int steepGradientY = 548;
+constexpr int largestGradientComponent = 1020;
+
+// acrossEdge(gx, gy) in integer arithmetic, for |gx|, |gy| <= 1020.
+inline EdgePair acrossEdgeExact(int gx, int gy) {
+  const int ax = gx < 0 ? -gx : gx;
+  const int ay = gy < 0 ? -gy : gy;
+  if (ay * flatGradientY <= ax * flatGradientX) return EdgePair::horizontal;
+  if (ay * steepGradientY > ax * steepGradientX) return EdgePair::vertical;
+  return (gx < 0) == (gy < 0) ? EdgePair::rising : EdgePair::falling;
+}
+
+// Temporary rows a kernel needs besides its inputs and outputs; each holds at
+// least `width` elements.
+struct RowTemps {
+  std::uint16_t *columnSum;  // smoothing: vertical tap sums
+  std::uint16_t *sideSum;    // smoothing: tap sums of the columns beside the centre
+  std::uint16_t *centreSum;  // smoothing: tap sums of the centre column
+  std::int16_t *sobelX;      // gradient: vertical 1-2-1 sums
+  std::int16_t *sobelY;      // gradient: upper minus lower row
+};
+
+// The kernels, as static functions so that the chain can be instantiated for
+// each set. Ranges are inclusive; rows are indexed by column.
+struct ScalarRows {
+  // out[x] = grey of rgb pixel x, for 0 <= x < width.
+  static void gray(const std::uint8_t *rgb, std::uint8_t *out, int width);
+  // out[x] = the smoothed value at x of the middle one of five grey rows (g[0]
+  // is two rows up), for 2 <= x <= width - 3; width >= 5.
+  static void smooth(const std::uint8_t *const g[5], std::uint8_t *out, const RowTemps &t,
+                     int width);
+  // magnitude[x] and pair[x] (an EdgePair) at x of the middle one of three
+  // smoothed rows, for 2 <= x <= width - 3; width >= 5.
+  static void gradient(const std::uint8_t *const s[3], std::uint8_t *magnitude,
+                       std::uint8_t *pair, const RowTemps &t, int width);
+  // out[x] = edge value (0 or 255) of the middle row, for 3 <= x <= width - 4,
+  // and 0 in the three columns at each end; m are magnitude rows, s smoothed
+  // rows; width >= 7.
+  static void edge(const std::uint8_t *const m[3], const std::uint8_t *pair,
+                   const std::uint8_t *const s[3], std::uint8_t *out, int width);
+  // out[x] = 255 if any pixel of the 3 x 3 around x in rows e is set, else 0,
+  // for 2 <= x <= width - 3; width >= 5.
+  static void dilate(const std::uint8_t *const e[3], std::uint8_t *out, int width);
+  // out[x] = 255 if every pixel of the 3 x 3 around x in rows d is set, else
+  // 0, for 3 <= x <= width - 4, and 0 in the three columns at each end;
+  // width >= 7.
+  static void erode(const std::uint8_t *const d[3], std::uint8_t *out, int width);
+  // All three bytes of pixel x of rgb = plane[x], for 0 <= x < width; the
+  // plane holds only 0 and 255.
+  static void expand(const std::uint8_t *plane, std::uint8_t *rgb, int width);
+};
+
+#if OSTREL_HAVE_SSE2
+// The same kernels with SSE2.
+struct Sse2Rows {
+  static void gray(const std::uint8_t *rgb, std::uint8_t *out, int width);
+  static void smooth(const std::uint8_t *const g[5], std::uint8_t *out, const RowTemps &t,
+                     int width);
+  static void gradient(const std::uint8_t *const s[3], std::uint8_t *magnitude,
+                       std::uint8_t *pair, const RowTemps &t, int width);
+  static void edge(const std::uint8_t *const m[3], const std::uint8_t *pair,
+                   const std::uint8_t *const s[3], std::uint8_t *out, int width);
+  static void dilate(const std::uint8_t *const e[3], std::uint8_t *out, int width);
+  static void erode(const std::uint8_t *const d[3], std::uint8_t *out, int width);
+  static void expand(const std::uint8_t *plane, std::uint8_t *rgb, int width);
+};
+#endif
+
+}  // namespace ostrel

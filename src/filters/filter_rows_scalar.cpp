@@ -1,0 +1,116 @@
+// Portable row kernels: the arithmetic of each stage on one-byte planes.
+#include <cstdlib>
+
+#include "filters/filter_rows.h"
+#include "filters/gaussian_smooth.h"
+#include "filters/grayscale.h"
+
+namespace ostrel {
+
+namespace {
+
+constexpr std::uint8_t set = 255;
+
+std::uint8_t largestOf(std::uint8_t a, std::uint8_t b) { return a > b ? a : b; }
+
+// The larger magnitude of the pair across the edge at column x.
+std::uint8_t pairMagnitude(const std::uint8_t *const m[3], EdgePair pair, int x) {
+  switch (pair) {
+    case EdgePair::horizontal:
+      return largestOf(m[1][x - 1], m[1][x + 1]);
+    case EdgePair::rising:
+      return largestOf(m[0][x + 1], m[2][x - 1]);
+    case EdgePair::vertical:
+      return largestOf(m[0][x], m[2][x]);
+    case EdgePair::falling:
+      return largestOf(m[0][x - 1], m[2][x + 1]);
+  }
+  return 0;
+}
+
+bool hasBrightNeighbour(const std::uint8_t *const s[3], int x) {
+  for (int dy = 0; dy < 3; ++dy) {
+    for (int dx = -1; dx <= 1; ++dx) {
+      if ((dx != 0 || dy != 1) && s[dy][x + dx] > brightNeighbourGray) return true;
+    }
+  }
+  return false;
+}
+
+void clearEnds(std::uint8_t *out, int width) {
+  for (int x = 0; x < 3; ++x) out[x] = 0, out[width - 1 - x] = 0;
+}
+
+}  // namespace
+
+void ScalarRows::gray(const std::uint8_t *rgb, std::uint8_t *out, int width) {
+  for (int x = 0; x < width; ++x) out[x] = grayOf(rgb[3 * x], rgb[3 * x + 1], rgb[3 * x + 2]);
+}
+
+void ScalarRows::smooth(const std::uint8_t *const g[5], std::uint8_t *out, const RowTemps &,
+                        int width) {
+  for (int x = 2; x <= width - 3; ++x) {
+    int sum = 0;
+    for (int dy = 0; dy < 5; ++dy) {
+      for (int dx = -2; dx <= 2; ++dx) sum += gaussianKernel[dy][dx + 2] * g[dy][x + dx];
+    }
+    out[x] = static_cast<std::uint8_t>(sum / gaussianKernelSum);
+  }
+}
+
+void ScalarRows::gradient(const std::uint8_t *const s[3], std::uint8_t *magnitude,
+                          std::uint8_t *pair, const RowTemps &, int width) {
+  for (int x = 2; x <= width - 3; ++x) {
+    const int gx = (s[0][x + 1] + 2 * s[1][x + 1] + s[2][x + 1]) -
+                   (s[0][x - 1] + 2 * s[1][x - 1] + s[2][x - 1]);
+    const int gy = (s[0][x - 1] + 2 * s[0][x] + s[0][x + 1]) -
+                   (s[2][x - 1] + 2 * s[2][x] + s[2][x + 1]);
+    const int m = std::abs(gx) + std::abs(gy);
+    magnitude[x] = static_cast<std::uint8_t>(m > 255 ? 255 : m);
+    pair[x] = static_cast<std::uint8_t>(acrossEdgeExact(gx, gy));
+  }
+}
+
+void ScalarRows::edge(const std::uint8_t *const m[3], const std::uint8_t *pair,
+                      const std::uint8_t *const s[3], std::uint8_t *out, int width) {
+  clearEnds(out, width);
+  for (int x = 3; x <= width - 4; ++x) {
+    const int magnitude = m[1][x];
+    std::uint8_t v = 0;
+    if (magnitude < pairMagnitude(m, static_cast<EdgePair>(pair[x]), x)) {
+      v = 0;
+    } else if (magnitude >= strongEdgeMagnitude) {
+      v = set;
+    } else if (magnitude >= weakEdgeMagnitude && hasBrightNeighbour(s, x)) {
+      v = set;
+    }
+    out[x] = v;
+  }
+}
+
+void ScalarRows::dilate(const std::uint8_t *const e[3], std::uint8_t *out, int width) {
+  for (int x = 2; x <= width - 3; ++x) {
+    bool any = false;
+    for (int dy = 0; dy < 3; ++dy) any = any || e[dy][x - 1] || e[dy][x] || e[dy][x + 1];
+    out[x] = any ? set : 0;
+  }
+}
+
+void ScalarRows::erode(const std::uint8_t *const d[3], std::uint8_t *out, int width) {
+  clearEnds(out, width);
+  for (int x = 3; x <= width - 4; ++x) {
+    bool all = true;
+    for (int dy = 0; dy < 3; ++dy) all = all && d[dy][x - 1] && d[dy][x] && d[dy][x + 1];
+    out[x] = all ? set : 0;
+  }
+}
+
+void ScalarRows::expand(const std::uint8_t *plane, std::uint8_t *rgb, int width) {
+  for (int x = 0; x < width; ++x) {
+    rgb[3 * x] = plane[x];
+    rgb[3 * x + 1] = plane[x];
+    rgb[3 * x + 2] = plane[x];
+  }
+}
+
+}  // namespace ostrel

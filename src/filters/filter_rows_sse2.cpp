@@ -1,0 +1,320 @@
+// SSE2 row kernels. Every kernel walks its columns in blocks of 16 (8 for
+// the 16-bit passes); the last block is moved back to end on the last column,
+// so it recomputes a few columns of the block before it with the same
+// result. Rows shorter than one block go to the portable kernels.
+#include "filters/filter_rows.h"
+
+#if OSTREL_HAVE_SSE2
+
+#include <array>
+#include <bit>
+#include <cstring>
+
+#include "filters/grayscale.h"
+
+namespace ostrel {
+
+namespace {
+
+inline __m128i load(const void *p) { return _mm_loadu_si128(static_cast<const __m128i *>(p)); }
+inline void store(void *p, __m128i v) { _mm_storeu_si128(static_cast<__m128i *>(p), v); }
+inline __m128i splat16(int v) { return _mm_set1_epi16(static_cast<short>(v)); }
+inline __m128i splat8(int v) { return _mm_set1_epi8(static_cast<char>(v)); }
+
+// Calls block(x) for x = first, first + step, ... so that the blocks of
+// `step` columns cover first..last exactly, the last one shifted back to end
+// on `last`. Needs last - first + 1 >= step.
+template <int step, class Block>
+inline void coverColumns(int first, int last, Block block) {
+  int x = first;
+  for (; x + step - 1 <= last; x += step) block(x);
+  if (x <= last) block(last - step + 1);
+}
+
+// ---- grey ----------------------------------------------------------------
+
+// One perfect shuffle of 48 bytes held in a, b, c: output byte 2k is input
+// byte k and output byte 2k + 1 is input byte 24 + k. Byte j moves to
+// 2j mod 47, so four shuffles move byte 3i + c of interleaved RGB to 16c + i:
+// a, b, c then hold the red, green and blue bytes of 16 pixels.
+inline void perfectShuffle(__m128i &a, __m128i &b, __m128i &c) {
+  const __m128i t0 = _mm_unpacklo_epi8(a, _mm_unpackhi_epi64(b, b));
+  const __m128i t1 = _mm_unpackhi_epi8(a, _mm_unpacklo_epi64(c, c));
+  const __m128i t2 = _mm_unpacklo_epi8(b, _mm_unpackhi_epi64(c, c));
+  a = t0, b = t1, c = t2;
+}
+
+// 100 * grey of eight pixels, and the lanes whose exact quotient is an
+// integer other than 0 (those the double computation must decide).
+inline __m128i grayHundredths(__m128i r, __m128i g, __m128i b) {
+  return _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(r, splat16(grayHundredthsRed)),
+                                     _mm_mullo_epi16(g, splat16(grayHundredthsGreen))),
+                       _mm_mullo_epi16(b, splat16(grayHundredthsBlue)));
+}
+
+// v / 100 for 0 <= v <= 25500: (v * 41944) >> 22 is exact on that range.
+inline __m128i divideBy100(__m128i v) {
+  return _mm_srli_epi16(_mm_mulhi_epu16(v, splat16(41944)), 6);
+}
+
+inline __m128i undecidedLanes(__m128i hundredths, __m128i quotient) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i rest =
+      _mm_sub_epi16(hundredths, _mm_mullo_epi16(quotient, splat16(100)));
+  return _mm_andnot_si128(_mm_cmpeq_epi16(hundredths, zero), _mm_cmpeq_epi16(rest, zero));
+}
+
+void grayBlock(const std::uint8_t *rgb, std::uint8_t *out, int x) {
+  const std::uint8_t *p = rgb + 3 * x;
+  __m128i r = load(p), g = load(p + 16), b = load(p + 32);
+  for (int i = 0; i < 4; ++i) perfectShuffle(r, g, b);
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i lo = grayHundredths(_mm_unpacklo_epi8(r, zero), _mm_unpacklo_epi8(g, zero),
+                                    _mm_unpacklo_epi8(b, zero));
+  const __m128i hi = grayHundredths(_mm_unpackhi_epi8(r, zero), _mm_unpackhi_epi8(g, zero),
+                                    _mm_unpackhi_epi8(b, zero));
+  const __m128i qLo = divideBy100(lo), qHi = divideBy100(hi);
+  store(out + x, _mm_packus_epi16(qLo, qHi));
+  auto undecided = static_cast<unsigned>(_mm_movemask_epi8(
+      _mm_packs_epi16(undecidedLanes(lo, qLo), undecidedLanes(hi, qHi))));
+  while (undecided != 0) {
+    const int i = std::countr_zero(undecided);
+    undecided &= undecided - 1;
+    out[x + i] = grayOf(p[3 * i], p[3 * i + 1], p[3 * i + 2]);
+  }
+}
+
+// ---- smoothing -------------------------------------------------------------
+
+// Vertical tap sums of 8 columns: column = sum of taps * g, side = 4 column -
+// 2 centre (the weights of the columns beside the centre, less the direct
+// neighbour's 2), centre = 7 column - 8 centre - 2 (up + down) (the centre
+// column's weights, less the centre's 8 and the direct neighbours' 2). All
+// three are at most 30345 and fit 16 bits.
+inline void verticalSums(const __m128i g[5], __m128i &column, __m128i &side, __m128i &centre) {
+  const __m128i upDown = _mm_add_epi16(g[1], g[3]);
+  column = _mm_add_epi16(_mm_add_epi16(_mm_add_epi16(g[0], g[4]), _mm_slli_epi16(upDown, 2)),
+                         _mm_mullo_epi16(g[2], splat16(gaussianTaps[2])));
+  side = _mm_sub_epi16(_mm_slli_epi16(column, 2), _mm_slli_epi16(g[2], 1));
+  centre = _mm_sub_epi16(
+      _mm_sub_epi16(_mm_mullo_epi16(column, splat16(gaussianTaps[2])), _mm_slli_epi16(g[2], 3)),
+      _mm_slli_epi16(upDown, 1));
+}
+
+// (a + b) / 273 for a + b <= 69615, which overflows 16 bits: the rounded-up
+// half of the sum (pavgw keeps the 17th bit) gives a quotient at most 1 off,
+// and the remainder, exact modulo 2^16 and small, corrects it.
+inline __m128i divideSumBy273(__m128i a, __m128i b) {
+  const __m128i half = _mm_avg_epu16(a, b);
+  __m128i q = _mm_mulhi_epu16(half, splat16(480));
+  const __m128i rest = _mm_sub_epi16(_mm_add_epi16(a, b), _mm_mullo_epi16(q, splat16(273)));
+  q = _mm_sub_epi16(q, _mm_cmpgt_epi16(rest, splat16(272)));
+  return _mm_add_epi16(q, _mm_cmplt_epi16(rest, _mm_setzero_si128()));
+}
+
+// ---- gradient ----------------------------------------------------------------
+
+// Pairs (|gx|, |gy|) of four lanes times (cx, cy) and summed: |gx| cx + |gy| cy.
+inline __m128i weighedPairs(__m128i pairs, int cx, int cy) {
+  return _mm_madd_epi16(pairs, _mm_set_epi16(static_cast<short>(cy), static_cast<short>(cx),
+                                             static_cast<short>(cy), static_cast<short>(cx),
+                                             static_cast<short>(cy), static_cast<short>(cx),
+                                             static_cast<short>(cy), static_cast<short>(cx)));
+}
+
+inline __m128i absolute16(__m128i v) {
+  return _mm_max_epi16(v, _mm_sub_epi16(_mm_setzero_si128(), v));
+}
+
+// EdgePair codes of eight gradients (see acrossEdgeExact), as 16-bit lanes.
+inline __m128i edgePairs(__m128i gx, __m128i gy, __m128i ax, __m128i ay) {
+  const __m128i lo = _mm_unpacklo_epi16(ax, ay), hi = _mm_unpackhi_epi16(ax, ay);
+  const __m128i minusOne = _mm_set1_epi32(-1), zero32 = _mm_setzero_si128();
+  const __m128i flat = _mm_packs_epi32(
+      _mm_cmpgt_epi32(weighedPairs(lo, flatGradientX, -flatGradientY), minusOne),
+      _mm_cmpgt_epi32(weighedPairs(hi, flatGradientX, -flatGradientY), minusOne));
+  const __m128i steep = _mm_packs_epi32(
+      _mm_cmpgt_epi32(weighedPairs(lo, -steepGradientX, steepGradientY), zero32),
+      _mm_cmpgt_epi32(weighedPairs(hi, -steepGradientX, steepGradientY), zero32));
+  const __m128i opposite = _mm_srai_epi16(_mm_xor_si128(gx, gy), 15);
+  const __m128i diagonal = _mm_or_si128(
+      splat16(static_cast<int>(EdgePair::rising)),
+      _mm_and_si128(opposite, splat16(static_cast<int>(EdgePair::falling) ^
+                                      static_cast<int>(EdgePair::rising))));
+  const __m128i notFlat = _mm_or_si128(
+      _mm_and_si128(steep, splat16(static_cast<int>(EdgePair::vertical))),
+      _mm_andnot_si128(steep, diagonal));
+  static_assert(static_cast<int>(EdgePair::horizontal) == 0);
+  return _mm_andnot_si128(flat, notFlat);
+}
+
+// ---- edge map ----------------------------------------------------------------
+
+inline __m128i selectBytes(__m128i mask, __m128i v) { return _mm_and_si128(mask, v); }
+
+inline __m128i atLeast(__m128i v, int threshold) {
+  return _mm_cmpeq_epi8(_mm_subs_epu8(splat8(threshold), v), _mm_setzero_si128());
+}
+
+inline void clearEnds(std::uint8_t *out, int width) {
+  for (int x = 0; x < 3; ++x) out[x] = 0, out[width - 1 - x] = 0;
+}
+
+// ---- expansion to three bytes ------------------------------------------------
+
+// For each pattern of eight set bits, the 24 bytes of eight 3-byte pixels.
+using ExpandTable = std::array<std::array<std::uint8_t, 24>, 256>;
+
+constexpr ExpandTable makeExpandTable() {
+  ExpandTable table{};
+  for (int bits = 0; bits < 256; ++bits) {
+    for (int i = 0; i < 24; ++i) table[bits][i] = (bits >> (i / 3) & 1) ? 255 : 0;
+  }
+  return table;
+}
+
+constexpr ExpandTable expandTable = makeExpandTable();
+
+}  // namespace
+
+void Sse2Rows::gray(const std::uint8_t *rgb, std::uint8_t *out, int width) {
+  if (width < 16) return ScalarRows::gray(rgb, out, width);
+  coverColumns<16>(0, width - 1, [&](int x) { grayBlock(rgb, out, x); });
+}
+
+void Sse2Rows::smooth(const std::uint8_t *const g[5], std::uint8_t *out, const RowTemps &t,
+                      int width) {
+  if (width < 20) return ScalarRows::smooth(g, out, t, width);
+  const __m128i zero = _mm_setzero_si128();
+  coverColumns<16>(0, width - 1, [&](int x) {
+    __m128i lo[5], hi[5];
+    for (int i = 0; i < 5; ++i) {
+      const __m128i v = load(g[i] + x);
+      lo[i] = _mm_unpacklo_epi8(v, zero);
+      hi[i] = _mm_unpackhi_epi8(v, zero);
+    }
+    __m128i column, side, centre;
+    verticalSums(lo, column, side, centre);
+    store(t.columnSum + x, column), store(t.sideSum + x, side), store(t.centreSum + x, centre);
+    verticalSums(hi, column, side, centre);
+    store(t.columnSum + x + 8, column), store(t.sideSum + x + 8, side);
+    store(t.centreSum + x + 8, centre);
+  });
+  auto smoothed8 = [&](int x) {
+    const __m128i around =
+        _mm_add_epi16(_mm_add_epi16(load(t.columnSum + x - 2), load(t.columnSum + x + 2)),
+                      _mm_add_epi16(load(t.sideSum + x - 1), load(t.sideSum + x + 1)));
+    return divideSumBy273(around, load(t.centreSum + x));
+  };
+  coverColumns<16>(2, width - 3, [&](int x) {
+    store(out + x, _mm_packus_epi16(smoothed8(x), smoothed8(x + 8)));
+  });
+}
+
+void Sse2Rows::gradient(const std::uint8_t *const s[3], std::uint8_t *magnitude,
+                        std::uint8_t *pair, const RowTemps &t, int width) {
+  if (width < 20) return ScalarRows::gradient(s, magnitude, pair, t, width);
+  const __m128i zero = _mm_setzero_si128();
+  // Per column: the 1-2-1 sum down the three rows, and the upper minus the
+  // lower row.
+  coverColumns<16>(1, width - 2, [&](int x) {
+    const __m128i up = load(s[0] + x), mid = load(s[1] + x), down = load(s[2] + x);
+    auto sums = [&](__m128i u, __m128i m, __m128i d, int at) {
+      store(t.sobelX + at, _mm_add_epi16(_mm_add_epi16(u, d), _mm_slli_epi16(m, 1)));
+      store(t.sobelY + at, _mm_sub_epi16(u, d));
+    };
+    sums(_mm_unpacklo_epi8(up, zero), _mm_unpacklo_epi8(mid, zero), _mm_unpacklo_epi8(down, zero),
+         x);
+    sums(_mm_unpackhi_epi8(up, zero), _mm_unpackhi_epi8(mid, zero), _mm_unpackhi_epi8(down, zero),
+         x + 8);
+  });
+  auto gradient8 = [&](int x, __m128i &m, __m128i &code) {
+    const __m128i gx = _mm_sub_epi16(load(t.sobelX + x + 1), load(t.sobelX + x - 1));
+    const __m128i gy =
+        _mm_add_epi16(_mm_add_epi16(load(t.sobelY + x - 1), load(t.sobelY + x + 1)),
+                      _mm_slli_epi16(load(t.sobelY + x), 1));
+    const __m128i ax = absolute16(gx), ay = absolute16(gy);
+    m = _mm_add_epi16(ax, ay);
+    code = edgePairs(gx, gy, ax, ay);
+  };
+  coverColumns<16>(2, width - 3, [&](int x) {
+    __m128i m0, c0, m1, c1;
+    gradient8(x, m0, c0);
+    gradient8(x + 8, m1, c1);
+    store(magnitude + x, _mm_packus_epi16(m0, m1));
+    store(pair + x, _mm_packus_epi16(c0, c1));
+  });
+}
+
+void Sse2Rows::edge(const std::uint8_t *const m[3], const std::uint8_t *pair,
+                    const std::uint8_t *const s[3], std::uint8_t *out, int width) {
+  if (width < 22) return ScalarRows::edge(m, pair, s, out, width);
+  clearEnds(out, width);
+  coverColumns<16>(3, width - 4, [&](int x) {
+    const __m128i magnitude = load(m[1] + x);
+    const __m128i code = load(pair + x);
+    auto is = [&](EdgePair p) { return _mm_cmpeq_epi8(code, splat8(static_cast<int>(p))); };
+    const __m128i across = _mm_or_si128(
+        _mm_or_si128(
+            selectBytes(is(EdgePair::horizontal),
+                        _mm_max_epu8(load(m[1] + x - 1), load(m[1] + x + 1))),
+            selectBytes(is(EdgePair::rising), _mm_max_epu8(load(m[0] + x + 1), load(m[2] + x - 1)))),
+        _mm_or_si128(
+            selectBytes(is(EdgePair::vertical), _mm_max_epu8(load(m[0] + x), load(m[2] + x))),
+            selectBytes(is(EdgePair::falling),
+                        _mm_max_epu8(load(m[0] + x - 1), load(m[2] + x + 1)))));
+    const __m128i kept = _mm_cmpeq_epi8(_mm_subs_epu8(across, magnitude), _mm_setzero_si128());
+    const __m128i brightest = _mm_max_epu8(
+        _mm_max_epu8(_mm_max_epu8(load(s[0] + x - 1), load(s[0] + x)),
+                     _mm_max_epu8(load(s[0] + x + 1), load(s[1] + x - 1))),
+        _mm_max_epu8(_mm_max_epu8(load(s[1] + x + 1), load(s[2] + x - 1)),
+                     _mm_max_epu8(load(s[2] + x), load(s[2] + x + 1))));
+    const __m128i notBright =
+        _mm_cmpeq_epi8(_mm_subs_epu8(brightest, splat8(brightNeighbourGray)), _mm_setzero_si128());
+    const __m128i weakKept = _mm_andnot_si128(notBright, atLeast(magnitude, weakEdgeMagnitude));
+    store(out + x,
+          _mm_and_si128(kept, _mm_or_si128(atLeast(magnitude, strongEdgeMagnitude), weakKept)));
+  });
+}
+
+void Sse2Rows::dilate(const std::uint8_t *const e[3], std::uint8_t *out, int width) {
+  if (width < 20) return ScalarRows::dilate(e, out, width);
+  const __m128i zero = _mm_setzero_si128();
+  coverColumns<16>(2, width - 3, [&](int x) {
+    __m128i any = zero;
+    for (int dy = 0; dy < 3; ++dy) {
+      any = _mm_or_si128(any, _mm_or_si128(_mm_or_si128(load(e[dy] + x - 1), load(e[dy] + x)),
+                                           load(e[dy] + x + 1)));
+    }
+    store(out + x, _mm_andnot_si128(_mm_cmpeq_epi8(any, zero), splat8(255)));
+  });
+}
+
+void Sse2Rows::erode(const std::uint8_t *const d[3], std::uint8_t *out, int width) {
+  if (width < 22) return ScalarRows::erode(d, out, width);
+  clearEnds(out, width);
+  const __m128i zero = _mm_setzero_si128();
+  coverColumns<16>(3, width - 4, [&](int x) {
+    __m128i anyClear = zero;
+    for (int dy = 0; dy < 3; ++dy) {
+      for (int dx = -1; dx <= 1; ++dx) {
+        anyClear = _mm_or_si128(anyClear, _mm_cmpeq_epi8(load(d[dy] + x + dx), zero));
+      }
+    }
+    store(out + x, _mm_andnot_si128(anyClear, splat8(255)));
+  });
+}
+
+void Sse2Rows::expand(const std::uint8_t *plane, std::uint8_t *rgb, int width) {
+  int x = 0;
+  for (; x + 16 <= width; x += 16) {
+    const auto bits = static_cast<unsigned>(_mm_movemask_epi8(load(plane + x)));
+    std::memcpy(rgb + 3 * x, expandTable[bits & 0xFF].data(), 24);
+    std::memcpy(rgb + 3 * x + 24, expandTable[bits >> 8].data(), 24);
+  }
+  ScalarRows::expand(plane + x, rgb + 3 * x, width - x);
+}
+
+}  // namespace ostrel
+
+#endif  // OSTREL_HAVE_SSE2

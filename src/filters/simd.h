@@ -1,0 +1,11 @@
+// Which vector instructions the fast filter rows may use on this compiler.
+// SSE2 is part of every x86-64 target and of the 32-bit x86 build (-msse2);
+// every other target takes the portable rows.
+#pragma once
+
+#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
+#define OSTREL_HAVE_SSE2 1
+#include <emmintrin.h>
+#else
+#define OSTREL_HAVE_SSE2 0
+#endif
