@@ -59,8 +59,7 @@ bool hasBrightNeighbour(ConstImageBuffer smooth, int x, int y, int width) {
   return false;
 }
 
-std::uint8_t edgeValue(ConstImageBuffer smooth, ConstImageBuffer scratch, int x, int y,
-                       int width) {
+std::uint8_t edgeValue(ConstImageBuffer smooth, ConstImageBuffer scratch, int x, int y, int width) {
   const Gradient g = gradientAt(smooth, x, y, width);
   Offset n1{}, n2{};
   pairOffsets(acrossEdge(g.gx, g.gy), n1, n2);

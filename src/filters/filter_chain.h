@@ -36,8 +36,7 @@ class FilterRows {
   std::size_t pitch_ = 0;
 };
 
-void runReferenceFilters(ConstImageBuffer image, const WorkBuffers &buffers, int width,
-                         int height);
+void runReferenceFilters(ConstImageBuffer image, const WorkBuffers &buffers, int width, int height);
 
 // With the fastest row kernels this build has.
 void runFusedFilters(ConstImageBuffer image, const WorkBuffers &buffers, int width, int height,

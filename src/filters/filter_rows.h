@@ -83,8 +83,8 @@ struct ScalarRows {
                      int width);
   // magnitude[x] and pair[x] (an EdgePair) at x of the middle one of three
   // smoothed rows, for 2 <= x <= width - 3; width >= 5.
-  static void gradient(const std::uint8_t *const s[3], std::uint8_t *magnitude,
-                       std::uint8_t *pair, const RowTemps &t, int width);
+  static void gradient(const std::uint8_t *const s[3], std::uint8_t *magnitude, std::uint8_t *pair,
+                       const RowTemps &t, int width);
   // out[x] = edge value (0 or 255) of the middle row, for 3 <= x <= width - 4,
   // and 0 in the three columns at each end; m are magnitude rows, s smoothed
   // rows; width >= 7.
@@ -108,8 +108,8 @@ struct Sse2Rows {
   static void gray(const std::uint8_t *rgb, std::uint8_t *out, int width);
   static void smooth(const std::uint8_t *const g[5], std::uint8_t *out, const RowTemps &t,
                      int width);
-  static void gradient(const std::uint8_t *const s[3], std::uint8_t *magnitude,
-                       std::uint8_t *pair, const RowTemps &t, int width);
+  static void gradient(const std::uint8_t *const s[3], std::uint8_t *magnitude, std::uint8_t *pair,
+                       const RowTemps &t, int width);
   static void edge(const std::uint8_t *const m[3], const std::uint8_t *pair,
                    const std::uint8_t *const s[3], std::uint8_t *out, int width);
   static void dilate(const std::uint8_t *const e[3], std::uint8_t *out, int width);

@@ -59,8 +59,7 @@ inline __m128i divideBy100(__m128i v) {
 
 inline __m128i undecidedLanes(__m128i hundredths, __m128i quotient) {
   const __m128i zero = _mm_setzero_si128();
-  const __m128i rest =
-      _mm_sub_epi16(hundredths, _mm_mullo_epi16(quotient, splat16(100)));
+  const __m128i rest = _mm_sub_epi16(hundredths, _mm_mullo_epi16(quotient, splat16(100)));
   return _mm_andnot_si128(_mm_cmpeq_epi16(hundredths, zero), _mm_cmpeq_epi16(rest, zero));
 }
 
@@ -75,8 +74,8 @@ void grayBlock(const std::uint8_t *rgb, std::uint8_t *out, int x) {
                                     _mm_unpackhi_epi8(b, zero));
   const __m128i qLo = divideBy100(lo), qHi = divideBy100(hi);
   store(out + x, _mm_packus_epi16(qLo, qHi));
-  auto undecided = static_cast<unsigned>(_mm_movemask_epi8(
-      _mm_packs_epi16(undecidedLanes(lo, qLo), undecidedLanes(hi, qHi))));
+  auto undecided = static_cast<unsigned>(
+      _mm_movemask_epi8(_mm_packs_epi16(undecidedLanes(lo, qLo), undecidedLanes(hi, qHi))));
   while (undecided != 0) {
     const int i = std::countr_zero(undecided);
     undecided &= undecided - 1;
@@ -116,10 +115,10 @@ inline __m128i divideSumBy273(__m128i a, __m128i b) {
 
 // Pairs (|gx|, |gy|) of four lanes times (cx, cy) and summed: |gx| cx + |gy| cy.
 inline __m128i weighedPairs(__m128i pairs, int cx, int cy) {
-  return _mm_madd_epi16(pairs, _mm_set_epi16(static_cast<short>(cy), static_cast<short>(cx),
-                                             static_cast<short>(cy), static_cast<short>(cx),
-                                             static_cast<short>(cy), static_cast<short>(cx),
-                                             static_cast<short>(cy), static_cast<short>(cx)));
+  return _mm_madd_epi16(
+      pairs, _mm_set_epi16(static_cast<short>(cy), static_cast<short>(cx), static_cast<short>(cy),
+                           static_cast<short>(cx), static_cast<short>(cy), static_cast<short>(cx),
+                           static_cast<short>(cy), static_cast<short>(cx)));
 }
 
 inline __m128i absolute16(__m128i v) {
@@ -130,20 +129,20 @@ inline __m128i absolute16(__m128i v) {
 inline __m128i edgePairs(__m128i gx, __m128i gy, __m128i ax, __m128i ay) {
   const __m128i lo = _mm_unpacklo_epi16(ax, ay), hi = _mm_unpackhi_epi16(ax, ay);
   const __m128i minusOne = _mm_set1_epi32(-1), zero32 = _mm_setzero_si128();
-  const __m128i flat = _mm_packs_epi32(
-      _mm_cmpgt_epi32(weighedPairs(lo, flatGradientX, -flatGradientY), minusOne),
-      _mm_cmpgt_epi32(weighedPairs(hi, flatGradientX, -flatGradientY), minusOne));
-  const __m128i steep = _mm_packs_epi32(
-      _mm_cmpgt_epi32(weighedPairs(lo, -steepGradientX, steepGradientY), zero32),
-      _mm_cmpgt_epi32(weighedPairs(hi, -steepGradientX, steepGradientY), zero32));
+  const __m128i flat =
+      _mm_packs_epi32(_mm_cmpgt_epi32(weighedPairs(lo, flatGradientX, -flatGradientY), minusOne),
+                      _mm_cmpgt_epi32(weighedPairs(hi, flatGradientX, -flatGradientY), minusOne));
+  const __m128i steep =
+      _mm_packs_epi32(_mm_cmpgt_epi32(weighedPairs(lo, -steepGradientX, steepGradientY), zero32),
+                      _mm_cmpgt_epi32(weighedPairs(hi, -steepGradientX, steepGradientY), zero32));
   const __m128i opposite = _mm_srai_epi16(_mm_xor_si128(gx, gy), 15);
-  const __m128i diagonal = _mm_or_si128(
-      splat16(static_cast<int>(EdgePair::rising)),
-      _mm_and_si128(opposite, splat16(static_cast<int>(EdgePair::falling) ^
-                                      static_cast<int>(EdgePair::rising))));
-  const __m128i notFlat = _mm_or_si128(
-      _mm_and_si128(steep, splat16(static_cast<int>(EdgePair::vertical))),
-      _mm_andnot_si128(steep, diagonal));
+  const __m128i diagonal =
+      _mm_or_si128(splat16(static_cast<int>(EdgePair::rising)),
+                   _mm_and_si128(opposite, splat16(static_cast<int>(EdgePair::falling) ^
+                                                   static_cast<int>(EdgePair::rising))));
+  const __m128i notFlat =
+      _mm_or_si128(_mm_and_si128(steep, splat16(static_cast<int>(EdgePair::vertical))),
+                   _mm_andnot_si128(steep, diagonal));
   static_assert(static_cast<int>(EdgePair::horizontal) == 0);
   return _mm_andnot_si128(flat, notFlat);
 }
@@ -211,8 +210,8 @@ void Sse2Rows::smooth(const std::uint8_t *const g[5], std::uint8_t *out, const R
   });
 }
 
-void Sse2Rows::gradient(const std::uint8_t *const s[3], std::uint8_t *magnitude,
-                        std::uint8_t *pair, const RowTemps &t, int width) {
+void Sse2Rows::gradient(const std::uint8_t *const s[3], std::uint8_t *magnitude, std::uint8_t *pair,
+                        const RowTemps &t, int width) {
   if (width < 20) return ScalarRows::gradient(s, magnitude, pair, t, width);
   const __m128i zero = _mm_setzero_si128();
   // Per column: the 1-2-1 sum down the three rows, and the upper minus the
@@ -230,9 +229,8 @@ void Sse2Rows::gradient(const std::uint8_t *const s[3], std::uint8_t *magnitude,
   });
   auto gradient8 = [&](int x, __m128i &m, __m128i &code) {
     const __m128i gx = _mm_sub_epi16(load(t.sobelX + x + 1), load(t.sobelX + x - 1));
-    const __m128i gy =
-        _mm_add_epi16(_mm_add_epi16(load(t.sobelY + x - 1), load(t.sobelY + x + 1)),
-                      _mm_slli_epi16(load(t.sobelY + x), 1));
+    const __m128i gy = _mm_add_epi16(_mm_add_epi16(load(t.sobelY + x - 1), load(t.sobelY + x + 1)),
+                                     _mm_slli_epi16(load(t.sobelY + x), 1));
     const __m128i ax = absolute16(gx), ay = absolute16(gy);
     m = _mm_add_epi16(ax, ay);
     code = edgePairs(gx, gy, ax, ay);
@@ -255,20 +253,20 @@ void Sse2Rows::edge(const std::uint8_t *const m[3], const std::uint8_t *pair,
     const __m128i code = load(pair + x);
     auto is = [&](EdgePair p) { return _mm_cmpeq_epi8(code, splat8(static_cast<int>(p))); };
     const __m128i across = _mm_or_si128(
-        _mm_or_si128(
-            selectBytes(is(EdgePair::horizontal),
-                        _mm_max_epu8(load(m[1] + x - 1), load(m[1] + x + 1))),
-            selectBytes(is(EdgePair::rising), _mm_max_epu8(load(m[0] + x + 1), load(m[2] + x - 1)))),
+        _mm_or_si128(selectBytes(is(EdgePair::horizontal),
+                                 _mm_max_epu8(load(m[1] + x - 1), load(m[1] + x + 1))),
+                     selectBytes(is(EdgePair::rising),
+                                 _mm_max_epu8(load(m[0] + x + 1), load(m[2] + x - 1)))),
         _mm_or_si128(
             selectBytes(is(EdgePair::vertical), _mm_max_epu8(load(m[0] + x), load(m[2] + x))),
             selectBytes(is(EdgePair::falling),
                         _mm_max_epu8(load(m[0] + x - 1), load(m[2] + x + 1)))));
     const __m128i kept = _mm_cmpeq_epi8(_mm_subs_epu8(across, magnitude), _mm_setzero_si128());
-    const __m128i brightest = _mm_max_epu8(
-        _mm_max_epu8(_mm_max_epu8(load(s[0] + x - 1), load(s[0] + x)),
-                     _mm_max_epu8(load(s[0] + x + 1), load(s[1] + x - 1))),
-        _mm_max_epu8(_mm_max_epu8(load(s[1] + x + 1), load(s[2] + x - 1)),
-                     _mm_max_epu8(load(s[2] + x), load(s[2] + x + 1))));
+    const __m128i brightest =
+        _mm_max_epu8(_mm_max_epu8(_mm_max_epu8(load(s[0] + x - 1), load(s[0] + x)),
+                                  _mm_max_epu8(load(s[0] + x + 1), load(s[1] + x - 1))),
+                     _mm_max_epu8(_mm_max_epu8(load(s[1] + x + 1), load(s[2] + x - 1)),
+                                  _mm_max_epu8(load(s[2] + x), load(s[2] + x + 1))));
     const __m128i notBright =
         _mm_cmpeq_epi8(_mm_subs_epu8(brightest, splat8(brightNeighbourGray)), _mm_setzero_si128());
     const __m128i weakKept = _mm_andnot_si128(notBright, atLeast(magnitude, weakEdgeMagnitude));

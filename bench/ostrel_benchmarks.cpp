@@ -1,0 +1,173 @@
+// Times findPattern, each of its stages, and what a host would run instead,
+// on the same frames in the same run, single-threaded. Every benchmark is
+// named <what>/<family>/<width>x<height>; one iteration handles one frame,
+// cycling through the family's frames.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "api/frame_arena.h"
+#include "api/records.h"
+#include "comparisons.h"
+#include "contour/contour_search.h"
+#include "filters/closing.h"
+#include "filters/edge_detector.h"
+#include "filters/filter_chain.h"
+#include "filters/gaussian_smooth.h"
+#include "filters/grayscale.h"
+#include "frames.h"
+#include "ostrel/ostrel.h"
+
+namespace ostrel::bench {
+
+namespace {
+
+// The five working buffers of a frame size, zero-filled like initOstrel's.
+struct Buffers {
+  std::vector<std::uint8_t> gray, smooth, edges, scratch, trace;
+  explicit Buffers(std::size_t bytes)
+      : gray(bytes), smooth(bytes), edges(bytes), scratch(bytes), trace(bytes) {}
+  WorkBuffers work() {
+    return {gray.data(), smooth.data(), edges.data(), scratch.data(), trace.data()};
+  }
+};
+
+std::size_t frameBytes(const render::Frame &f) {
+  return static_cast<std::size_t>(f.width) * static_cast<std::size_t>(f.height) * 3;
+}
+
+// Runs `body` once per iteration on the next frame of the set.
+template <class Body>
+void eachFrame(benchmark::State &state, const std::vector<render::Frame> &frames, Body body) {
+  std::size_t i = 0;
+  for (auto _ : state) {
+    body(frames[i]);
+    i = (i + 1) % frames.size();
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+
+using Runner = std::function<void(benchmark::State &, const std::vector<render::Frame> &)>;
+
+struct Entry {
+  std::string name;
+  Runner run;
+};
+
+std::vector<Entry> ostrelEntries() {
+  std::vector<Entry> entries;
+  entries.push_back({"findPattern", [](benchmark::State &state, const auto &frames) {
+                       initOstrel(frames[0].width, frames[0].height);
+                       std::int32_t x[8], y[8];
+                       eachFrame(state, frames, [&](const render::Frame &f) {
+                         benchmark::DoNotOptimize(findPattern(x, y, f.data(), f.width, f.height));
+                       });
+                       finishOstrel();
+                     }});
+  // The fused filter chain alone, and the five reference stages it replaces.
+  entries.push_back({"filters_fused", [](benchmark::State &state, const auto &frames) {
+                       Buffers b(frameBytes(frames[0]));
+                       FilterRows rows;
+                       eachFrame(state, frames, [&](const render::Frame &f) {
+                         runFusedFilters(f.data(), b.work(), f.width, f.height, rows);
+                         benchmark::ClobberMemory();
+                       });
+                     }});
+  entries.push_back({"filters_reference", [](benchmark::State &state, const auto &frames) {
+                       Buffers b(frameBytes(frames[0]));
+                       eachFrame(state, frames, [&](const render::Frame &f) {
+                         runReferenceFilters(f.data(), b.work(), f.width, f.height);
+                         benchmark::ClobberMemory();
+                       });
+                     }});
+  entries.push_back({"toGray", [](benchmark::State &state, const auto &frames) {
+                       Buffers b(frameBytes(frames[0]));
+                       eachFrame(state, frames, [&](const render::Frame &f) {
+                         toGray(f.data(), b.gray.data(), f.width, f.height);
+                         benchmark::ClobberMemory();
+                       });
+                     }});
+  // The later stages work on what the earlier ones made of each frame.
+  auto onFilteredFrames = [](auto stage) {
+    return [stage](benchmark::State &state, const std::vector<render::Frame> &frames) {
+      const std::size_t bytes = frameBytes(frames[0]);
+      std::vector<Buffers> prepared;
+      for (const render::Frame &f : frames) {
+        prepared.emplace_back(bytes);
+        runReferenceFilters(f.data(), prepared.back().work(), f.width, f.height);
+      }
+      std::size_t i = 0;
+      for (auto _ : state) {
+        const render::Frame &f = frames[i];
+        stage(prepared[i], f);
+        benchmark::ClobberMemory();
+        i = (i + 1) % frames.size();
+      }
+      state.SetItemsProcessed(state.iterations());
+    };
+  };
+  entries.push_back({"gaussianSmooth", onFilteredFrames([](Buffers &b, const render::Frame &f) {
+                       gaussianSmooth(b.gray.data(), b.smooth.data(), f.width, f.height);
+                     })});
+  entries.push_back({"detectEdges", onFilteredFrames([](Buffers &b, const render::Frame &f) {
+                       detectEdges(b.smooth.data(), b.scratch.data(), b.trace.data(), f.width,
+                                   f.height);
+                     })});
+  entries.push_back({"closing", onFilteredFrames([](Buffers &b, const render::Frame &f) {
+                       dilate(b.edges.data(), b.scratch.data(), f.width, f.height);
+                       erode(b.scratch.data(), b.gray.data(), f.width, f.height);
+                     })});
+  entries.push_back({"findShapes", onFilteredFrames([](Buffers &b, const render::Frame &f) {
+                       ShapeList shapes;
+                       findShapes(b.edges.data(), b.trace.data(), shapes, f.width, f.height);
+                       benchmark::DoNotOptimize(shapes.data());
+                     })});
+  entries.push_back({"memcpy", [](benchmark::State &state, const auto &frames) {
+                       std::vector<std::uint8_t> copy(frameBytes(frames[0]));
+                       eachFrame(state, frames, [&](const render::Frame &f) {
+                         std::memcpy(copy.data(), f.data(), frameBytes(f));
+                         benchmark::ClobberMemory();
+                       });
+                     }});
+  return entries;
+}
+
+void registerAll() {
+  std::vector<Entry> entries = ostrelEntries();
+  for (const Comparison &c : comparisons()) {
+    entries.push_back({c.name, [prepare = c.prepare](benchmark::State &state, const auto &frames) {
+                         const FrameRunner run = prepare(frames[0].width, frames[0].height);
+                         eachFrame(state, frames, run);
+                       }});
+  }
+  for (const FrameFamily &family : frameFamilies()) {
+    for (const FrameSize &size : frameSizes) {
+      const std::string suffix = std::string("/") + family.name + "/" + std::to_string(size.width) +
+                                 "x" + std::to_string(size.height);
+      for (const Entry &e : entries) {
+        benchmark::RegisterBenchmark((e.name + suffix).c_str(), [&family, size, run = e.run](
+                                                                    benchmark::State &state) {
+          run(state, framesOf(family, size.width, size.height));
+        })->Unit(benchmark::kMillisecond);
+      }
+    }
+  }
+}
+
+}  // namespace
+
+}  // namespace ostrel::bench
+
+int main(int argc, char **argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  ostrel::bench::reportComparisons();
+  ostrel::bench::registerAll();
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,208 @@
+// The fused filter chain against the five straightforward stages, byte for
+// byte: on generated frames of many sizes (odd ones and the smallest that
+// give edges among them), on renderer frames and on every benchmark frame.
+#include "filters/filter_chain.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "api/records.h"
+#include "frames.h"
+#include "render.h"
+
+namespace ostrel {
+namespace {
+
+std::size_t bytesOf(int width, int height) {
+  return static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * bytesPerPixel;
+}
+
+// Five working buffers, each filled from `seed` so that leftovers of earlier
+// frames differ between buffers and between runs.
+struct Buffers {
+  std::vector<std::uint8_t> gray, smooth, edges, scratch, trace;
+  Buffers(int width, int height, std::uint64_t seed) {
+    render::Random random(seed);
+    for (auto *b : {&gray, &smooth, &edges, &scratch, &trace}) {
+      b->resize(bytesOf(width, height));
+      for (auto &v : *b) v = static_cast<std::uint8_t>(random.next());
+    }
+  }
+  WorkBuffers work() {
+    return {gray.data(), smooth.data(), edges.data(), scratch.data(), trace.data()};
+  }
+};
+
+// The frame of `smooth` that no stage writes: random, as an allocator might
+// leave it, so that the test sees the fast chain read it like the reference.
+void scrambleSmoothFrame(std::vector<std::uint8_t> &smooth, int width, int height,
+                         std::uint64_t seed, int levels) {
+  render::Random random(seed);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      if (x >= 2 && x <= width - 3 && y >= 2 && y <= height - 3) continue;
+      const auto v = static_cast<std::uint8_t>(random.next() % static_cast<unsigned>(levels));
+      for (std::size_t c = 0; c < 3; ++c) smooth[pixelOffset(x, y, width) + c] = v;
+    }
+  }
+}
+
+using FusedRun = void (*)(ConstImageBuffer, const WorkBuffers &, int, int, FilterRows &);
+
+struct Variant {
+  const char *name;
+  FusedRun run;
+};
+
+const Variant variants[] = {{"fastest", runFusedFilters}, {"portable", runPortableFusedFilters}};
+
+// Runs the reference and each fused variant on the same frame from the same
+// buffer contents and compares the edge map and the smoothing frame.
+void expectSameEdges(const std::uint8_t *image, int width, int height, std::uint64_t seed,
+                     int frameLevels, const std::string &what) {
+  Buffers reference(width, height, seed);
+  scrambleSmoothFrame(reference.smooth, width, height, seed + 1, frameLevels);
+  Buffers start = reference;
+  runReferenceFilters(image, reference.work(), width, height);
+  for (const Variant &v : variants) {
+    Buffers fused = start;
+    FilterRows rows;
+    v.run(image, fused.work(), width, height, rows);
+    ASSERT_EQ(fused.edges, reference.edges) << v.name << ", " << what;
+    // The never-written frame of smooth stays as it was.
+    for (int y = 0; y < height; ++y) {
+      for (int x = 0; x < width; ++x) {
+        if (x >= 2 && x <= width - 3 && y >= 2 && y <= height - 3) continue;
+        const std::size_t off = pixelOffset(x, y, width);
+        ASSERT_EQ(fused.smooth[off], start.smooth[off]) << v.name << ", " << what;
+      }
+    }
+  }
+}
+
+// Frame contents that reach every branch: pure noise (all gradient
+// directions), flat patches with steps (equal magnitudes, weak edges next to
+// bright and dark sides), saturated areas (the largest sums), grey pixels
+// (where the grey conversion's double arithmetic decides).
+render::Frame generatedFrame(int width, int height, std::uint64_t seed) {
+  render::Random random(seed);
+  render::Frame f(width, height);
+  const int kind = static_cast<int>(seed % 4);
+  const int cell = 1 + static_cast<int>(random.next() % 9);
+  std::uint8_t level = 0;
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const auto any = [&] { return static_cast<std::uint8_t>(random.next()); };
+      render::Rgb c;
+      switch (kind) {
+        case 0:
+          c = {any(), any(), any()};
+          break;
+        case 1: {
+          const unsigned block = static_cast<unsigned>((x / cell) * 7 + (y / cell) * 13);
+          level = static_cast<std::uint8_t>((block * 37u + seed) % 256u);
+          c = render::grey(level);
+          break;
+        }
+        case 2: {
+          const bool bright = ((x / cell) + (y / cell)) % 2 == 0;
+          c = bright ? render::Rgb{255, 255, 255}
+                     : render::Rgb{static_cast<std::uint8_t>(235 + any() % 21),
+                                   static_cast<std::uint8_t>(235 + any() % 21), 255};
+          break;
+        }
+        default:
+          c = render::grey(any());
+          break;
+      }
+      f.set(x, y, c);
+    }
+  }
+  return f;
+}
+
+TEST(FusedFilters, MatchReferenceOnGeneratedFramesOfManySizes) {
+  std::uint64_t seed = 1;
+  for (int height : {1, 2, 5, 6, 7, 8, 9, 13, 24}) {
+    for (int width : {1, 3, 6, 7, 8, 15, 16, 17, 19, 20, 21, 22, 23, 31, 37, 40, 53, 64, 67}) {
+      for (int round = 0; round < 4; ++round, ++seed) {
+        const render::Frame f = generatedFrame(width, height, seed);
+        expectSameEdges(
+            f.data(), width, height, seed, round % 2 ? 256 : 1,
+            std::to_string(width) + "x" + std::to_string(height) + " seed " + std::to_string(seed));
+      }
+    }
+  }
+}
+
+TEST(FusedFilters, MatchReferenceOnRandomSizes) {
+  render::Random random(99);
+  for (int i = 0; i < 60; ++i) {
+    const int width = 7 + static_cast<int>(random.next() % 150);
+    const int height = 7 + static_cast<int>(random.next() % 60);
+    const render::Frame f = generatedFrame(width, height, 1000 + static_cast<std::uint64_t>(i));
+    expectSameEdges(f.data(), width, height, 500 + static_cast<std::uint64_t>(i), 256,
+                    std::to_string(width) + "x" + std::to_string(height));
+  }
+}
+
+TEST(FusedFilters, MatchReferenceOnRenderedMarkers) {
+  render::Random random(5);
+  for (int i = 0; i < 8; ++i) {
+    render::MarkerParams p;
+    p.width = 97 + static_cast<int>(random.next() % 80);
+    p.height = 71 + static_cast<int>(random.next() % 60);
+    p.centerX = p.width * random.uniform(0.35, 0.65);
+    p.centerY = p.height * random.uniform(0.35, 0.65);
+    p.size = p.height * random.uniform(0.3, 0.6);
+    p.rotationDeg = random.uniform(-45, 45);
+    p.tiltX = random.uniform(-0.2, 0.2);
+    p.background.kind = i % 2 ? render::BackgroundKind::texture : render::BackgroundKind::clutter;
+    p.effects.blurSigma = random.uniform(0, 1.5);
+    p.effects.noiseSigma = random.uniform(0, 4);
+    p.supersample = 2;
+    const render::Frame f = render::renderMarker(p).frame;
+    expectSameEdges(f.data(), f.width, f.height, 77 + static_cast<std::uint64_t>(i), 1,
+                    "marker " + std::to_string(i));
+  }
+}
+
+struct BenchmarkFrames {
+  std::size_t family;
+  std::size_t size;
+};
+
+class OnBenchmarkFrames : public ::testing::TestWithParam<BenchmarkFrames> {};
+
+TEST_P(OnBenchmarkFrames, FusedFiltersMatchReference) {
+  const bench::FrameFamily &family = bench::frameFamilies()[GetParam().family];
+  const bench::FrameSize size = bench::frameSizes[GetParam().size];
+  int index = 0;
+  for (const render::Frame &f : bench::framesOf(family, size.width, size.height)) {
+    expectSameEdges(f.data(), f.width, f.height, 3, 1,
+                    std::string(family.name) + " " + std::to_string(f.width) + "x" +
+                        std::to_string(f.height) + " #" + std::to_string(index++));
+  }
+}
+
+std::vector<BenchmarkFrames> everyBenchmarkFrameSet() {
+  std::vector<BenchmarkFrames> sets;
+  for (std::size_t f = 0; f < bench::frameFamilies().size(); ++f) {
+    for (std::size_t s = 0; s < std::size(bench::frameSizes); ++s) sets.push_back({f, s});
+  }
+  return sets;
+}
+
+INSTANTIATE_TEST_SUITE_P(All, OnBenchmarkFrames, ::testing::ValuesIn(everyBenchmarkFrameSet()),
+                         [](const auto &info) {
+                           const bench::FrameSize size = bench::frameSizes[info.param.size];
+                           return std::string(bench::frameFamilies()[info.param.family].name) +
+                                  "_" + std::to_string(size.width) + "x" +
+                                  std::to_string(size.height);
+                         });
+
+}  // namespace
+}  // namespace ostrel

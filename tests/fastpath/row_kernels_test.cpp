@@ -1,0 +1,141 @@
+// The integer decisions of the row kernels against the double-precision
+// arithmetic of the straightforward stages, over every input they can meet,
+// and the SSE2 kernels against the portable ones on random rows of every
+// width up to a few vectors.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "filters/edge_detector.h"
+#include "filters/filter_rows.h"
+#include "filters/grayscale.h"
+#include "render.h"
+
+namespace ostrel {
+namespace {
+
+TEST(EdgeDirection, IntegerPairEqualsAngleForEveryGradient) {
+  const int g = largestGradientComponent;
+  for (int gx = -g; gx <= g; ++gx) {
+    for (int gy = -g; gy <= g; ++gy) {
+      ASSERT_EQ(acrossEdgeExact(gx, gy), acrossEdge(gx, gy)) << gx << ", " << gy;
+    }
+  }
+}
+
+// All 2^24 colours, one red value per row of 65536 pixels.
+template <class Rows>
+void expectGrayOfEveryColour() {
+  std::vector<std::uint8_t> rgb(65536 * 3), out(65536);
+  for (int r = 0; r < 256; ++r) {
+    for (int i = 0; i < 65536; ++i) {
+      rgb[3 * i] = static_cast<std::uint8_t>(r);
+      rgb[3 * i + 1] = static_cast<std::uint8_t>(i >> 8);
+      rgb[3 * i + 2] = static_cast<std::uint8_t>(i);
+    }
+    Rows::gray(rgb.data(), out.data(), 65536);
+    for (int i = 0; i < 65536; ++i) {
+      ASSERT_EQ(out[i], grayOf(rgb[3 * i], rgb[3 * i + 1], rgb[3 * i + 2]))
+          << r << ", " << (i >> 8) << ", " << (i & 255);
+    }
+  }
+}
+
+TEST(GrayRow, PortableEqualsReferenceForEveryColour) { expectGrayOfEveryColour<ScalarRows>(); }
+
+#if OSTREL_HAVE_SSE2
+
+TEST(GrayRow, Sse2EqualsReferenceForEveryColour) { expectGrayOfEveryColour<Sse2Rows>(); }
+
+// Random rows whose values come from a few chosen ranges, so that sums reach
+// their largest values and comparisons meet equal neighbours.
+struct Rows {
+  std::array<std::vector<std::uint8_t>, 5> bytes;
+  Rows(int width, std::uint64_t seed) {
+    render::Random random(seed);
+    const int mode = static_cast<int>(seed % 4);
+    for (auto &row : bytes) {
+      row.resize(static_cast<std::size_t>(width));
+      for (auto &v : row) {
+        const auto r = static_cast<unsigned>(random.next());
+        switch (mode) {
+          case 0:
+            v = static_cast<std::uint8_t>(r);
+            break;
+          case 1:
+            v = static_cast<std::uint8_t>(250 + r % 6);
+            break;
+          case 2:
+            v = (r & 1) ? 255 : 0;
+            break;
+          default:
+            v = static_cast<std::uint8_t>(110 + r % 20);
+            break;
+        }
+      }
+    }
+  }
+  const std::uint8_t *row(int i) const { return bytes[static_cast<std::size_t>(i)].data(); }
+};
+
+struct Temps {
+  std::vector<std::uint16_t> a, b, c;
+  std::vector<std::int16_t> d, e;
+  explicit Temps(int width)
+      : a(static_cast<std::size_t>(width)), b(a.size()), c(a.size()), d(a.size()), e(a.size()) {}
+  RowTemps get() { return {a.data(), b.data(), c.data(), d.data(), e.data()}; }
+};
+
+// Both kernel sets on the same inputs; outputs start from different fills so
+// that a column one set leaves unwritten shows up.
+TEST(RowKernels, Sse2EqualsPortableAtEveryWidth) {
+  for (int width = 7; width <= 90; ++width) {
+    for (std::uint64_t seed = 0; seed < 8; ++seed) {
+      const Rows in(width, seed * 131 + static_cast<std::uint64_t>(width));
+      const Rows pairs(width, seed + 7);
+      std::vector<std::uint8_t> pairCodes(static_cast<std::size_t>(width));
+      for (int x = 0; x < width; ++x) pairCodes[static_cast<std::size_t>(x)] = pairs.row(0)[x] % 4;
+      const std::uint8_t *g[5] = {in.row(0), in.row(1), in.row(2), in.row(3), in.row(4)};
+      const std::uint8_t *three[3] = {in.row(0), in.row(1), in.row(2)};
+      const std::uint8_t *bright[3] = {in.row(2), in.row(3), in.row(4)};
+      Temps ta(width), tb(width);
+      const auto n = static_cast<std::size_t>(width);
+      auto check = [&](const char *what, auto kernel) {
+        std::vector<std::uint8_t> a(n, 1), b(n, 2), a2(n, 3), b2(n, 4);
+        kernel(ScalarRows{}, a.data(), a2.data(), ta);
+        kernel(Sse2Rows{}, b.data(), b2.data(), tb);
+        // Columns a kernel does not name keep their fills; compare the rest.
+        for (std::size_t x = 0; x < n; ++x) {
+          if (a[x] != 1 || b[x] != 2) {
+            ASSERT_EQ(a[x], b[x]) << what << " width " << width << " x " << x;
+          }
+          if (a2[x] != 3 || b2[x] != 4) {
+            ASSERT_EQ(a2[x], b2[x]) << what << " width " << width << " x " << x;
+          }
+        }
+      };
+      check("smooth", [&](auto rows, std::uint8_t *out, std::uint8_t *, Temps &t) {
+        decltype(rows)::smooth(g, out, t.get(), width);
+      });
+      check("gradient", [&](auto rows, std::uint8_t *out, std::uint8_t *pair, Temps &t) {
+        decltype(rows)::gradient(three, out, pair, t.get(), width);
+      });
+      check("edge", [&](auto rows, std::uint8_t *out, std::uint8_t *, Temps &) {
+        decltype(rows)::edge(three, pairCodes.data(), bright, out, width);
+      });
+      check("dilate", [&](auto rows, std::uint8_t *out, std::uint8_t *, Temps &) {
+        decltype(rows)::dilate(three, out, width);
+      });
+      check("erode", [&](auto rows, std::uint8_t *out, std::uint8_t *, Temps &) {
+        decltype(rows)::erode(three, out, width);
+      });
+    }
+  }
+}
+
+#endif  // OSTREL_HAVE_SSE2
+
+}  // namespace
+}  // namespace ostrel
