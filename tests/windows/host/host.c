@@ -1,0 +1,190 @@
+/*
+ * A 32-bit Windows host for ostrel.dll, written as an application would be:
+ * it loads the DLL at run time, looks the three functions up by their plain
+ * names and calls them through cdecl function pointers. No header of the
+ * library is used.
+ *
+ *   ostrel_host.exe <dll> <case folder>
+ *
+ * The case folder holds cases.txt, written on Linux, one call per line:
+ *   init <width> <height>
+ *   find <id> <width> <height> <frame file, or - for a null image> <outputs: both, nox, noy>
+ *   finish
+ * Every find is answered by one line of results.win32.txt in the folder:
+ *   <id> <result> <outX[0..7]> <outY[0..7]>
+ * with the output arrays filled beforehand with the values of presetOutputs,
+ * so that untouched arrays are seen as such.
+ *
+ * Every call goes through callCdecl, which pushes five arguments, calls with
+ * the stack misaligned in turn by 0, 4, 8 and 12 bytes (Windows promises only
+ * 4-byte alignment) and measures how many bytes of arguments the callee
+ * removed: a caller-cleans function removes none.
+ */
+#include <stdint.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <windows.h>
+
+typedef void(__cdecl *InitOstrelFn)(int32_t width, int32_t height);
+typedef int32_t(__cdecl *FindPatternFn)(int32_t *outX, int32_t *outY, const uint8_t *image,
+                                        int32_t width, int32_t height);
+typedef void(__cdecl *FinishOstrelFn)(void);
+
+enum { pushedWords = 5, pushedBytes = pushedWords * 4 };
+
+/* What callCdecl pushes, and where it calls; read through one register. */
+struct CallFrame {
+  uint32_t args[pushedWords]; /* args[0] is the first argument */
+  uint32_t misalign;          /* bytes subtracted from a 16-byte aligned stack */
+  void (*function)(void);
+};
+
+static int stackFaults = 0;
+static unsigned callCount = 0;
+
+typedef void (*AnyFunction)(void);
+
+static uint32_t callCdecl(AnyFunction function, uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3,
+                          uint32_t a4) {
+  struct CallFrame frame;
+  uint32_t result, removedByCallee;
+  frame.args[0] = a0, frame.args[1] = a1, frame.args[2] = a2, frame.args[3] = a3;
+  frame.args[4] = a4;
+  frame.misalign = 4u * (callCount++ % 4u);
+  frame.function = function;
+  __asm__ volatile(
+      "movl %%esp, %%esi\n\t"
+      "andl $-16, %%esp\n\t"
+      "subl 20(%%ebx), %%esp\n\t"
+      "pushl 16(%%ebx)\n\t"
+      "pushl 12(%%ebx)\n\t"
+      "pushl 8(%%ebx)\n\t"
+      "pushl 4(%%ebx)\n\t"
+      "pushl 0(%%ebx)\n\t"
+      "movl %%esp, %%edi\n\t"
+      "call *24(%%ebx)\n\t"
+      "negl %%edi\n\t"
+      "addl %%esp, %%edi\n\t"
+      "movl %%esi, %%esp\n\t"
+      : "=a"(result), "=D"(removedByCallee)
+      : "b"(&frame)
+      : "ecx", "edx", "esi", "memory", "cc");
+  if (removedByCallee != 0) {
+    fprintf(stderr, "callee removed %u bytes of arguments: not the caller-cleans convention\n",
+            (unsigned)removedByCallee);
+    ++stackFaults;
+  }
+  return result;
+}
+
+static int32_t presetOutput(int id, int index) { return -1000 * id - index - 1; }
+
+static uint8_t *readFrame(const char *folder, const char *name, size_t bytes) {
+  char path[1024];
+  FILE *file;
+  uint8_t *frame;
+  snprintf(path, sizeof path, "%s\\%s", folder, name);
+  file = fopen(path, "rb");
+  if (!file) {
+    fprintf(stderr, "cannot open frame %s\n", path);
+    return NULL;
+  }
+  frame = (uint8_t *)malloc(bytes ? bytes : 1);
+  if (frame && fread(frame, 1, bytes, file) != bytes) {
+    fprintf(stderr, "frame %s is shorter than %lu bytes\n", path, (unsigned long)bytes);
+    free(frame);
+    frame = NULL;
+  }
+  fclose(file);
+  return frame;
+}
+
+int main(int argc, char **argv) {
+  HMODULE library;
+  InitOstrelFn initOstrel;
+  FindPatternFn findPattern;
+  FinishOstrelFn finishOstrel;
+  char path[1024], line[1400];
+  FILE *cases, *results;
+  int finds = 0, found = 0, failed = 0;
+
+  if (argc != 3) {
+    fprintf(stderr, "usage: %s <ostrel.dll> <case folder>\n", argv[0]);
+    return 2;
+  }
+  library = LoadLibraryA(argv[1]);
+  if (!library) {
+    fprintf(stderr, "LoadLibrary(%s) failed, error %lu\n", argv[1], (unsigned long)GetLastError());
+    return 1;
+  }
+  initOstrel = (InitOstrelFn)(void (*)(void))GetProcAddress(library, "initOstrel");
+  findPattern = (FindPatternFn)(void (*)(void))GetProcAddress(library, "findPattern");
+  finishOstrel = (FinishOstrelFn)(void (*)(void))GetProcAddress(library, "finishOstrel");
+  if (!initOstrel || !findPattern || !finishOstrel) {
+    fprintf(stderr, "GetProcAddress did not find initOstrel, findPattern and finishOstrel\n");
+    return 1;
+  }
+
+  snprintf(path, sizeof path, "%s\\cases.txt", argv[2]);
+  cases = fopen(path, "r");
+  snprintf(path, sizeof path, "%s\\results.win32.txt", argv[2]);
+  results = fopen(path, "w");
+  if (!cases || !results) {
+    fprintf(stderr, "cannot open %s\\cases.txt or write the results beside it\n", argv[2]);
+    return 1;
+  }
+
+  while (fgets(line, sizeof line, cases)) {
+    char op[16] = "", file[1024] = "", outputs[16] = "";
+    int id = 0, width = 0, height = 0, i, result;
+    int32_t outX[8], outY[8];
+    uint8_t *frame = NULL;
+    if (sscanf(line, "%15s", op) != 1 || op[0] == '#') continue;
+    if (strcmp(op, "init") == 0 && sscanf(line, "%*s %d %d", &width, &height) == 2) {
+      callCdecl((AnyFunction)initOstrel, (uint32_t)width, (uint32_t)height, 0, 0, 0);
+      continue;
+    }
+    if (strcmp(op, "finish") == 0) {
+      callCdecl((AnyFunction)finishOstrel, 0, 0, 0, 0, 0);
+      continue;
+    }
+    if (strcmp(op, "find") != 0 ||
+        sscanf(line, "%*s %d %d %d %1023s %15s", &id, &width, &height, file, outputs) != 5) {
+      fprintf(stderr, "unreadable line in cases.txt: %s", line);
+      ++failed;
+      continue;
+    }
+    if (strcmp(file, "-") != 0) {
+      frame = readFrame(argv[2], file, (size_t)width * (size_t)height * 3u);
+      if (!frame) {
+        ++failed;
+        continue;
+      }
+    }
+    for (i = 0; i < 8; ++i) outX[i] = presetOutput(id, i), outY[i] = presetOutput(id, 8 + i);
+    result = (int)callCdecl((AnyFunction)findPattern,
+                            strcmp(outputs, "nox") ? (uint32_t)(uintptr_t)outX : 0,
+                            strcmp(outputs, "noy") ? (uint32_t)(uintptr_t)outY : 0,
+                            (uint32_t)(uintptr_t)frame, (uint32_t)width, (uint32_t)height);
+    free(frame);
+    fprintf(results, "%d %d", id, result);
+    for (i = 0; i < 8; ++i) fprintf(results, " %ld", (long)outX[i]);
+    for (i = 0; i < 8; ++i) fprintf(results, " %ld", (long)outY[i]);
+    fprintf(results, "\n");
+    ++finds;
+    found += result == 1;
+  }
+  fclose(cases);
+  if (fclose(results) != 0) {
+    fprintf(stderr, "writing the results failed\n");
+    ++failed;
+  }
+  if (!FreeLibrary(library)) {
+    fprintf(stderr, "FreeLibrary failed\n");
+    ++failed;
+  }
+  printf("windows host: %d frames, %d found, %d stack faults, %d unreadable\n", finds, found,
+         stackFaults, failed);
+  return (stackFaults || failed) ? 1 : 0;
+}

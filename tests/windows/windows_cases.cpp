@@ -1,0 +1,266 @@
+// Writes the frames and calls that the Windows DLL must answer exactly as the
+// Linux library does, runs them here on the Linux library, and afterwards
+// compares both sides' answers.
+//
+//   windows_cases generate <folder>
+//   windows_cases compare <folder> [--require-found]
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "case_files.h"
+#include "case_set.h"
+#include "frame_patterns.h"
+#include "marker_frames.h"
+#include "ostrel/ostrel.h"
+
+namespace ostrel::windows {
+
+namespace {
+
+// Collects the calls, writes each frame once, and runs every call on the
+// Linux library as it is added, so the recorded results follow the very
+// same sequence the host will run.
+class CaseBuilder {
+ public:
+  explicit CaseBuilder(std::string folder) : folder_(std::move(folder)) {}
+
+  void init(int width, int height) {
+    Call call;
+    call.kind = Call::Kind::init, call.width = width, call.height = height;
+    calls_.push_back(call);
+    initOstrel(width, height);
+  }
+
+  void finish() {
+    Call call;
+    call.kind = Call::Kind::finish;
+    calls_.push_back(call);
+    finishOstrel();
+  }
+
+  // findPattern on the frame at its own size.
+  void find(const Frame &frame) { findAs(frame, frame.width, frame.height, "both"); }
+
+  // findPattern on the frame, passing the given size (which may differ from
+  // the frame's: the file always holds enough bytes for the size passed) and
+  // possibly a null output array.
+  void findAs(const Frame &frame, int width, int height, const std::string &outputs) {
+    const std::string name = saveFrame(frame, width, height);
+    run(name, width, height, outputs, frameBytes_.data());
+  }
+
+  // findPattern with a null image.
+  void findWithoutImage(int width, int height) { run("-", width, height, "both", nullptr); }
+
+  bool write() const {
+    return writeCalls(folder_ + "/" + casesFile, calls_) &&
+           writeResults(folder_ + "/" + linuxResultsFile, results_);
+  }
+  int finds() const { return static_cast<int>(results_.size()); }
+  int found() const {
+    int n = 0;
+    for (const FindResult &r : results_) n += r.result == 1;
+    return n;
+  }
+
+ private:
+  std::string saveFrame(const Frame &frame, int width, int height) {
+    // Pads with grey when the size passed asks for more bytes than the frame has.
+    const std::size_t bytes = static_cast<std::size_t>(width) * height * 3;
+    frameBytes_ = frame.rgb;
+    if (frameBytes_.size() < bytes) frameBytes_.resize(bytes, 128);
+    char name[32];
+    std::snprintf(name, sizeof name, "frame%04d.rgb", nextId_);
+    std::ofstream(folder_ + "/" + name, std::ios::binary)
+        .write(reinterpret_cast<const char *>(frameBytes_.data()),
+               static_cast<std::streamsize>(bytes));
+    return name;
+  }
+
+  void run(const std::string &frame, int width, int height, const std::string &outputs,
+           const std::uint8_t *image) {
+    Call call;
+    call.kind = Call::Kind::find, call.id = nextId_++, call.width = width, call.height = height;
+    call.frame = frame, call.outputs = outputs;
+    calls_.push_back(call);
+
+    FindResult r;
+    r.id = call.id;
+    for (int i = 0; i < 8; ++i)
+      r.outX[i] = presetOutput(r.id, i), r.outY[i] = presetOutput(r.id, 8 + i);
+    r.result = findPattern(outputs == "nox" ? nullptr : r.outX, outputs == "noy" ? nullptr : r.outY,
+                           image, width, height);
+    results_.push_back(r);
+  }
+
+  std::string folder_;
+  std::vector<Call> calls_;
+  std::vector<FindResult> results_;
+  std::vector<std::uint8_t> frameBytes_;
+  int nextId_ = 1;
+};
+
+// Calls made in the wrong order or with wrong arguments, all of which must
+// return 0 and leave the outputs alone.
+void addWrongCalls(CaseBuilder &cases, Dice &dice) {
+  const Frame frame = clutterFrame(40, 30, dice);
+  cases.find(frame);  // before any initOstrel
+  cases.finish();     // finishing what was never started
+  cases.find(frame);
+  for (const auto &[w, h] : {std::pair{0, 30}, {40, 0}, {-40, 30}, {70000, 2}, {30000, 30000}}) {
+    cases.init(w, h);  // refused: the library stays uninitialised
+    cases.find(frame);
+  }
+  cases.init(40, 30);
+  cases.findAs(frame, 41, 30, "both");
+  cases.findAs(frame, 40, 29, "both");
+  cases.findAs(frame, 30, 40, "both");
+  cases.findWithoutImage(40, 30);
+  cases.findAs(frame, 40, 30, "nox");
+  cases.findAs(frame, 40, 30, "noy");
+  cases.find(frame);
+  cases.finish();
+  cases.find(frame);  // after finishOstrel
+}
+
+// Frames too small to hold a marker, down to a single pixel.
+void addTinyFrames(CaseBuilder &cases, Dice &dice) {
+  const std::pair<int, int> sizes[] = {{1, 1}, {1, 9},  {9, 1},  {2, 2},  {3, 3},
+                                       {4, 4}, {5, 5},  {6, 6},  {6, 40}, {40, 6},
+                                       {7, 7}, {7, 30}, {30, 7}, {8, 8},  {9, 11}};
+  for (const auto &[w, h] : sizes) {
+    cases.init(w, h);
+    cases.find(noiseFrame(w, h, dice));
+    cases.find(checkerFrame(w, h, 1, 0, 255));
+    cases.find(uniformFrame(w, h, 57, 57, 57));
+    cases.finish();
+  }
+}
+
+// Frames without a marker at one size, with a few wrong sizes in between.
+void addPlainFrames(CaseBuilder &cases, Dice &dice, int width, int height) {
+  cases.find(uniformFrame(width, height, 57, 57, 57));
+  cases.find(uniformFrame(width, height, dice.byte(), dice.byte(), dice.byte()));
+  cases.find(noiseFrame(width, height, dice));
+  for (int i = 0; i < 4; ++i) cases.find(clutterFrame(width, height, dice));
+  for (int i = 0; i < 3; ++i) {
+    // Steps across the weak and strong edge thresholds, at every direction.
+    const std::uint8_t left = dice.byte();
+    const std::uint8_t right = static_cast<std::uint8_t>((left + dice.between(20, 200)) % 256);
+    cases.find(stepFrame(width, height, dice.between(0, 359), left, right));
+  }
+  cases.find(rampFrame(width, height, dice));
+  cases.find(checkerFrame(width, height, dice.between(2, 30), dice.byte(), dice.byte()));
+  const Frame clutter = clutterFrame(width, height, dice);
+  cases.findAs(clutter, width + 1, height, "both");
+  cases.find(clutter);
+  cases.find(clutter);  // the same frame twice gives the same answer
+}
+
+}  // namespace
+
+int generate(const std::string &folder) {
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+  CaseBuilder cases(folder);
+  Dice dice(20261222);
+
+  addWrongCalls(cases, dice);
+  addTinyFrames(cases, dice);
+  const std::pair<int, int> sizes[] = {{160, 120}, {161, 121}, {320, 240}, {97, 203},  {255, 63},
+                                       {333, 217}, {64, 64},   {640, 480}, {1001, 47}, {200, 200}};
+  for (const auto &[w, h] : sizes) {
+    cases.init(w, h);
+    addPlainFrames(cases, dice, w, h);
+    addMarkerFrames([&](const Frame &frame) { cases.find(frame); }, dice, w, h);
+    cases.finish();
+  }
+  // A second initOstrel without finishOstrel in between replaces the buffers.
+  cases.init(50, 50);
+  cases.init(160, 120);
+  addMarkerFrames([&](const Frame &frame) { cases.find(frame); }, dice, 160, 120);
+  cases.finish();
+
+  if (!cases.write()) {
+    std::fprintf(stderr, "could not write the case files into %s\n", folder.c_str());
+    return 1;
+  }
+  std::printf("linux library: %d frames, %d found, written to %s\n", cases.finds(), cases.found(),
+              folder.c_str());
+  return 0;
+}
+
+int compare(const std::string &folder, bool requireFound) {
+  std::map<int, FindResult> linux, windows;
+  int linuxDuplicates = 0, windowsDuplicates = 0;
+  if (!readResults(folder + "/" + linuxResultsFile, linux, linuxDuplicates) ||
+      !readResults(folder + "/" + windowsResultsFile, windows, windowsDuplicates)) {
+    std::fprintf(stderr, "cannot read %s and %s in %s\n", linuxResultsFile, windowsResultsFile,
+                 folder.c_str());
+    return 1;
+  }
+  int mismatches = linuxDuplicates + windowsDuplicates, found = 0, touched = 0;
+  for (const auto &[id, expected] : linux) {
+    found += expected.result == 1;
+    if (expected.result == 0) {
+      // Both sides filled the arrays the same way, so on result 0 they must
+      // still hold exactly those values.
+      for (int i = 0; i < 8; ++i) {
+        if (expected.outX[i] != presetOutput(id, i) ||
+            expected.outY[i] != presetOutput(id, 8 + i)) {
+          std::fprintf(stderr, "frame %d: result 0 but the Linux outputs were written\n", id);
+          ++touched;
+          break;
+        }
+      }
+    }
+    const auto other = windows.find(id);
+    if (other == windows.end()) {
+      std::fprintf(stderr, "frame %d: no Windows result\n", id);
+      ++mismatches;
+      continue;
+    }
+    const FindResult &got = other->second;
+    if (got.result != expected.result || std::memcmp(got.outX, expected.outX, sizeof got.outX) ||
+        std::memcmp(got.outY, expected.outY, sizeof got.outY)) {
+      std::fprintf(stderr, "frame %d: Linux result %d (%d,%d ...), Windows result %d (%d,%d ...)\n",
+                   id, expected.result, expected.outX[0], expected.outY[0], got.result, got.outX[0],
+                   got.outY[0]);
+      ++mismatches;
+    }
+  }
+  for (const auto &[id, got] : windows) {
+    if (!linux.count(id)) {
+      std::fprintf(stderr, "frame %d: Windows result without a Linux one\n", id);
+      ++mismatches;
+    }
+  }
+  const int frames = static_cast<int>(linux.size());
+  std::printf("windows comparison: %d frames, %d found, %d mismatches, %d outputs written on 0\n",
+              frames, found, mismatches, touched);
+  if (frames == 0) std::fprintf(stderr, "no frames were compared\n");
+  if (requireFound && found == 0) std::fprintf(stderr, "no frame found a marker\n");
+  return (frames == 0 || mismatches || touched || (requireFound && found == 0)) ? 1 : 0;
+}
+
+}  // namespace ostrel::windows
+
+int main(int argc, char **argv) {
+  if (argc >= 3 && std::strcmp(argv[1], "generate") == 0 && argc == 3) {
+    return ostrel::windows::generate(argv[2]);
+  }
+  if (argc >= 3 && std::strcmp(argv[1], "compare") == 0) {
+    const bool requireFound = argc == 4 && std::strcmp(argv[3], "--require-found") == 0;
+    if (argc == 3 || requireFound) return ostrel::windows::compare(argv[2], requireFound);
+  }
+  std::fprintf(stderr,
+               "usage: %s generate <folder>\n"
+               "       %s compare <folder> [--require-found]\n",
+               argv[0], argv[0]);
+  return 2;
+}
