@@ -34,6 +34,5 @@ inline std::int32_t presetOutput(int id, int index) { return -1000 * id - index 
 
 inline constexpr const char *casesFile = "cases.txt";
 inline constexpr const char *linuxResultsFile = "results.linux.txt";
-inline constexpr const char *windowsResultsFile = "results.win32.txt";
 
 }  // namespace ostrel::windows

@@ -3,7 +3,8 @@
 // compares both sides' answers.
 //
 //   windows_cases generate <folder>
-//   windows_cases compare <folder> [--require-found]
+//   windows_cases compare <folder> <Windows results file> [--require-found]
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -15,12 +16,16 @@
 #include "case_files.h"
 #include "case_set.h"
 #include "frame_patterns.h"
-#include "marker_frames.h"
 #include "ostrel/ostrel.h"
+#include "render.h"
 
 namespace ostrel::windows {
 
 namespace {
+
+using render::Frame;
+using render::grey;
+using render::Random;
 
 // Collects the calls, writes each frame once, and runs every call on the
 // Linux library as it is added, so the recorded results follow the very
@@ -72,7 +77,7 @@ class CaseBuilder {
   std::string saveFrame(const Frame &frame, int width, int height) {
     // Pads with grey when the size passed asks for more bytes than the frame has.
     const std::size_t bytes = static_cast<std::size_t>(width) * height * 3;
-    frameBytes_ = frame.rgb;
+    frameBytes_ = frame.pixels;
     if (frameBytes_.size() < bytes) frameBytes_.resize(bytes, 128);
     char name[32];
     std::snprintf(name, sizeof name, "frame%04d.rgb", nextId_);
@@ -91,8 +96,9 @@ class CaseBuilder {
 
     FindResult r;
     r.id = call.id;
-    for (int i = 0; i < 8; ++i)
+    for (int i = 0; i < 8; ++i) {
       r.outX[i] = presetOutput(r.id, i), r.outY[i] = presetOutput(r.id, 8 + i);
+    }
     r.result = findPattern(outputs == "nox" ? nullptr : r.outX, outputs == "noy" ? nullptr : r.outY,
                            image, width, height);
     results_.push_back(r);
@@ -105,10 +111,12 @@ class CaseBuilder {
   int nextId_ = 1;
 };
 
+std::uint8_t randomByte(Random &random) { return static_cast<std::uint8_t>(random.next() >> 56); }
+
 // Calls made in the wrong order or with wrong arguments, all of which must
 // return 0 and leave the outputs alone.
-void addWrongCalls(CaseBuilder &cases, Dice &dice) {
-  const Frame frame = clutterFrame(40, 30, dice);
+void addWrongCalls(CaseBuilder &cases, Random &random) {
+  const Frame frame = render::blobFrame(40, 30, 6, random.next());
   cases.find(frame);  // before any initOstrel
   cases.finish();     // finishing what was never started
   cases.find(frame);
@@ -129,37 +137,73 @@ void addWrongCalls(CaseBuilder &cases, Dice &dice) {
 }
 
 // Frames too small to hold a marker, down to a single pixel.
-void addTinyFrames(CaseBuilder &cases, Dice &dice) {
+void addTinyFrames(CaseBuilder &cases, Random &random) {
   const std::pair<int, int> sizes[] = {{1, 1}, {1, 9},  {9, 1},  {2, 2},  {3, 3},
                                        {4, 4}, {5, 5},  {6, 6},  {6, 40}, {40, 6},
                                        {7, 7}, {7, 30}, {30, 7}, {8, 8},  {9, 11}};
   for (const auto &[w, h] : sizes) {
     cases.init(w, h);
-    cases.find(noiseFrame(w, h, dice));
-    cases.find(checkerFrame(w, h, 1, 0, 255));
-    cases.find(uniformFrame(w, h, 57, 57, 57));
+    cases.find(render::noiseFrame(w, h, random.next(), 0, 255, true));
+    cases.find(render::checkerboardFrame(w, h, 1, grey(0), grey(255)));
+    cases.find(render::uniformFrame(w, h, grey(57)));
     cases.finish();
   }
 }
 
-// Frames without a marker at one size, with a few wrong sizes in between.
-void addPlainFrames(CaseBuilder &cases, Dice &dice, int width, int height) {
-  cases.find(uniformFrame(width, height, 57, 57, 57));
-  cases.find(uniformFrame(width, height, dice.byte(), dice.byte(), dice.byte()));
-  cases.find(noiseFrame(width, height, dice));
-  for (int i = 0; i < 4; ++i) cases.find(clutterFrame(width, height, dice));
+// Frames without a marker at one size, with a wrong size in between.
+void addPlainFrames(CaseBuilder &cases, Random &random, int width, int height) {
+  cases.find(render::uniformFrame(width, height, grey(57)));
+  cases.find(render::uniformFrame(width, height,
+                                  {randomByte(random), randomByte(random), randomByte(random)}));
+  cases.find(render::noiseFrame(width, height, random.next(), 0, 255, true));
+  for (int i = 0; i < 3; ++i) {
+    cases.find(render::blobFrame(width, height, 4 + static_cast<int>(random.next() % 20),
+                                 random.next(), grey(randomByte(random))));
+  }
   for (int i = 0; i < 3; ++i) {
     // Steps across the weak and strong edge thresholds, at every direction.
-    const std::uint8_t left = dice.byte();
-    const std::uint8_t right = static_cast<std::uint8_t>((left + dice.between(20, 200)) % 256);
-    cases.find(stepFrame(width, height, dice.between(0, 359), left, right));
+    const std::uint8_t left = randomByte(random);
+    const auto right = static_cast<std::uint8_t>((left + 20 + random.next() % 180) % 256);
+    cases.find(stepFrame(width, height, random.uniform(0, 360), left, right));
   }
-  cases.find(rampFrame(width, height, dice));
-  cases.find(checkerFrame(width, height, dice.between(2, 30), dice.byte(), dice.byte()));
-  const Frame clutter = clutterFrame(width, height, dice);
+  cases.find(rampFrame(width, height, random.uniform(0, 360), random.uniform(0.2, 12),
+                       randomByte(random)));
+  cases.find(render::checkerboardFrame(width, height, 2 + static_cast<int>(random.next() % 30),
+                                       grey(randomByte(random)), grey(randomByte(random))));
+  const Frame clutter = render::blobFrame(width, height, 12, random.next());
   cases.findAs(clutter, width + 1, height, "both");
   cases.find(clutter);
   cases.find(clutter);  // the same frame twice gives the same answer
+}
+
+// Rendered markers at random poses, rings, backgrounds and camera effects.
+void addMarkerFrames(CaseBuilder &cases, Random &random, int width, int height, int count) {
+  const double shortest = std::min(width, height);
+  if (shortest < 48) return;
+  for (int i = 0; i < count; ++i) {
+    render::MarkerParams p;
+    p.width = width, p.height = height;
+    p.size = random.uniform(0.25, 0.45) * shortest;
+    p.centerX = random.uniform(p.size, width - p.size);  // room for the dot
+    p.centerY = random.uniform(p.size, height - p.size);
+    p.rotationDeg = random.uniform(0, 360);
+    p.tiltX = random.uniform(-0.3, 0.3);
+    p.tiltY = random.uniform(-0.3, 0.3);
+    p.ringWidth = random.uniform(0.18, 0.3);
+    p.ring =
+        grey(static_cast<std::uint8_t>(i % 4 == 3 ? random.next() % 40 : 90 + random.next() % 80));
+    p.dotRadius = std::max(1.5, p.size * random.uniform(0.03, 0.06));
+    p.background.kind = static_cast<render::BackgroundKind>(random.next() % 3);
+    p.background.colour = grey(static_cast<std::uint8_t>(200 + random.next() % 56));
+    p.background.seed = random.next();
+    p.effects.blurSigma = random.uniform(0, 1.2);
+    p.effects.noiseSigma = random.uniform(0, 6);
+    p.effects.lightGradient = random.uniform(0, 0.3);
+    p.effects.lightAngleDeg = random.uniform(0, 360);
+    p.effects.noiseSeed = random.next();
+    p.supersample = 2;
+    cases.find(render::renderMarker(p).frame);
+  }
 }
 
 }  // namespace
@@ -168,22 +212,22 @@ int generate(const std::string &folder) {
   std::filesystem::remove_all(folder);
   std::filesystem::create_directories(folder);
   CaseBuilder cases(folder);
-  Dice dice(20261222);
+  Random random(20261222);
 
-  addWrongCalls(cases, dice);
-  addTinyFrames(cases, dice);
+  addWrongCalls(cases, random);
+  addTinyFrames(cases, random);
   const std::pair<int, int> sizes[] = {{160, 120}, {161, 121}, {320, 240}, {97, 203},  {255, 63},
                                        {333, 217}, {64, 64},   {640, 480}, {1001, 47}, {200, 200}};
   for (const auto &[w, h] : sizes) {
     cases.init(w, h);
-    addPlainFrames(cases, dice, w, h);
-    addMarkerFrames([&](const Frame &frame) { cases.find(frame); }, dice, w, h);
+    addPlainFrames(cases, random, w, h);
+    addMarkerFrames(cases, random, w, h, 14);
     cases.finish();
   }
   // A second initOstrel without finishOstrel in between replaces the buffers.
   cases.init(50, 50);
   cases.init(160, 120);
-  addMarkerFrames([&](const Frame &frame) { cases.find(frame); }, dice, 160, 120);
+  addMarkerFrames(cases, random, 160, 120, 10);
   cases.finish();
 
   if (!cases.write()) {
@@ -195,12 +239,12 @@ int generate(const std::string &folder) {
   return 0;
 }
 
-int compare(const std::string &folder, bool requireFound) {
+int compare(const std::string &folder, const std::string &windowsFile, bool requireFound) {
   std::map<int, FindResult> linux, windows;
   int linuxDuplicates = 0, windowsDuplicates = 0;
   if (!readResults(folder + "/" + linuxResultsFile, linux, linuxDuplicates) ||
-      !readResults(folder + "/" + windowsResultsFile, windows, windowsDuplicates)) {
-    std::fprintf(stderr, "cannot read %s and %s in %s\n", linuxResultsFile, windowsResultsFile,
+      !readResults(folder + "/" + windowsFile, windows, windowsDuplicates)) {
+    std::fprintf(stderr, "cannot read %s and %s in %s\n", linuxResultsFile, windowsFile.c_str(),
                  folder.c_str());
     return 1;
   }
@@ -241,8 +285,9 @@ int compare(const std::string &folder, bool requireFound) {
     }
   }
   const int frames = static_cast<int>(linux.size());
-  std::printf("windows comparison: %d frames, %d found, %d mismatches, %d outputs written on 0\n",
-              frames, found, mismatches, touched);
+  std::printf(
+      "windows comparison (%s): %d frames, %d found, %d mismatches, %d outputs written on 0\n",
+      windowsFile.c_str(), frames, found, mismatches, touched);
   if (frames == 0) std::fprintf(stderr, "no frames were compared\n");
   if (requireFound && found == 0) std::fprintf(stderr, "no frame found a marker\n");
   return (frames == 0 || mismatches || touched || (requireFound && found == 0)) ? 1 : 0;
@@ -251,16 +296,16 @@ int compare(const std::string &folder, bool requireFound) {
 }  // namespace ostrel::windows
 
 int main(int argc, char **argv) {
-  if (argc >= 3 && std::strcmp(argv[1], "generate") == 0 && argc == 3) {
+  if (argc == 3 && std::strcmp(argv[1], "generate") == 0) {
     return ostrel::windows::generate(argv[2]);
   }
-  if (argc >= 3 && std::strcmp(argv[1], "compare") == 0) {
-    const bool requireFound = argc == 4 && std::strcmp(argv[3], "--require-found") == 0;
-    if (argc == 3 || requireFound) return ostrel::windows::compare(argv[2], requireFound);
+  if ((argc == 4 || argc == 5) && std::strcmp(argv[1], "compare") == 0) {
+    const bool requireFound = argc == 5 && std::strcmp(argv[4], "--require-found") == 0;
+    if (argc == 4 || requireFound) return ostrel::windows::compare(argv[2], argv[3], requireFound);
   }
   std::fprintf(stderr,
                "usage: %s generate <folder>\n"
-               "       %s compare <folder> [--require-found]\n",
+               "       %s compare <folder> <Windows results file> [--require-found]\n",
                argv[0], argv[0]);
   return 2;
 }

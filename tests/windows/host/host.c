@@ -4,13 +4,13 @@
  * names and calls them through cdecl function pointers. No header of the
  * library is used.
  *
- *   ostrel_host.exe <dll> <case folder>
+ *   ostrel_host.exe <dll> <case folder> <results file> [--hostile-fpu]
  *
  * The case folder holds cases.txt, written on Linux, one call per line:
  *   init <width> <height>
  *   find <id> <width> <height> <frame file, or - for a null image> <outputs: both, nox, noy>
  *   finish
- * Every find is answered by one line of results.win32.txt in the folder:
+ * Every find is answered by one line of the results file in the folder:
  *   <id> <result> <outX[0..7]> <outY[0..7]>
  * with the output arrays filled beforehand with the values of presetOutputs,
  * so that untouched arrays are seen as such.
@@ -19,6 +19,12 @@
  * the stack misaligned in turn by 0, 4, 8 and 12 bytes (Windows promises only
  * 4-byte alignment) and measures how many bytes of arguments the callee
  * removed: a caller-cleans function removes none.
+ *
+ * With --hostile-fpu the host first sets the floating-point state that some
+ * applications run with (x87 at single precision rounding down, SSE rounding
+ * down with denormals flushed to zero), as graphics runtimes have been known
+ * to do. The answers must not change, and every call must hand the state
+ * back as it found it.
  */
 #include <stdint.h>
 #include <stdio.h>
@@ -78,6 +84,39 @@ static uint32_t callCdecl(AnyFunction function, uint32_t a0, uint32_t a1, uint32
   return result;
 }
 
+/* x87: all exceptions masked, 24-bit precision, rounding down. */
+static const uint16_t hostileX87 = 0x047F;
+/* SSE: all exceptions masked, rounding down, flush to zero, denormals are zero. */
+static const uint32_t hostileMxcsr = 0xBFC0;
+
+static uint16_t readX87(void) {
+  uint16_t control;
+  __asm__ volatile("fnstcw %0" : "=m"(control));
+  return control;
+}
+/* The control bits only: the low six bits are sticky exception flags that
+ * any inexact operation sets. */
+static uint32_t readMxcsr(void) {
+  uint32_t control;
+  __asm__ volatile("stmxcsr %0" : "=m"(control));
+  return control & ~(uint32_t)0x3F;
+}
+static void setFpu(uint16_t x87, uint32_t mxcsr) {
+  __asm__ volatile("fldcw %0" : : "m"(x87));
+  __asm__ volatile("ldmxcsr %0" : : "m"(mxcsr));
+}
+
+static int fpuFaults = 0;
+
+static void checkFpuKept(uint16_t x87, uint32_t mxcsr, const char *call) {
+  if (readX87() != x87 || readMxcsr() != mxcsr) {
+    fprintf(stderr, "%s changed the floating-point state: x87 %04x -> %04x, mxcsr %08lx -> %08lx\n",
+            call, x87, readX87(), (unsigned long)mxcsr, (unsigned long)readMxcsr());
+    ++fpuFaults;
+    setFpu(x87, mxcsr);
+  }
+}
+
 static int32_t presetOutput(int id, int index) { return -1000 * id - index - 1; }
 
 static uint8_t *readFrame(const char *folder, const char *name, size_t bytes) {
@@ -108,9 +147,12 @@ int main(int argc, char **argv) {
   char path[1024], line[1400];
   FILE *cases, *results;
   int finds = 0, found = 0, failed = 0;
+  uint16_t x87;
+  uint32_t mxcsr;
 
-  if (argc != 3) {
-    fprintf(stderr, "usage: %s <ostrel.dll> <case folder>\n", argv[0]);
+  if (argc < 4 || argc > 5 || (argc == 5 && strcmp(argv[4], "--hostile-fpu") != 0)) {
+    fprintf(stderr, "usage: %s <ostrel.dll> <case folder> <results file> [--hostile-fpu]\n",
+            argv[0]);
     return 2;
   }
   library = LoadLibraryA(argv[1]);
@@ -128,12 +170,15 @@ int main(int argc, char **argv) {
 
   snprintf(path, sizeof path, "%s\\cases.txt", argv[2]);
   cases = fopen(path, "r");
-  snprintf(path, sizeof path, "%s\\results.win32.txt", argv[2]);
+  snprintf(path, sizeof path, "%s\\%s", argv[2], argv[3]);
   results = fopen(path, "w");
   if (!cases || !results) {
-    fprintf(stderr, "cannot open %s\\cases.txt or write the results beside it\n", argv[2]);
+    fprintf(stderr, "cannot open %s\\cases.txt or write %s beside it\n", argv[2], argv[3]);
     return 1;
   }
+  if (argc == 5) setFpu(hostileX87, hostileMxcsr);
+  x87 = readX87();
+  mxcsr = readMxcsr();
 
   while (fgets(line, sizeof line, cases)) {
     char op[16] = "", file[1024] = "", outputs[16] = "";
@@ -143,10 +188,12 @@ int main(int argc, char **argv) {
     if (sscanf(line, "%15s", op) != 1 || op[0] == '#') continue;
     if (strcmp(op, "init") == 0 && sscanf(line, "%*s %d %d", &width, &height) == 2) {
       callCdecl((AnyFunction)initOstrel, (uint32_t)width, (uint32_t)height, 0, 0, 0);
+      checkFpuKept(x87, mxcsr, "initOstrel");
       continue;
     }
     if (strcmp(op, "finish") == 0) {
       callCdecl((AnyFunction)finishOstrel, 0, 0, 0, 0, 0);
+      checkFpuKept(x87, mxcsr, "finishOstrel");
       continue;
     }
     if (strcmp(op, "find") != 0 ||
@@ -167,6 +214,7 @@ int main(int argc, char **argv) {
                             strcmp(outputs, "nox") ? (uint32_t)(uintptr_t)outX : 0,
                             strcmp(outputs, "noy") ? (uint32_t)(uintptr_t)outY : 0,
                             (uint32_t)(uintptr_t)frame, (uint32_t)width, (uint32_t)height);
+    checkFpuKept(x87, mxcsr, "findPattern");
     free(frame);
     fprintf(results, "%d %d", id, result);
     for (i = 0; i < 8; ++i) fprintf(results, " %ld", (long)outX[i]);
@@ -184,7 +232,9 @@ int main(int argc, char **argv) {
     fprintf(stderr, "FreeLibrary failed\n");
     ++failed;
   }
-  printf("windows host: %d frames, %d found, %d stack faults, %d unreadable\n", finds, found,
-         stackFaults, failed);
-  return (stackFaults || failed) ? 1 : 0;
+  printf(
+      "windows host%s: %d frames, %d found, %d stack faults, %d floating-point state faults, "
+      "%d unreadable\n",
+      argc == 5 ? " (hostile fpu)" : "", finds, found, stackFaults, fpuFaults, failed);
+  return (stackFaults || fpuFaults || failed) ? 1 : 0;
 }

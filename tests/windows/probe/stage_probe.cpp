@@ -1,0 +1,101 @@
+// Runs the filter stages directly on the frames of a case folder and prints a
+// digest of every buffer they write, one line per frame. Built natively and
+// for 32-bit Windows from the same sources; the two printouts must be equal,
+// which pins a difference down to the stage that first shows it.
+//
+//   stage_probe <case folder>
+#include <cinttypes>
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "api/records.h"
+#include "filters/closing.h"
+#include "filters/edge_detector.h"
+#include "filters/gaussian_smooth.h"
+#include "filters/grayscale.h"
+
+namespace {
+
+// FNV-1a over the bytes.
+std::uint64_t digest(const std::uint8_t *bytes, std::size_t count) {
+  std::uint64_t h = 14695981039346656037ull;
+  for (std::size_t i = 0; i < count; ++i) h = (h ^ bytes[i]) * 1099511628211ull;
+  return h;
+}
+
+// Every one of the 2^24 colours through the grey conversion.
+void probeAllColours() {
+  constexpr int width = 4096, height = 4096;
+  std::vector<std::uint8_t> rgb(std::size_t{width} * height * 3), gray(rgb.size());
+  for (std::uint32_t c = 0; c < (1u << 24); ++c) {
+    rgb[c * 3] = static_cast<std::uint8_t>(c >> 16);
+    rgb[c * 3 + 1] = static_cast<std::uint8_t>(c >> 8);
+    rgb[c * 3 + 2] = static_cast<std::uint8_t>(c);
+  }
+  ostrel::toGray(rgb.data(), gray.data(), width, height);
+  const std::size_t grey57 = ((57u << 16) | (57u << 8) | 57u) * 3;
+  std::printf("gray of (57, 57, 57): %d\n", gray[grey57]);
+  std::printf("gray of every colour: %016" PRIx64 "\n", digest(gray.data(), gray.size()));
+}
+
+void probeFrame(const std::vector<std::uint8_t> &rgb, int w, int h, int id) {
+  const std::size_t bytes = rgb.size();
+  // Zero-filled like the library's own buffers, so the frames that no stage
+  // writes agree.
+  std::vector<std::uint8_t> gray(bytes), smooth(bytes), edges(bytes), scratch(bytes);
+  ostrel::toGray(rgb.data(), gray.data(), w, h);
+  ostrel::gaussianSmooth(gray.data(), smooth.data(), w, h);
+  ostrel::detectEdges(smooth.data(), edges.data(), scratch.data(), w, h);
+  const std::uint64_t edgeDigest = digest(edges.data(), bytes);
+  ostrel::dilate(edges.data(), scratch.data(), w, h);
+  ostrel::erode(scratch.data(), edges.data(), w, h);
+  std::printf("frame %d (%dx%d): gray %016" PRIx64 " smooth %016" PRIx64 " edges %016" PRIx64
+              " closed %016" PRIx64 "\n",
+              id, w, h, digest(gray.data(), bytes), digest(smooth.data(), bytes), edgeDigest,
+              digest(edges.data(), bytes));
+}
+
+// Every find of the case folder whose frame file matches the size passed.
+int probeCaseFrames(const std::string &folder) {
+  std::ifstream cases(folder + "/cases.txt");
+  if (!cases) {
+    std::fprintf(stderr, "cannot read %s/cases.txt\n", folder.c_str());
+    return 1;
+  }
+  std::string line;
+  int probed = 0;
+  while (std::getline(cases, line)) {
+    std::istringstream fields(line);
+    std::string op, file;
+    int id = 0, w = 0, h = 0;
+    if (!(fields >> op >> id >> w >> h >> file) || op != "find" || file == "-" || w < 1 || h < 1) {
+      continue;
+    }
+    std::vector<std::uint8_t> rgb(static_cast<std::size_t>(w) * h * 3);
+    std::ifstream frame(folder + "/" + file, std::ios::binary);
+    if (!frame.read(reinterpret_cast<char *>(rgb.data()),
+                    static_cast<std::streamsize>(rgb.size()))) {
+      std::fprintf(stderr, "cannot read %s\n", file.c_str());
+      return 1;
+    }
+    probeFrame(rgb, w, h, id);
+    ++probed;
+  }
+  std::printf("%d frames probed\n", probed);
+  return probed > 0 ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: %s <case folder>\n", argv[0]);
+    return 2;
+  }
+  probeAllColours();
+  return probeCaseFrames(argv[1]);
+}
