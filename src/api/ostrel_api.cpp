@@ -6,6 +6,7 @@
 #include <memory>
 #include <new>
 
+#include "api/float_environment.h"
 #include "api/frame_arena.h"
 #include "api/pipeline.h"
 #include "api/records.h"
@@ -86,6 +87,8 @@ OSTREL_API std::int32_t OSTREL_CALL findPattern(std::int32_t *outX, std::int32_t
   if (!library.ready || outX == nullptr || outY == nullptr || image == nullptr) return 0;
   if (width != library.width || height != library.height) return 0;
   try {
+    // The host's floating-point modes must not change the answer.
+    const ostrel::FloatEnvironmentScope fixedModes;
     return ostrel::runPipeline(workBuffers(), image, width, height, outX, outY);
   } catch (...) {
     return 0;
