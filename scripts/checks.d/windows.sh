@@ -129,8 +129,8 @@ echo "   $(grep -c '^frame' "$cases/probe.win32.txt") frames and all 2^24 colour
 
 echo "-- the DLL on every frame, under Wine"
 run_windows ostrel_host.exe ostrel.dll . results.win32.txt
-build/tests/windows/windows_cases compare "$cases" results.win32.txt
+build/tests/windows/windows_cases compare "$cases" results.win32.txt --require-found
 
 echo "-- the same, from a host that runs the FPU at single precision, rounding down"
 run_windows ostrel_host.exe ostrel.dll . results.win32-hostile-fpu.txt --hostile-fpu
-build/tests/windows/windows_cases compare "$cases" results.win32-hostile-fpu.txt
+build/tests/windows/windows_cases compare "$cases" results.win32-hostile-fpu.txt --require-found

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "api/portable_math.h"
 #include "contour/step_table.h"
 
 namespace ostrel {
@@ -36,7 +37,7 @@ double sectorAngle(int code, int dx, int dy) {
       break;
   }
   const double b =
-      dx == 0 ? followerHalfPi : std::atan(static_cast<double>(dy) / static_cast<double>(dx));
+      dx == 0 ? followerHalfPi : portableAtan(static_cast<double>(dy) / static_cast<double>(dx));
   if (code == 5) return b + followerPi;
   if (code == 7) return b - followerPi;
   return b;
@@ -100,7 +101,7 @@ void followEdge(Point anchor, Point current, int state, double low, double high,
       if (lower <= theta && theta <= upper) {
         if (squared > narrowingDistanceSquared) {
           const double distance = std::sqrt(static_cast<double>(squared));
-          const double halfWidth = std::asin(narrowingRadius / distance);
+          const double halfWidth = portableAsin(narrowingRadius / distance);
           lower = std::max(lower, theta - halfWidth);
           upper = std::min(upper, theta + halfWidth);
         }

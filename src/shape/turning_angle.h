@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "api/portable_math.h"
 #include "api/records.h"
 
 namespace ostrel {
@@ -36,7 +37,7 @@ inline Edge edgeBetween(Point from, Point to) {
 inline double turningDegrees(const Edge &back, const Edge &forward) {
   const double cosine =
       (back.dx * forward.dx + back.dy * forward.dy) / (back.length * forward.length);
-  const double radians = halfTurn - std::acos(cosine);
+  const double radians = halfTurn - portableAcos(cosine);
   return radians * degreesPerHalfTurn * inverseHalfTurn;
 }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "api/portable_math.h"
 #include "contour/edge_follower.h"
 #include "contour/step_code.h"
 
@@ -13,7 +14,7 @@ namespace {
 
 double angleFor(int code, int dx, int dy) {
   const double b =
-      dx == 0 ? followerHalfPi : std::atan(static_cast<double>(dy) / static_cast<double>(dx));
+      dx == 0 ? followerHalfPi : portableAtan(static_cast<double>(dy) / static_cast<double>(dx));
   switch (code) {
     case 1:
       return followerHalfPi;
@@ -69,7 +70,7 @@ void followEdge(Point anchor, Point current, int state, double low, double high,
         }
         if (lower <= theta && theta <= upper) {
           if (d > 2) {
-            const double a = std::asin(2 / d);
+            const double a = portableAsin(2 / d);
             followEdge(anchor, n, code, std::max(lower, theta - a), std::min(upper, theta + a),
                        frontier, contacts, trace, width);
           } else {

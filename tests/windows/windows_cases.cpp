@@ -206,6 +206,18 @@ void addMarkerFrames(CaseBuilder &cases, Random &random, int width, int height, 
   }
 }
 
+// A marker just bright enough to be found: its background converts to grey
+// 96 when rounding to nearest and to 95, too dark to be found, when rounding
+// down. A host whose floating-point modes reached the detection would lose it.
+void addRoundingSensitiveFrame(CaseBuilder &cases) {
+  render::MarkerParams dark;
+  dark.width = 320, dark.height = 240, dark.centerX = 160.5, dark.centerY = 120.5;
+  dark.size = 100, dark.supersample = 1;
+  dark.ring = {50, 50, 55};
+  dark.inside = dark.background.colour = {80, 95, 145};
+  cases.find(render::renderMarker(dark).frame);
+}
+
 }  // namespace
 
 int generate(const std::string &folder) {
@@ -222,6 +234,7 @@ int generate(const std::string &folder) {
     cases.init(w, h);
     addPlainFrames(cases, random, w, h);
     addMarkerFrames(cases, random, w, h, 14);
+    if (w == 320 && h == 240) addRoundingSensitiveFrame(cases);
     cases.finish();
   }
   // A second initOstrel without finishOstrel in between replaces the buffers.
