@@ -21,7 +21,7 @@ const char *const usageText =
     "white with a quiet zone round it. Print it at any size; see the README for\n"
     "the sizes and distances that work.\n"
     "\n"
-    "  --size N     side of the ring's outer square: pixels for PNG (default 480),\n"
+    "  --size N     side of the ring's outer square: pixels for PNG (default 300),\n"
     "               millimetres for SVG (default 100)\n"
     "  --margin N   quiet zone on each side, same unit (default size / 4; at\n"
     "               least 0.17 x size, which the dot needs)\n";
@@ -97,7 +97,7 @@ int main(int argc, char **argv) {
   const bool svg = endsWith(output, ".svg") || endsWith(output, ".SVG");
   const bool png = endsWith(output, ".png") || endsWith(output, ".PNG");
   if (!svg && !png) return usage("the output must end in .png or .svg");
-  if (side == 0) side = svg ? 100 : 480;
+  if (side == 0) side = svg ? 100 : 300;
   if (margin == 0)
     margin = png ? std::ceil(side * markerDesign.quietZone) : side * markerDesign.quietZone;
   if (margin < dotReach() * side + (png ? 1 : 0))

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "marker_render.h"
+
 namespace ostrel::sample {
 
 namespace {
@@ -12,9 +14,9 @@ namespace {
 render::MarkerParams sheetParams(const SceneParams &s) {
   render::MarkerParams p;
   p.width = s.pose.width, p.height = s.pose.height;
-  p.centerX = s.pose.centerX, p.centerY = s.pose.centerY, p.size = s.pose.sheetSize;
+  const double q = s.pose.sheetMargin;
+  p.centerX = s.pose.centerX, p.centerY = s.pose.centerY, p.size = s.pose.markerSize * (1 + 2 * q);
   p.rotationDeg = s.pose.rotationDeg, p.tiltX = s.pose.tiltX, p.tiltY = s.pose.tiltY;
-  const double q = s.design.quietZone;
   p.ringWidth = q / (1 + 2 * q);
   p.ring = p.inside = render::grey(s.design.paperGrey);
   p.dot = false;
@@ -33,16 +35,9 @@ double meanSide(const std::array<render::PointF, 4> &q) {
 }
 
 render::MarkerParams markerParams(const SceneParams &s, const std::array<render::PointF, 4> &at) {
-  render::MarkerParams p;
-  p.width = s.pose.width, p.height = s.pose.height;
+  render::MarkerParams p =
+      marker::markerOnPaper(s.design, s.pose.width, s.pose.height, meanSide(at));
   p.corners = at;
-  p.ringWidth = s.design.ringWidth;
-  p.ring = render::grey(s.design.ringGrey);
-  p.inside = render::grey(s.design.paperGrey);
-  p.dot = true;
-  p.dotRadius = s.design.dotRadius * meanSide(at);
-  p.dotColour = render::grey(s.design.dotGrey);
-  p.background.colour = render::grey(s.design.paperGrey);
   p.supersample = s.supersample;
   return p;
 }

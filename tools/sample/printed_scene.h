@@ -14,9 +14,11 @@ struct ScenePose {
   int height = 480;
   double centerX = 320.0;  // centre of the sheet in the frame
   double centerY = 240.0;
-  double sheetSize = 240.0;  // side of the sheet (marker plus quiet zone) in pixels
-  double rotationDeg = 0.0;  // counter-clockwise on the image
-  double tiltX = 0.0;        // perspective, as the renderer's MarkerParams
+  double markerSize = 160.0;  // side of the marker's outer square in pixels
+  double sheetMargin = 0.25;  // paper beyond the marker on each side, in marker sides
+                              // (at least the design's quiet zone)
+  double rotationDeg = 0.0;   // counter-clockwise on the image
+  double tiltX = 0.0;         // perspective, as the renderer's MarkerParams
   double tiltY = 0.0;
 };
 

@@ -10,7 +10,10 @@ namespace {
 
 ostrel::sample::SceneParams sampleScene() {
   ostrel::sample::SceneParams s;
-  s.pose = {640, 480, 330.0, 250.0, 300.0, 14.0, 0.22, -0.12};
+  // The sheet runs off the frame's left and bottom edges, as when the marker
+  // is held up to the camera: its border is no closed outline, so the first
+  // two outlines the detector meets are the ring's.
+  s.pose = {640, 480, 250.0, 300.0, 200.0, 0.9, 14.0, 0.22, -0.12};
   s.background.kind = ostrel::render::BackgroundKind::texture;
   s.background.colour = ostrel::render::grey(150);
   s.background.contrast = 70.0;

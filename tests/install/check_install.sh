@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# Installs the build tree into a scratch prefix and builds a small host
+# against it twice: as a CMake project with find_package(ostrel), and with
+# pkg-config and the plain compiler. Both hosts must run.
+# The examples are built against it as well, as the README shows.
+# Arguments: BUILD_DIR SOURCE_DIR GENERATOR C_COMPILER CXX_COMPILER [FLAGS]
+set -euo pipefail
+build=$1 source=$2 generator=$3 cc=$4 cxx=$5 cflags=${6:-}
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+prefix=$work/prefix
+
+cmake --install "$build" --prefix "$prefix" >"$work/install.log"
+for file in include/ostrel/ostrel.h; do
+  [ -f "$prefix/$file" ] || { echo "missing after install: $file"; exit 1; }
+done
+pc=$(find "$prefix" -name ostrel.pc)
+config=$(find "$prefix" -name ostrelConfig.cmake)
+library=$(find "$prefix" -name 'libostrel.so*' -o -name 'libostrel.a' | head -n1)
+[ -n "$pc" ] && [ -n "$config" ] && [ -n "$library" ] || {
+  echo "install lacks the library, ostrel.pc or ostrelConfig.cmake"; cat "$work/install.log"; exit 1; }
+libdir=$(dirname "$library")
+
+echo "-- CMake find_package"
+cmake -S "$source/tests/install/consumer" -B "$work/cmake-build" -G "$generator" \
+  -DCMAKE_C_COMPILER="$cc" -DCMAKE_C_FLAGS="$cflags" -DCMAKE_PREFIX_PATH="$prefix" >"$work/configure.log" ||
+  { cat "$work/configure.log"; exit 1; }
+cmake --build "$work/cmake-build" >"$work/build.log" || { cat "$work/build.log"; exit 1; }
+"$work/cmake-build/consumer"
+
+echo "-- pkg-config and the plain compiler"
+export PKG_CONFIG_PATH=$(dirname "$pc")
+flags=$(pkg-config --cflags ostrel)
+libs=$(pkg-config --libs ostrel)
+case "$flags" in *"$prefix"*) ;; *) echo "pkg-config points elsewhere: $flags"; exit 1 ;; esac
+# shellcheck disable=SC2086
+"$cc" $cflags $flags -o "$work/pc-consumer" "$source/tests/install/consumer/consumer.c" $libs
+LD_LIBRARY_PATH=$libdir "$work/pc-consumer"
+
+echo "-- the examples, on their own"
+cmake -S "$source/examples" -B "$work/examples-build" -G "$generator" -DCMAKE_C_COMPILER="$cc" \
+  -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_C_FLAGS="$cflags" -DCMAKE_CXX_FLAGS="$cflags" \
+  -DCMAKE_PREFIX_PATH="$prefix" >"$work/examples-configure.log" || { cat "$work/examples-configure.log"; exit 1; }
+cmake --build "$work/examples-build" >"$work/examples-build.log" || { cat "$work/examples-build.log"; exit 1; }
+for example in ostrel-example-c ostrel-example-cpp; do
+  "$work/examples-build/$example" "$source/samples/sample.png" | grep -q "^corner 0: outer" ||
+    { echo "$example found no marker in the sample"; exit 1; }
+done
+echo "examples found the marker"

@@ -1,0 +1,22 @@
+#include "marker_render.h"
+
+namespace ostrel::marker {
+
+render::MarkerParams markerOnPaper(const MarkerDesign &d, int width, int height, double side) {
+  render::MarkerParams p;
+  p.width = width;
+  p.height = height;
+  p.size = side;
+  p.ringWidth = d.ringWidth;
+  p.ring = render::grey(d.ringGrey);
+  p.inside = render::grey(d.paperGrey);
+  p.dot = true;
+  p.dotRadius = d.dotRadius * side;
+  p.dotColour = render::grey(d.dotGrey);
+  p.background = render::Background{};
+  p.background.kind = render::BackgroundKind::plain;
+  p.background.colour = render::grey(d.paperGrey);
+  return p;
+}
+
+}  // namespace ostrel::marker
