@@ -185,49 +185,131 @@ Dd atanOfUnit(Dd t) {
   return add(atanSixtyFourths[k], multiply(u, sum));
 }
 
+// The same angle from a shorter evaluation, correct to about 2^-66 of its
+// size: the first series term and the table entry in both halves, the
+// cubic and higher terms (below 2^-14 of the angle) in plain doubles.
+Dd quickAtanOfUnit(Dd t) {
+  const int k = static_cast<int>(t.hi * 64.0 + 0.5);
+  const double c = k / 64.0;
+  // t.hi - c is exact: both lie within a factor of two of each other.
+  const Dd numerator = twoSum(t.hi - c, t.lo);
+  const Dd product = twoProduct(t.hi, c);
+  Dd denominator = twoSum(1.0, product.hi);
+  denominator.lo += product.lo + t.lo * c;
+  const double uHi = numerator.hi / denominator.hi;
+  const Dd back = twoProduct(uHi, denominator.hi);
+  const double uLo =
+      (((numerator.hi - back.hi) - back.lo) + numerator.lo - uHi * denominator.lo) / denominator.hi;
+  const double s = uHi * uHi;
+  const double higher =
+      s * (-series.tail[1] +
+           s * (series.tail[2] +
+                s * (-series.tail[3] +
+                     s * (series.tail[4] +
+                          s * (-series.tail[5] + s * (series.tail[6] - s * series.tail[7]))))));
+  const Dd head = twoSum(atanSixtyFourths[k].hi, uHi);
+  return fastTwoSum(head.hi, head.lo + (atanSixtyFourths[k].lo + (uLo + uHi * higher)));
+}
+
+enum class Evaluation { quick, full };
+
+Dd atanOfUnit(Dd t, Evaluation how) {
+  return how == Evaluation::quick ? quickAtanOfUnit(t) : atanOfUnit(t);
+}
+
+// a / b to about 2^-100: one correction of the rounded quotient.
+Dd quickDivide(Dd a, Dd b) {
+  const double q = a.hi / b.hi;
+  const Dd back = twoProduct(q, b.hi);
+  return fastTwoSum(q, (((a.hi - back.hi) - back.lo) + a.lo - q * b.lo) / b.hi);
+}
+
+Dd divide(Dd a, Dd b, Evaluation how) {
+  return how == Evaluation::quick ? quickDivide(a, b) : divide(a, b);
+}
+
 // atan(t) for 0 <= t < 2^60.
-Dd atanOfNonNegative(Dd t) {
-  if (t.hi <= 1.0) return atanOfUnit(t);
-  return add(halfPi, negate(atanOfUnit(divide({1.0, 0.0}, t))));
+Dd atanOfNonNegative(Dd t, Evaluation how) {
+  if (t.hi <= 1.0) return atanOfUnit(t, how);
+  return add(halfPi, negate(atanOfUnit(divide({1.0, 0.0}, t, how), how)));
 }
 
 double rounded(Dd a) { return a.hi + a.lo; }
 
+// The double nearest to a value known to within 2^-62 of its size, when
+// every value that close rounds to the same double; otherwise false.
+bool roundsUnambiguously(Dd a, double &result) {
+  const double margin = std::fabs(a.hi) * 0x1p-62;
+  const double above = a.hi + (a.lo + margin);
+  const double below = a.hi + (a.lo - margin);
+  if (above != below) return false;
+  result = above;
+  return true;
+}
+
 constexpr double hugeArgument = 1152921504606846976.0;  // 2^60
 constexpr double tinyArgument = 9.313225746154785e-10;  // 2^-30
 
-}  // namespace
-
-double portableAtan(double x) {
+// Each function first takes the quick evaluation and falls back on the full
+// one only when the quick result lies too near the middle between two
+// doubles to be rounded with certainty (a few calls in a thousand).
+double atanValue(double x, Evaluation first) {
   if (std::isnan(x)) return x;
   const double t = std::fabs(x);
   // Beyond 2^60 the distance to pi / 2 is far below half an ulp of it; below
   // 2^-30 the arc tangent rounds to the argument itself.
   if (t > hugeArgument) return std::copysign(halfPi.hi, x);
   if (t < tinyArgument) return x;
-  return std::copysign(rounded(atanOfNonNegative({t, 0.0})), x);
+  double result;
+  if (first != Evaluation::quick ||
+      !roundsUnambiguously(atanOfNonNegative({t, 0.0}, Evaluation::quick), result)) {
+    result = rounded(atanOfNonNegative({t, 0.0}, Evaluation::full));
+  }
+  return std::copysign(result, x);
 }
 
 // asin(x) = atan(x / sqrt(1 - x^2)), with 1 - x^2 formed exactly.
-double portableAsin(double x) {
+double asinValue(double x, Evaluation first) {
   if (!(x >= -1.0 && x <= 1.0)) return std::numeric_limits<double>::quiet_NaN();
   const double a = std::fabs(x);
   if (a == 1.0) return std::copysign(halfPi.hi, x);
   if (a < tinyArgument) return x;
   const Dd square = twoProduct(a, a);
-  const Dd rest = add(twoSum(1.0, -square.hi), {-square.lo, 0.0});
-  const Dd t = divide({a, 0.0}, squareRoot(rest));
-  return std::copysign(rounded(atanOfNonNegative(t)), x);
+  const Dd root = squareRoot(add(twoSum(1.0, -square.hi), {-square.lo, 0.0}));
+  double result;
+  if (first != Evaluation::quick ||
+      !roundsUnambiguously(atanOfNonNegative(quickDivide({a, 0.0}, root), Evaluation::quick),
+                           result)) {
+    result = rounded(atanOfNonNegative(divide({a, 0.0}, root), Evaluation::full));
+  }
+  return std::copysign(result, x);
 }
 
 // acos(x) = 2 atan(sqrt((1 - x) / (1 + x))), which keeps full precision at
 // both ends of the range.
-double portableAcos(double x) {
+double acosValue(double x, Evaluation first) {
   if (!(x >= -1.0 && x <= 1.0)) return std::numeric_limits<double>::quiet_NaN();
   if (x == -1.0) return pi.hi;
-  const Dd ratio = divide(twoSum(1.0, -x), twoSum(1.0, x));
-  const Dd half = atanOfNonNegative(squareRoot(ratio));
-  return rounded({2.0 * half.hi, 2.0 * half.lo});
+  const Dd rest = twoSum(1.0, -x), sum = twoSum(1.0, x);
+  auto doubled = [](Dd half) { return Dd{2.0 * half.hi, 2.0 * half.lo}; };
+  double result;
+  if (first != Evaluation::quick ||
+      !roundsUnambiguously(
+          doubled(atanOfNonNegative(squareRoot(quickDivide(rest, sum)), Evaluation::quick)),
+          result)) {
+    result = rounded(doubled(atanOfNonNegative(squareRoot(divide(rest, sum)), Evaluation::full)));
+  }
+  return result;
 }
+
+}  // namespace
+
+double portableAtan(double x) { return atanValue(x, Evaluation::quick); }
+double portableAsin(double x) { return asinValue(x, Evaluation::quick); }
+double portableAcos(double x) { return acosValue(x, Evaluation::quick); }
+
+double fullAtan(double x) { return atanValue(x, Evaluation::full); }
+double fullAsin(double x) { return asinValue(x, Evaluation::full); }
+double fullAcos(double x) { return acosValue(x, Evaluation::full); }
 
 }  // namespace ostrel

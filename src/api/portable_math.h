@@ -14,4 +14,10 @@ double portableAtan(double x);
 double portableAsin(double x);
 double portableAcos(double x);
 
+// The same functions evaluated in full on every call, without the quick
+// first attempt: the reference that the quick path is checked against.
+double fullAtan(double x);
+double fullAsin(double x);
+double fullAcos(double x);
+
 }  // namespace ostrel

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <limits>
 #include <vector>
@@ -78,6 +79,30 @@ TEST(PortableMath, RoundsToTheNearestDouble) {
     }
     EXPECT_EQ(wrong, 0) << c.name << " over " << c.arguments.size() << " arguments";
   }
+}
+
+// Most calls end after the quick evaluation; the rest fall back on the full
+// one. Either way the result must be the full evaluation's, bit for bit.
+TEST(PortableMath, QuickPathGivesTheFullEvaluationsBits) {
+  std::vector<double> arguments = offsetRatios();
+  for (double x : stepCosines()) arguments.push_back(x);
+  for (double x : radiusOverDistance()) arguments.push_back(x);
+  std::uint64_t state = 12345;
+  for (int i = 0; i < 200000; ++i) {
+    state = state * 6364136223846793005ull + 1442695040888963407ull;
+    const double unit = static_cast<double>(state >> 11) * 0x1p-53;  // [0, 1)
+    arguments.push_back(2 * unit - 1);
+    arguments.push_back(std::ldexp(unit, static_cast<int>(state % 64) - 32));
+  }
+  int differing = 0;
+  auto same = [](double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)); };
+  for (double x : arguments) {
+    const bool equal = same(portableAtan(x), ostrel::fullAtan(x)) &&
+                       same(portableAsin(x), ostrel::fullAsin(x)) &&
+                       same(portableAcos(x), ostrel::fullAcos(x));
+    if (!equal && ++differing <= 5) ADD_FAILURE() << "quick and full differ at " << x;
+  }
+  EXPECT_EQ(differing, 0) << "over " << arguments.size() << " arguments";
 }
 
 TEST(PortableMath, SpecialValues) {
