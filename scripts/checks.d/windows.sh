@@ -120,11 +120,11 @@ run_windows() {
 echo "-- Windows host linked through the import library"
 run_windows ostrel_linked_host.exe
 
-echo "-- filter stages, stage by stage, on both builds"
+echo "-- every stage, one by one, on both builds"
 build/tests/windows/stage_probe "$cases" >"$cases/probe.linux.txt"
 run_windows stage_probe.exe . >"$cases/probe.win32.txt"
 diff -u "$cases/probe.linux.txt" "$cases/probe.win32.txt" >&2 ||
-  fail "the filter stages of the Windows build differ from the Linux ones (diff above)"
+  fail "the stages of the Windows build differ from the Linux ones (diff above)"
 echo "   $(grep -c '^frame' "$cases/probe.win32.txt") frames and all 2^24 colours: identical digests"
 
 echo "-- the DLL on every frame, under Wine"

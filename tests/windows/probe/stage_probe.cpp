@@ -1,5 +1,5 @@
-// Runs the filter stages directly on the frames of a case folder and prints a
-// digest of every buffer they write, one line per frame. Built natively and
+// Runs the stages directly on the frames of a case folder and prints a digest
+// of every buffer they write and of the shapes found, one line per frame. Built natively and
 // for 32-bit Windows from the same sources; the two printouts must be equal,
 // which pins a difference down to the stage that first shows it.
 //
@@ -13,10 +13,12 @@
 #include <vector>
 
 #include "api/records.h"
+#include "contour/contour_search.h"
 #include "filters/closing.h"
 #include "filters/edge_detector.h"
 #include "filters/gaussian_smooth.h"
 #include "filters/grayscale.h"
+#include "marker/orientation.h"
 
 namespace {
 
@@ -25,6 +27,26 @@ std::uint64_t digest(const std::uint8_t *bytes, std::size_t count) {
   std::uint64_t h = 14695981039346656037ull;
   for (std::size_t i = 0; i < count; ++i) h = (h ^ bytes[i]) * 1099511628211ull;
   return h;
+}
+
+// Every field of every shape, doubles by their bits.
+std::uint64_t shapesDigest(const ostrel::ShapeList &shapes) {
+  std::vector<std::uint8_t> bytes;
+  auto append = [&](const void *p, std::size_t n) {
+    const auto *b = static_cast<const std::uint8_t *>(p);
+    bytes.insert(bytes.end(), b, b + n);
+  };
+  for (const ostrel::Shape &s : shapes) {
+    append(s.points.data(), s.points.size() * sizeof(ostrel::Point));
+    append(&s.perimeter, sizeof s.perimeter);
+    append(&s.area, sizeof s.area);
+    append(&s.centerX, sizeof s.centerX);
+    append(&s.centerY, sizeof s.centerY);
+    append(s.name.data(), s.name.size());
+    const std::uint8_t flags[2] = {s.isQuad, s.reversed};
+    append(flags, sizeof flags);
+  }
+  return digest(bytes.data(), bytes.size());
 }
 
 // Every one of the 2^24 colours through the grey conversion.
@@ -53,10 +75,15 @@ void probeFrame(const std::vector<std::uint8_t> &rgb, int w, int h, int id) {
   const std::uint64_t edgeDigest = digest(edges.data(), bytes);
   ostrel::dilate(edges.data(), scratch.data(), w, h);
   ostrel::erode(scratch.data(), edges.data(), w, h);
+  std::vector<std::uint8_t> trace(bytes);
+  ostrel::ShapeList shapes;
+  ostrel::findShapes(edges.data(), trace.data(), shapes, w, h);
+  const std::uint64_t foundDigest = shapesDigest(shapes);
+  ostrel::pairShapes(shapes, rgb.data(), w, h);
   std::printf("frame %d (%dx%d): gray %016" PRIx64 " smooth %016" PRIx64 " edges %016" PRIx64
-              " closed %016" PRIx64 "\n",
+              " closed %016" PRIx64 " shapes %zu %016" PRIx64 " paired %016" PRIx64 "\n",
               id, w, h, digest(gray.data(), bytes), digest(smooth.data(), bytes), edgeDigest,
-              digest(edges.data(), bytes));
+              digest(edges.data(), bytes), shapes.size(), foundDigest, shapesDigest(shapes));
 }
 
 // Every find of the case folder whose frame file matches the size passed.
