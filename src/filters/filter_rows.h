@@ -82,7 +82,9 @@ struct ScalarRows {
   static void smooth(const std::uint8_t *const g[5], std::uint8_t *out, const RowTemps &t,
                      int width);
   // magnitude[x] and pair[x] (an EdgePair) at x of the middle one of three
-  // smoothed rows, for 2 <= x <= width - 3; width >= 5.
+  // smoothed rows, for 2 <= x <= width - 3; width >= 5. pair[x] is written
+  // where magnitude[x] >= weakEdgeMagnitude at least: below that no pixel is
+  // an edge whichever pair it is compared with, so edge() ignores it there.
   static void gradient(const std::uint8_t *const s[3], std::uint8_t *magnitude, std::uint8_t *pair,
                        const RowTemps &t, int width);
   // out[x] = edge value (0 or 255) of the middle row, for 3 <= x <= width - 4,

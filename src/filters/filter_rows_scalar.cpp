@@ -67,7 +67,7 @@ void ScalarRows::gradient(const std::uint8_t *const s[3], std::uint8_t *magnitud
         (s[0][x - 1] + 2 * s[0][x] + s[0][x + 1]) - (s[2][x - 1] + 2 * s[2][x] + s[2][x + 1]);
     const int m = std::abs(gx) + std::abs(gy);
     magnitude[x] = static_cast<std::uint8_t>(m > 255 ? 255 : m);
-    pair[x] = static_cast<std::uint8_t>(acrossEdgeExact(gx, gy));
+    if (m >= weakEdgeMagnitude) pair[x] = static_cast<std::uint8_t>(acrossEdgeExact(gx, gy));
   }
 }
 

@@ -21,6 +21,11 @@ inline void store(void *p, __m128i v) { _mm_storeu_si128(static_cast<__m128i *>(
 inline __m128i splat16(int v) { return _mm_set1_epi16(static_cast<short>(v)); }
 inline __m128i splat8(int v) { return _mm_set1_epi8(static_cast<char>(v)); }
 
+// 0xFF in the bytes of v that are at least `threshold`.
+inline __m128i atLeast(__m128i v, int threshold) {
+  return _mm_cmpeq_epi8(_mm_subs_epu8(splat8(threshold), v), _mm_setzero_si128());
+}
+
 // Calls block(x) for x = first, first + step, ... so that the blocks of
 // `step` columns cover first..last exactly, the last one shifted back to end
 // on `last`. Needs last - first + 1 >= step.
@@ -63,6 +68,32 @@ inline __m128i undecidedLanes(__m128i hundredths, __m128i quotient) {
   return _mm_andnot_si128(_mm_cmpeq_epi16(hundredths, zero), _mm_cmpeq_epi16(rest, zero));
 }
 
+// The grey levels v for which the double-precision sum of (v, v, v) falls
+// short of v, so that the grey value is v - 1; padded with repeats.
+struct ShortGreys {
+  std::array<std::uint8_t, 16> levels{};
+  ShortGreys() {
+    int n = 0;
+    for (int v = 1; v < 256; ++v) {
+      const auto level = static_cast<std::uint8_t>(v);
+      if (grayOf(level, level, level) != level && n < 16)
+        levels[static_cast<std::size_t>(n++)] = level;
+    }
+    for (int i = n; i < 16; ++i) levels[static_cast<std::size_t>(i)] = levels[0];
+  }
+};
+
+const ShortGreys shortGreys;
+
+// For grey pixels (all three bytes equal) the quotient is the byte itself;
+// takes one off where the double sum falls short.
+inline __m128i correctGreys(__m128i quotient, __m128i grey, __m128i level) {
+  __m128i isShort = _mm_setzero_si128();
+  for (std::uint8_t v : shortGreys.levels)
+    isShort = _mm_or_si128(isShort, _mm_cmpeq_epi8(level, splat8(v)));
+  return _mm_sub_epi8(quotient, _mm_and_si128(_mm_and_si128(grey, isShort), splat8(1)));
+}
+
 void grayBlock(const std::uint8_t *rgb, std::uint8_t *out, int x) {
   const std::uint8_t *p = rgb + 3 * x;
   __m128i r = load(p), g = load(p + 16), b = load(p + 32);
@@ -73,12 +104,16 @@ void grayBlock(const std::uint8_t *rgb, std::uint8_t *out, int x) {
   const __m128i hi = grayHundredths(_mm_unpackhi_epi8(r, zero), _mm_unpackhi_epi8(g, zero),
                                     _mm_unpackhi_epi8(b, zero));
   const __m128i qLo = divideBy100(lo), qHi = divideBy100(hi);
-  store(out + x, _mm_packus_epi16(qLo, qHi));
-  auto undecided = static_cast<unsigned>(
-      _mm_movemask_epi8(_mm_packs_epi16(undecidedLanes(lo, qLo), undecidedLanes(hi, qHi))));
-  while (undecided != 0) {
-    const int i = std::countr_zero(undecided);
-    undecided &= undecided - 1;
+  __m128i quotient = _mm_packus_epi16(qLo, qHi);
+  const __m128i undecided = _mm_packs_epi16(undecidedLanes(lo, qLo), undecidedLanes(hi, qHi));
+  if (_mm_movemask_epi8(undecided) == 0) return store(out + x, quotient);
+  const __m128i grey = _mm_and_si128(_mm_cmpeq_epi8(r, g), _mm_cmpeq_epi8(g, b));
+  quotient = correctGreys(quotient, grey, r);
+  store(out + x, quotient);
+  auto rest = static_cast<unsigned>(_mm_movemask_epi8(_mm_andnot_si128(grey, undecided)));
+  while (rest != 0) {
+    const int i = std::countr_zero(rest);
+    rest &= rest - 1;
     out[x + i] = grayOf(p[3 * i], p[3 * i + 1], p[3 * i + 2]);
   }
 }
@@ -150,10 +185,6 @@ inline __m128i edgePairs(__m128i gx, __m128i gy, __m128i ax, __m128i ay) {
 // ---- edge map ----------------------------------------------------------------
 
 inline __m128i selectBytes(__m128i mask, __m128i v) { return _mm_and_si128(mask, v); }
-
-inline __m128i atLeast(__m128i v, int threshold) {
-  return _mm_cmpeq_epi8(_mm_subs_epu8(splat8(threshold), v), _mm_setzero_si128());
-}
 
 inline void clearEnds(std::uint8_t *out, int width) {
   for (int x = 0; x < 3; ++x) out[x] = 0, out[width - 1 - x] = 0;
@@ -227,20 +258,26 @@ void Sse2Rows::gradient(const std::uint8_t *const s[3], std::uint8_t *magnitude,
     sums(_mm_unpackhi_epi8(up, zero), _mm_unpackhi_epi8(mid, zero), _mm_unpackhi_epi8(down, zero),
          x + 8);
   });
-  auto gradient8 = [&](int x, __m128i &m, __m128i &code) {
-    const __m128i gx = _mm_sub_epi16(load(t.sobelX + x + 1), load(t.sobelX + x - 1));
-    const __m128i gy = _mm_add_epi16(_mm_add_epi16(load(t.sobelY + x - 1), load(t.sobelY + x + 1)),
-                                     _mm_slli_epi16(load(t.sobelY + x), 1));
-    const __m128i ax = absolute16(gx), ay = absolute16(gy);
-    m = _mm_add_epi16(ax, ay);
-    code = edgePairs(gx, gy, ax, ay);
+  struct Gradient8 {
+    __m128i gx, gy, ax, ay;
+  };
+  auto gradient8 = [&](int x) {
+    Gradient8 g;
+    g.gx = _mm_sub_epi16(load(t.sobelX + x + 1), load(t.sobelX + x - 1));
+    g.gy = _mm_add_epi16(_mm_add_epi16(load(t.sobelY + x - 1), load(t.sobelY + x + 1)),
+                         _mm_slli_epi16(load(t.sobelY + x), 1));
+    g.ax = absolute16(g.gx);
+    g.ay = absolute16(g.gy);
+    return g;
   };
   coverColumns<16>(2, width - 3, [&](int x) {
-    __m128i m0, c0, m1, c1;
-    gradient8(x, m0, c0);
-    gradient8(x + 8, m1, c1);
-    store(magnitude + x, _mm_packus_epi16(m0, m1));
-    store(pair + x, _mm_packus_epi16(c0, c1));
+    const Gradient8 a = gradient8(x), b = gradient8(x + 8);
+    const __m128i m = _mm_packus_epi16(_mm_add_epi16(a.ax, a.ay), _mm_add_epi16(b.ax, b.ay));
+    store(magnitude + x, m);
+    // The direction matters only where an edge is possible.
+    if (_mm_movemask_epi8(atLeast(m, weakEdgeMagnitude)) == 0) return;
+    store(pair + x,
+          _mm_packus_epi16(edgePairs(a.gx, a.gy, a.ax, a.ay), edgePairs(b.gx, b.gy, b.ax, b.ay)));
   });
 }
 
@@ -250,6 +287,8 @@ void Sse2Rows::edge(const std::uint8_t *const m[3], const std::uint8_t *pair,
   clearEnds(out, width);
   coverColumns<16>(3, width - 4, [&](int x) {
     const __m128i magnitude = load(m[1] + x);
+    const __m128i weak = atLeast(magnitude, weakEdgeMagnitude);
+    if (_mm_movemask_epi8(weak) == 0) return store(out + x, _mm_setzero_si128());
     const __m128i code = load(pair + x);
     auto is = [&](EdgePair p) { return _mm_cmpeq_epi8(code, splat8(static_cast<int>(p))); };
     const __m128i across = _mm_or_si128(
@@ -269,7 +308,7 @@ void Sse2Rows::edge(const std::uint8_t *const m[3], const std::uint8_t *pair,
                                   _mm_max_epu8(load(s[2] + x), load(s[2] + x + 1))));
     const __m128i notBright =
         _mm_cmpeq_epi8(_mm_subs_epu8(brightest, splat8(brightNeighbourGray)), _mm_setzero_si128());
-    const __m128i weakKept = _mm_andnot_si128(notBright, atLeast(magnitude, weakEdgeMagnitude));
+    const __m128i weakKept = _mm_andnot_si128(notBright, weak);
     store(out + x,
           _mm_and_si128(kept, _mm_or_si128(atLeast(magnitude, strongEdgeMagnitude), weakKept)));
   });

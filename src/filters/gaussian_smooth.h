@@ -6,8 +6,7 @@ namespace ostrel {
 
 // The 5 x 5 integer Gaussian kernel, rows dy = -2..2, columns dx = -2..2.
 constexpr int gaussianKernel[5][5] = {
-    {1, 4, 7, 4, 1},     {4, 16, 26, 16, 4}, {7, 26, 41, 26, 7},
-    {4, 16, 26, 16, 4},  {1, 4, 7, 4, 1},
+    {1, 4, 7, 4, 1}, {4, 16, 26, 16, 4}, {7, 26, 41, 26, 7}, {4, 16, 26, 16, 4}, {1, 4, 7, 4, 1},
 };
 constexpr int gaussianKernelSum = 273;
 
