@@ -1,5 +1,7 @@
 #include "api/frame_arena.h"
 
+#include <utility>
+
 namespace ostrel {
 
 namespace {
@@ -12,6 +14,6 @@ FrameArena &frameArena() { return arena; }
 
 void prepareFrameArena(int width) { arena.filterRows.reserve(width); }
 
-void releaseFrameArena() { arena.filterRows.release(); }
+void releaseFrameArena() { arena = FrameArena{}; }
 
 }  // namespace ostrel

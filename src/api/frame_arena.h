@@ -3,12 +3,17 @@
 // not overlap, so one arena serves every call; finishOstrel gives it back.
 #pragma once
 
+#include "api/records.h"
+#include "contour/contour_workspace.h"
 #include "filters/filter_chain.h"
 
 namespace ostrel {
 
 struct FrameArena {
-  FilterRows filterRows;  // the fused filter chain's row rings
+  FilterRows filterRows;     // the fused filter chain's row rings
+  ScanSeeds seeds;           // the set pixels of the closed edge map, in scan order
+  ContourWorkspace contour;  // the contour searches' stacks and lists
+  ShapeList shapes;          // the frame's shapes
 };
 
 FrameArena &frameArena();

@@ -25,11 +25,14 @@ void copyCorners(const ShapeList &shapes, std::int32_t *outX, std::int32_t *outY
 
 int runPipeline(const WorkBuffers &buffers, ConstImageBuffer image, int width, int height,
                 std::int32_t *outX, std::int32_t *outY) {
-  ShapeList shapes;
-  // Grey, smoothing, edges and closing; runReferenceFilters gives the same
-  // edge map one stage at a time.
-  runFusedFilters(image, buffers, width, height, frameArena().filterRows);
-  findShapes(buffers.edges, buffers.trace, shapes, width, height);
+  FrameArena &arena = frameArena();
+  ShapeList &shapes = arena.shapes;
+  shapes.clear();
+  // Grey, smoothing, edges and closing straight into the trace buffer, then
+  // the searches; runReferenceFilters and findShapes give the same trace
+  // buffer and seeds one stage at a time.
+  runFusedFiltersIntoTrace(image, buffers, width, height, arena.filterRows, arena.seeds);
+  findShapesInTrace(buffers.trace, arena.seeds.inScanOrder, shapes, width, arena.contour);
   pairShapes(shapes, image, width, height);
 
   if (shapes.size() < 2) return 0;

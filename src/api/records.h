@@ -29,9 +29,7 @@ inline std::size_t pixelOffset(int x, int y, int width) {
 // packed values.
 using Point = std::uint32_t;
 
-inline Point makePoint(std::uint32_t x, std::uint32_t y) {
-  return (y << 16) | (x & 0xFFFFu);
-}
+inline Point makePoint(std::uint32_t x, std::uint32_t y) { return (y << 16) | (x & 0xFFFFu); }
 inline std::uint16_t pointX(Point p) { return static_cast<std::uint16_t>(p & 0xFFFFu); }
 inline std::uint16_t pointY(Point p) { return static_cast<std::uint16_t>(p >> 16); }
 

@@ -50,6 +50,11 @@ void findShapes(ConstImageBuffer edges, ImageBuffer trace, ShapeList &shapes, in
   findShapesWith(edges, trace, shapes, width, height, measureShape);
 }
 
+void findShapesInTrace(ImageBuffer trace, const PointList &seeds, ShapeList &shapes, int width,
+                       ContourWorkspace &ws) {
+  searchSeedsWith(trace, seeds, shapes, width, ws, measureShape);
+}
+
 void traceContour(Point seed, ImageBuffer trace, ShapeList &shapes, int width, int /*height*/) {
   ContourWorkspace ws;
   traceContourWith(seed, trace, shapes, width, ws, measureShape);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "api/records.h"
+#include "contour/contour_workspace.h"
 
 namespace ostrel {
 
@@ -9,6 +10,12 @@ namespace ostrel {
 // reaches it. Accepted shapes are appended to `shapes` in the order found.
 void findShapes(ConstImageBuffer edges, ImageBuffer trace, ShapeList &shapes, int width,
                 int height);
+
+// The searches of findShapes on a trace buffer that already holds the copy
+// of the edge map, given the set pixels in scan order (column by column,
+// each from the top); `ws` is reused from frame to frame.
+void findShapesInTrace(ImageBuffer trace, const PointList &seeds, ShapeList &shapes, int width,
+                       ContourWorkspace &ws);
 
 // One contour search from `seed`; appends at most one shape.
 void traceContour(Point seed, ImageBuffer trace, ShapeList &shapes, int width, int height);

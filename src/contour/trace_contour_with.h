@@ -50,15 +50,23 @@ void traceContourWith(Point seed, ImageBuffer trace, ShapeList &shapes, int widt
 void copyWithBorder(ConstImageBuffer edges, ImageBuffer trace, int width, int height,
                     PointList &seeds);
 
+// Starts a search at every seed that is still set when its turn comes; trace
+// and seeds as copyWithBorder leaves them.
+template <class Measure>
+void searchSeedsWith(ImageBuffer trace, const PointList &seeds, ShapeList &shapes, int width,
+                     ContourWorkspace &ws, Measure &&measure) {
+  for (Point seed : seeds)
+    if (trace[pixelOffset(pointX(seed), pointY(seed), width)] != 0)
+      traceContourWith(seed, trace, shapes, width, ws, measure);
+}
+
 template <class Measure>
 void findShapesWith(ConstImageBuffer edges, ImageBuffer trace, ShapeList &shapes, int width,
                     int height, Measure &&measure) {
   PointList seeds;
   copyWithBorder(edges, trace, width, height, seeds);
   ContourWorkspace ws;
-  for (Point seed : seeds)
-    if (trace[pixelOffset(pointX(seed), pointY(seed), width)] != 0)
-      traceContourWith(seed, trace, shapes, width, ws, measure);
+  searchSeedsWith(trace, seeds, shapes, width, ws, measure);
 }
 
 }  // namespace ostrel

@@ -44,8 +44,14 @@ template <class Rows>
 class FusedChain {
  public:
   FusedChain(ConstImageBuffer image, const WorkBuffers &buffers, int width, int height,
-             FilterRows &rows)
-      : image_(image), buffers_(buffers), width_(width), height_(height), rows_(rows) {
+             FilterRows &rows, ImageBuffer out, ScanSeeds *seeds)
+      : image_(image),
+        buffers_(buffers),
+        width_(width),
+        height_(height),
+        rows_(rows),
+        out_(out),
+        seeds_(seeds) {
     const std::size_t temps = rows.pitch() * byteRows;
     auto *base = reinterpret_cast<std::uint16_t *>(rows.row(0) + temps);
     const std::size_t stride = rows.pitch();
@@ -122,7 +128,7 @@ class FusedChain {
   // and every erosion that touches them is 0.
   void closedRow(int y) {
     if (y < 0 || y > height_ - 1) return;
-    ImageBuffer out = buffers_.edges + pixelOffset(0, y, width_);
+    ImageBuffer out = out_ + pixelOffset(0, y, width_);
     if (y < edgeMargin || y > height_ - 1 - edgeMargin) {
       std::memset(out, 0, toSize(width_) * bytesPerPixel);
       return;
@@ -131,6 +137,23 @@ class FusedChain {
     std::uint8_t *closed = rows_.row(closedIndex);
     Rows::erode(d, closed, width_);
     Rows::expand(closed, out, width_);
+    if (seeds_ != nullptr) listSetPixels(closed, y);
+  }
+
+  // Appends the set pixels of a closed row, skipping eight clear ones at a
+  // time.
+  void listSetPixels(const std::uint8_t *closed, int y) {
+    const auto row = static_cast<std::uint32_t>(y);
+    int x = 0;
+    for (; x + 8 <= width_; x += 8) {
+      std::uint64_t eight;
+      std::memcpy(&eight, closed + x, sizeof eight);
+      if (eight == 0) continue;
+      for (int i = x; i < x + 8; ++i)
+        if (closed[i] != 0) seeds_->byRow.push_back(makePoint(static_cast<std::uint32_t>(i), row));
+    }
+    for (; x < width_; ++x)
+      if (closed[x] != 0) seeds_->byRow.push_back(makePoint(static_cast<std::uint32_t>(x), row));
   }
 
   ConstImageBuffer image_;
@@ -138,21 +161,42 @@ class FusedChain {
   int width_;
   int height_;
   FilterRows &rows_;
+  ImageBuffer out_;
+  ScanSeeds *seeds_;
   RowTemps temps_{};
 };
 
+// Puts the pixels listed row by row into column order; a stable counting
+// sort keeps each column's rows ascending.
+void orderByColumn(ScanSeeds &seeds, int width) {
+  std::vector<std::uint32_t> &start = seeds.columnStart;
+  start.assign(toSize(width) + 1, 0);
+  for (Point p : seeds.byRow) ++start[toSize(pointX(p)) + 1];
+  for (std::size_t x = 1; x < start.size(); ++x) start[x] += start[x - 1];
+  seeds.inScanOrder.resize(seeds.byRow.size());
+  for (Point p : seeds.byRow) seeds.inScanOrder[start[pointX(p)]++] = p;
+}
+
 template <class Rows>
 void runFused(ConstImageBuffer image, const WorkBuffers &buffers, int width, int height,
-              FilterRows &rows) {
+              FilterRows &rows, ImageBuffer out, ScanSeeds *seeds) {
+  if (seeds != nullptr) seeds->byRow.clear(), seeds->inScanOrder.clear();
   // Below 7 pixels every pixel is within three of a side: the edge map and
   // its closing are all zero.
   if (width < 2 * edgeMargin + 1 || height < 2 * edgeMargin + 1) {
-    std::memset(buffers.edges, 0, toSize(width) * toSize(height) * bytesPerPixel);
+    std::memset(out, 0, toSize(width) * toSize(height) * bytesPerPixel);
     return;
   }
   rows.reserve(width);
-  FusedChain<Rows>(image, buffers, width, height, rows).run();
+  FusedChain<Rows>(image, buffers, width, height, rows, out, seeds).run();
+  if (seeds != nullptr) orderByColumn(*seeds, width);
 }
+
+#if OSTREL_HAVE_SSE2
+using FastestRows = Sse2Rows;
+#else
+using FastestRows = ScalarRows;
+#endif
 
 }  // namespace
 
@@ -180,16 +224,17 @@ void runReferenceFilters(ConstImageBuffer image, const WorkBuffers &buffers, int
 
 void runFusedFilters(ConstImageBuffer image, const WorkBuffers &buffers, int width, int height,
                      FilterRows &rows) {
-#if OSTREL_HAVE_SSE2
-  runFused<Sse2Rows>(image, buffers, width, height, rows);
-#else
-  runFused<ScalarRows>(image, buffers, width, height, rows);
-#endif
+  runFused<FastestRows>(image, buffers, width, height, rows, buffers.edges, nullptr);
+}
+
+void runFusedFiltersIntoTrace(ConstImageBuffer image, const WorkBuffers &buffers, int width,
+                              int height, FilterRows &rows, ScanSeeds &seeds) {
+  runFused<FastestRows>(image, buffers, width, height, rows, buffers.trace, &seeds);
 }
 
 void runPortableFusedFilters(ConstImageBuffer image, const WorkBuffers &buffers, int width,
                              int height, FilterRows &rows) {
-  runFused<ScalarRows>(image, buffers, width, height, rows);
+  runFused<ScalarRows>(image, buffers, width, height, rows, buffers.edges, nullptr);
 }
 
 }  // namespace ostrel

@@ -8,7 +8,7 @@
 //   of the frame is read once, goes through every stage while its
 //   neighbours are still in cache, and only the closed edge map is written
 //   out. It reads the never-written frame of buffers.smooth like the
-//   reference does and writes no working buffer but buffers.edges.
+//   reference does and writes no other working buffer.
 #pragma once
 
 #include <cstddef>
@@ -36,11 +36,27 @@ class FilterRows {
   std::size_t pitch_ = 0;
 };
 
+// The set pixels of a closed edge map in the order in which the contour
+// search scans for seeds: column by column, each column from the top.
+struct ScanSeeds {
+  PointList inScanOrder;
+  PointList byRow;                         // the same pixels row by row, while collecting
+  std::vector<std::uint32_t> columnStart;  // counting sort by column
+};
+
 void runReferenceFilters(ConstImageBuffer image, const WorkBuffers &buffers, int width, int height);
 
 // With the fastest row kernels this build has.
 void runFusedFilters(ConstImageBuffer image, const WorkBuffers &buffers, int width, int height,
                      FilterRows &rows);
+
+// As runFusedFilters, but writes the closed edge map into buffers.trace,
+// which is then exactly what the contour search's copy of buffers.edges with
+// its cleared border would be (the map is 0 in its outer three rows and
+// columns), and lists its set pixels in `seeds`. buffers.edges is not
+// touched: nothing reads it after that copy.
+void runFusedFiltersIntoTrace(ConstImageBuffer image, const WorkBuffers &buffers, int width,
+                              int height, FilterRows &rows, ScanSeeds &seeds);
 
 // With the portable row kernels (what builds without SSE2 run).
 void runPortableFusedFilters(ConstImageBuffer image, const WorkBuffers &buffers, int width,

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "api/records.h"
+#include "contour/trace_contour_with.h"
 #include "frames.h"
 #include "render.h"
 
@@ -67,6 +68,20 @@ void expectSameEdges(const std::uint8_t *image, int width, int height, std::uint
   scrambleSmoothFrame(reference.smooth, width, height, seed + 1, frameLevels);
   Buffers start = reference;
   runReferenceFilters(image, reference.work(), width, height);
+  // The trace buffer and seeds the contour search would make from that map.
+  Buffers copied = reference;
+  PointList seeds;
+  copyWithBorder(reference.edges.data(), copied.trace.data(), width, height, seeds);
+  {
+    Buffers fused = start;
+    FilterRows rows;
+    ScanSeeds scan;
+    scan.inScanOrder.assign(3, 0);  // leftovers of an earlier frame
+    runFusedFiltersIntoTrace(image, fused.work(), width, height, rows, scan);
+    ASSERT_EQ(fused.trace, copied.trace) << "into trace, " << what;
+    ASSERT_EQ(scan.inScanOrder, seeds) << "into trace, " << what;
+    ASSERT_EQ(fused.edges, start.edges) << "into trace, " << what;
+  }
   for (const Variant &v : variants) {
     Buffers fused = start;
     FilterRows rows;
