@@ -6,6 +6,7 @@
 #include "filters/edge_detector.h"
 #include "filters/filter_rows.h"
 #include "filters/gaussian_smooth.h"
+#include "filters/gray_row_avx2.h"
 #include "filters/grayscale.h"
 
 namespace ostrel {
@@ -192,7 +193,15 @@ void runFused(ConstImageBuffer image, const WorkBuffers &buffers, int width, int
   if (seeds != nullptr) orderByColumn(*seeds, width);
 }
 
-#if OSTREL_HAVE_SSE2
+#if OSTREL_HAVE_AVX2_DISPATCH
+// The SSE2 kernels, with the grey row in AVX2 where the processor has it.
+struct FastestRows : Sse2Rows {
+  static void gray(const std::uint8_t *rgb, std::uint8_t *out, int width) {
+    if (hasAvx2()) return grayRowAvx2(rgb, out, width);
+    Sse2Rows::gray(rgb, out, width);
+  }
+};
+#elif OSTREL_HAVE_SSE2
 using FastestRows = Sse2Rows;
 #else
 using FastestRows = ScalarRows;

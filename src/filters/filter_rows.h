@@ -8,6 +8,7 @@
 // rows too short for a vector. Both share the constants below.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "filters/edge_detector.h"
@@ -23,6 +24,10 @@ namespace ostrel {
 constexpr int grayHundredthsRed = 30;
 constexpr int grayHundredthsGreen = 59;
 constexpr int grayHundredthsBlue = 11;
+
+// The grey levels v for which the double-precision sum of (v, v, v) falls
+// short of v, so that grey is v - 1 (13 of them), padded with repeats.
+const std::array<std::uint8_t, 16> &shortGreyLevels();
 
 // The smoothing kernel is the outer product of these taps, less 2 at the
 // four direct neighbours and 8 at the centre (see gaussianKernel).

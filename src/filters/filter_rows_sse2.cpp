@@ -68,28 +68,11 @@ inline __m128i undecidedLanes(__m128i hundredths, __m128i quotient) {
   return _mm_andnot_si128(_mm_cmpeq_epi16(hundredths, zero), _mm_cmpeq_epi16(rest, zero));
 }
 
-// The grey levels v for which the double-precision sum of (v, v, v) falls
-// short of v, so that the grey value is v - 1; padded with repeats.
-struct ShortGreys {
-  std::array<std::uint8_t, 16> levels{};
-  ShortGreys() {
-    int n = 0;
-    for (int v = 1; v < 256; ++v) {
-      const auto level = static_cast<std::uint8_t>(v);
-      if (grayOf(level, level, level) != level && n < 16)
-        levels[static_cast<std::size_t>(n++)] = level;
-    }
-    for (int i = n; i < 16; ++i) levels[static_cast<std::size_t>(i)] = levels[0];
-  }
-};
-
-const ShortGreys shortGreys;
-
 // For grey pixels (all three bytes equal) the quotient is the byte itself;
 // takes one off where the double sum falls short.
 inline __m128i correctGreys(__m128i quotient, __m128i grey, __m128i level) {
   __m128i isShort = _mm_setzero_si128();
-  for (std::uint8_t v : shortGreys.levels)
+  for (std::uint8_t v : shortGreyLevels())
     isShort = _mm_or_si128(isShort, _mm_cmpeq_epi8(level, splat8(v)));
   return _mm_sub_epi8(quotient, _mm_and_si128(_mm_and_si128(grey, isShort), splat8(1)));
 }

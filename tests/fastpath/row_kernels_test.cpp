@@ -10,6 +10,7 @@
 
 #include "filters/edge_detector.h"
 #include "filters/filter_rows.h"
+#include "filters/gray_row_avx2.h"
 #include "filters/grayscale.h"
 #include "render.h"
 
@@ -48,6 +49,33 @@ TEST(GrayRow, PortableEqualsReferenceForEveryColour) { expectGrayOfEveryColour<S
 #if OSTREL_HAVE_SSE2
 
 TEST(GrayRow, Sse2EqualsReferenceForEveryColour) { expectGrayOfEveryColour<Sse2Rows>(); }
+
+#if OSTREL_HAVE_AVX2_DISPATCH
+struct Avx2Gray {
+  static void gray(const std::uint8_t *rgb, std::uint8_t *out, int width) {
+    grayRowAvx2(rgb, out, width);
+  }
+};
+
+TEST(GrayRow, Avx2EqualsReferenceForEveryColour) {
+  if (!hasAvx2()) GTEST_SKIP() << "this processor has no AVX2";
+  expectGrayOfEveryColour<Avx2Gray>();
+}
+
+// Row ends: every width up to a few blocks, against the portable row.
+TEST(GrayRow, Avx2EqualsPortableAtEveryWidth) {
+  if (!hasAvx2()) GTEST_SKIP() << "this processor has no AVX2";
+  render::Random random(3);
+  for (int width = 1; width <= 140; ++width) {
+    std::vector<std::uint8_t> rgb(static_cast<std::size_t>(width) * 3);
+    for (auto &v : rgb) v = static_cast<std::uint8_t>(random.next() % 4 == 0 ? 255 : random.next());
+    std::vector<std::uint8_t> a(static_cast<std::size_t>(width)), b(a.size());
+    ScalarRows::gray(rgb.data(), a.data(), width);
+    grayRowAvx2(rgb.data(), b.data(), width);
+    ASSERT_EQ(a, b) << "width " << width;
+  }
+}
+#endif
 
 // Random rows whose values come from a few chosen ranges, so that sums reach
 // their largest values and comparisons meet equal neighbours.
