@@ -130,31 +130,37 @@ class FusedChain {
   void closedRow(int y) {
     if (y < 0 || y > height_ - 1) return;
     ImageBuffer out = out_ + pixelOffset(0, y, width_);
-    if (y < edgeMargin || y > height_ - 1 - edgeMargin) {
-      std::memset(out, 0, toSize(width_) * bytesPerPixel);
+    const bool inside = y >= edgeMargin && y <= height_ - 1 - edgeMargin;
+    if (!inside) {
+      // Into the trace buffer the rows are already clear (see
+      // runFusedFiltersIntoTrace).
+      if (seeds_ == nullptr) std::memset(out, 0, toSize(width_) * bytesPerPixel);
       return;
     }
     const std::uint8_t *d[3] = {dilated(y - 1), dilated(y), dilated(y + 1)};
     std::uint8_t *closed = rows_.row(closedIndex);
     Rows::erode(d, closed, width_);
-    Rows::expand(closed, out, width_);
-    if (seeds_ != nullptr) listSetPixels(closed, y);
+    if (seeds_ == nullptr) return Rows::expand(closed, out, width_);
+    listSetPixels(closed, y, out);
   }
 
-  // Appends the set pixels of a closed row, skipping eight clear ones at a
-  // time.
-  void listSetPixels(const std::uint8_t *closed, int y) {
+  // Appends the set pixels of a closed row and sets them in `out`, skipping
+  // eight clear ones at a time.
+  void listSetPixels(const std::uint8_t *closed, int y, ImageBuffer out) {
     const auto row = static_cast<std::uint32_t>(y);
+    auto take = [&](int x) {
+      if (closed[x] == 0) return;
+      seeds_->byRow.push_back(makePoint(static_cast<std::uint32_t>(x), row));
+      std::memset(out + bytesPerPixel * toSize(x), 255, bytesPerPixel);
+    };
     int x = 0;
     for (; x + 8 <= width_; x += 8) {
       std::uint64_t eight;
       std::memcpy(&eight, closed + x, sizeof eight);
       if (eight == 0) continue;
-      for (int i = x; i < x + 8; ++i)
-        if (closed[i] != 0) seeds_->byRow.push_back(makePoint(static_cast<std::uint32_t>(i), row));
+      for (int i = x; i < x + 8; ++i) take(i);
     }
-    for (; x < width_; ++x)
-      if (closed[x] != 0) seeds_->byRow.push_back(makePoint(static_cast<std::uint32_t>(x), row));
+    for (; x < width_; ++x) take(x);
   }
 
   ConstImageBuffer image_;
@@ -238,7 +244,19 @@ void runFusedFilters(ConstImageBuffer image, const WorkBuffers &buffers, int wid
 
 void runFusedFiltersIntoTrace(ConstImageBuffer image, const WorkBuffers &buffers, int width,
                               int height, FilterRows &rows, ScanSeeds &seeds) {
+  // Only the pixels set in the last map can hold anything but 0: the
+  // searches only lower the marks of set pixels. Clearing them leaves a
+  // buffer of zeros, in which the chain sets the new map's pixels.
+  if (seeds.traceKnown) {
+    for (Point p : seeds.lastMap)
+      std::memset(buffers.trace + pixelOffset(pointX(p), pointY(p), width), 0, bytesPerPixel);
+  } else {
+    std::memset(buffers.trace, 0, toSize(width) * toSize(height) * bytesPerPixel);
+  }
+  seeds.traceKnown = false;
   runFused<FastestRows>(image, buffers, width, height, rows, buffers.trace, &seeds);
+  seeds.lastMap.swap(seeds.byRow);
+  seeds.traceKnown = true;
 }
 
 void runPortableFusedFilters(ConstImageBuffer image, const WorkBuffers &buffers, int width,

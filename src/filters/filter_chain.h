@@ -37,11 +37,16 @@ class FilterRows {
 };
 
 // The set pixels of a closed edge map in the order in which the contour
-// search scans for seeds: column by column, each column from the top.
+// search scans for seeds (column by column, each column from the top), and
+// what the next frame needs to know about the trace buffer.
 struct ScanSeeds {
   PointList inScanOrder;
-  PointList byRow;                         // the same pixels row by row, while collecting
+  PointList byRow;                         // this map's pixels row by row, while collecting
   std::vector<std::uint32_t> columnStart;  // counting sort by column
+  PointList lastMap;                       // the set pixels of the last map written
+  // The trace buffer is 0 wherever lastMap has no pixel (false: unknown,
+  // for a new buffer or after a frame that did not finish its map).
+  bool traceKnown = false;
 };
 
 void runReferenceFilters(ConstImageBuffer image, const WorkBuffers &buffers, int width, int height);
@@ -54,7 +59,10 @@ void runFusedFilters(ConstImageBuffer image, const WorkBuffers &buffers, int wid
 // which is then exactly what the contour search's copy of buffers.edges with
 // its cleared border would be (the map is 0 in its outer three rows and
 // columns), and lists its set pixels in `seeds`. buffers.edges is not
-// touched: nothing reads it after that copy.
+// touched: nothing reads it after that copy. Between calls with the same
+// `seeds`, only the contour search may change buffers.trace (it only lowers
+// the marks of set pixels); then only the pixels of the last map need
+// clearing.
 void runFusedFiltersIntoTrace(ConstImageBuffer image, const WorkBuffers &buffers, int width,
                               int height, FilterRows &rows, ScanSeeds &seeds);
 

@@ -5,11 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "api/records.h"
+#include "contour/contour_search.h"
 #include "contour/trace_contour_with.h"
 #include "frames.h"
 #include "render.h"
@@ -183,6 +185,67 @@ TEST(FusedFilters, MatchReferenceOnRenderedMarkers) {
     expectSameEdges(f.data(), f.width, f.height, 77 + static_cast<std::uint64_t>(i), 1,
                     "marker " + std::to_string(i));
   }
+}
+
+bool sameShapes(const ShapeList &a, const ShapeList &b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    const Shape &x = a[i], &y = b[i];
+    if (x.points != y.points || x.perimeter != y.perimeter || x.area != y.area ||
+        x.centerX != y.centerX || x.centerY != y.centerY || x.isQuad != y.isQuad ||
+        x.name != y.name || x.reversed != y.reversed)
+      return false;
+  }
+  return true;
+}
+
+// Frame after frame with the same buffers, as the library runs them: the
+// fused chain clears only what the last frame's searches could have left in
+// the trace buffer, so the buffer after the searches, and the shapes, must
+// match the straightforward stages every time.
+TEST(FusedFilters, TraceAndShapesMatchReferenceFrameAfterFrame) {
+  const int width = 160, height = 120;
+  Buffers reference(width, height, 1), fused(width, height, 1);
+  std::fill(reference.trace.begin(), reference.trace.end(), 0);
+  std::fill(fused.trace.begin(), fused.trace.end(), 0);
+  scrambleSmoothFrame(reference.smooth, width, height, 2, 1);
+  fused.smooth = reference.smooth;
+  FilterRows rows;
+  ScanSeeds seeds;
+  ContourWorkspace ws;
+  render::Random random(8);
+  int withMarker = 0;
+  for (int frame = 0; frame < 24; ++frame) {
+    render::Frame f;
+    if (frame % 5 == 4) {
+      f = generatedFrame(width, height, 300 + static_cast<std::uint64_t>(frame));
+    } else {
+      render::MarkerParams p;
+      p.width = width;
+      p.height = height;
+      p.centerX = width * random.uniform(0.4, 0.6);
+      p.centerY = height * random.uniform(0.4, 0.6);
+      p.size = height * random.uniform(0.4, 0.7);
+      p.rotationDeg = random.uniform(-40, 40);
+      p.background.kind =
+          frame % 2 ? render::BackgroundKind::texture : render::BackgroundKind::clutter;
+      p.effects.blurSigma = random.uniform(0.5, 1.5);
+      p.effects.noiseSigma = random.uniform(0, 3);
+      p.supersample = 2;
+      f = render::renderMarker(p).frame;
+    }
+    ShapeList expected, found;
+    runReferenceFilters(f.data(), reference.work(), width, height);
+    findShapes(reference.edges.data(), reference.trace.data(), expected, width, height);
+    runFusedFiltersIntoTrace(f.data(), fused.work(), width, height, rows, seeds);
+    findShapesInTrace(fused.trace.data(), seeds.inScanOrder, found, width, ws);
+    ASSERT_EQ(fused.trace, reference.trace) << "frame " << frame;
+    ASSERT_TRUE(sameShapes(found, expected)) << "frame " << frame;
+    if (expected.size() >= 2) ++withMarker;
+  }
+  // Most frames hold a marker, so the searches did accept shapes and leave
+  // marks behind.
+  EXPECT_GE(withMarker, 10);
 }
 
 struct BenchmarkFrames {
