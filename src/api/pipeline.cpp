@@ -27,7 +27,7 @@ int runPipeline(const WorkBuffers &buffers, ConstImageBuffer image, int width, i
                 std::int32_t *outX, std::int32_t *outY) {
   FrameArena &arena = frameArena();
   ShapeList &shapes = arena.shapes;
-  shapes.clear();
+  recycleShapes(arena.contour, shapes);
   // Grey, smoothing, edges and closing straight into the trace buffer, then
   // the searches; runReferenceFilters and findShapes give the same trace
   // buffer and seeds one stage at a time.

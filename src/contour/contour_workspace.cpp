@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 #include <new>
+#include <utility>
 
 namespace ostrel {
 
@@ -24,6 +25,22 @@ void beginSearch(ContourWorkspace &ws) {
   ws.shape.isQuad = false;
   ws.shape.name.clear();
   ws.shape.reversed = false;
+}
+
+void appendShape(ContourWorkspace &ws, ShapeList &shapes) {
+  if (ws.spare.empty()) {
+    shapes.push_back(ws.shape);
+    return;
+  }
+  Shape copy = std::move(ws.spare.back());
+  ws.spare.pop_back();
+  copy = ws.shape;  // into storage that already fits a shape's corners
+  shapes.push_back(std::move(copy));
+}
+
+void recycleShapes(ContourWorkspace &ws, ShapeList &shapes) {
+  for (Shape &s : shapes) ws.spare.push_back(std::move(s));
+  shapes.clear();
 }
 
 void pushPending(ContourWorkspace &ws, Point point, PathId path) {

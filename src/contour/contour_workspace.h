@@ -29,7 +29,15 @@ struct ContourWorkspace {
   PointList survivors;                // frontier points still set after the exploration
   std::vector<std::int32_t> matches;  // entries at one contact, bottom first
   Shape shape;                        // the record that measurement fills, one per search
+  ShapeList spare;                    // shapes of earlier frames, kept for their storage
 };
+
+// Appends a copy of ws.shape to `shapes`, in the storage of a spare shape
+// when there is one, so that a warm frame allocates nothing.
+void appendShape(ContourWorkspace &ws, ShapeList &shapes);
+
+// Empties `shapes`, keeping its shapes as spares for appendShape.
+void recycleShapes(ContourWorkspace &ws, ShapeList &shapes);
 
 // Empties everything a search uses and starts a fresh shape record.
 void beginSearch(ContourWorkspace &ws);

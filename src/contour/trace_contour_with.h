@@ -36,7 +36,7 @@ void traceContourWith(Point seed, ImageBuffer trace, ShapeList &shapes, int widt
     exploreVertex(ws, entry.point, trace, width);
     const PathId current = extendPath(ws.paths, entry.path, entry.point);
     if (closeLoops(ws, current, measure)) {
-      shapes.push_back(ws.shape);
+      appendShape(ws, shapes);
       return;
     }
     pushSurvivors(ws, current, trace, width);

@@ -255,7 +255,8 @@ void runFusedFiltersIntoTrace(ConstImageBuffer image, const WorkBuffers &buffers
   }
   seeds.traceKnown = false;
   runFused<FastestRows>(image, buffers, width, height, rows, buffers.trace, &seeds);
-  seeds.lastMap.swap(seeds.byRow);
+  // A copy, not a swap: each list keeps the largest storage it has needed.
+  seeds.lastMap.assign(seeds.byRow.begin(), seeds.byRow.end());
   seeds.traceKnown = true;
 }
 

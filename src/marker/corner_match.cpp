@@ -1,5 +1,7 @@
 #include "marker/corner_match.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 
 namespace ostrel {
@@ -43,10 +45,22 @@ void matchCorners(const PointList &first, PointList &second) {
   if (first.size() != second.size()) return;
   // Every candidate is read from `second` as it came in; it is replaced only
   // once the whole correspondence is known.
-  PointList matched;
-  matched.reserve(first.size());
+  // Kept from call to call (a warm frame allocates nothing); it holds at most
+  // the corners of one shape.
+  static PointList matched;
+  matched.clear();
   for (const Point p : first) matched.push_back(second[nearestIndex(p, second)]);
-  second = std::move(matched);
+  second.assign(matched.begin(), matched.end());
+}
+
+void rotatePointsInPlace(PointList &points, int offset) {
+  const auto n = static_cast<std::int64_t>(points.size());
+  if (n == 0) return;
+  // Entry j moves to (j + offset) mod n: the list turns left by
+  // (-offset) mod n, worked out in 64 bits like rotatePoints does.
+  std::int64_t left = (-static_cast<std::int64_t>(offset)) % n;
+  if (left < 0) left += n;
+  std::rotate(points.begin(), points.begin() + static_cast<std::ptrdiff_t>(left), points.end());
 }
 
 PointList rotatePoints(const PointList &source, int offset) {

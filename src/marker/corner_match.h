@@ -11,4 +11,7 @@ void matchCorners(const PointList &first, PointList &second);
 // A copy of `source` in which entry j sits at index (j + offset) mod n.
 PointList rotatePoints(const PointList &source, int offset);
 
+// rotatePoints in place, without allocating.
+void rotatePointsInPlace(PointList &points, int offset);
+
 }  // namespace ostrel

@@ -42,8 +42,8 @@ void orientCorners(PointList &first, PointList &second, ConstImageBuffer image, 
   }
   // Both lists turn alike, so the pairs stay at equal indices. With no sample
   // inside the frame the offset is +1: the lists still turn by one place.
-  first = rotatePoints(first, -chosen);
-  second = rotatePoints(second, -chosen);
+  rotatePointsInPlace(first, -chosen);
+  rotatePointsInPlace(second, -chosen);
 }
 
 void pairShapes(ShapeList &shapes, ConstImageBuffer image, int width, int height) {

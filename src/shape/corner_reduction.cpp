@@ -10,11 +10,23 @@ namespace ostrel {
 
 namespace {
 
-// Unsigned turning angle at every vertex of the closed loop, in vertex order.
-std::vector<double> vertexScores(const PointList &points) {
-  const std::size_t count = points.size();
+// Scratch lists of the reduction, kept from call to call so that a warm
+// frame allocates nothing; they hold at most the longest loop reduced.
+struct Scratch {
   std::vector<double> scores;
-  scores.reserve(count);
+  std::vector<bool> marked;
+  PointList corners;
+};
+
+Scratch &scratch() {
+  static Scratch s;
+  return s;
+}
+
+// Unsigned turning angle at every vertex of the closed loop, in vertex order.
+void vertexScores(const PointList &points, std::vector<double> &scores) {
+  const std::size_t count = points.size();
+  scores.clear();
   for (std::size_t i = 0; i < count; ++i) {
     const Point previous = points[i == 0 ? count - 1 : i - 1];
     const Point next = points[i + 1 == count ? 0 : i + 1];
@@ -22,7 +34,6 @@ std::vector<double> vertexScores(const PointList &points) {
     const Edge forward = edgeBetween(points[i], next);
     scores.push_back(std::fabs(turningDegrees(back, forward)));
   }
-  return scores;
 }
 
 // Marks the unmarked vertex with the highest score. Only a score strictly
@@ -46,18 +57,19 @@ void reduceCorners(PointList &points, int n) {
   const std::size_t count = points.size();
   if (n < 0 || static_cast<std::size_t>(n) >= count) return;
 
-  const std::vector<double> scores = vertexScores(points);
-  std::vector<bool> marked(count, false);
-  for (int k = 0; k < n; ++k) markBest(scores, marked);
+  Scratch &s = scratch();
+  vertexScores(points, s.scores);
+  s.marked.assign(count, false);
+  for (int k = 0; k < n; ++k) markBest(s.scores, s.marked);
 
   // The corners keep contour order. The new list is complete before it
   // replaces the old one, so running out of memory never leaves a partial
-  // result behind.
-  PointList corners;
-  corners.reserve(static_cast<std::size_t>(n));
+  // result behind; the old list is longer, so taking the corners into its
+  // storage allocates nothing.
+  s.corners.clear();
   for (std::size_t i = 0; i < count; ++i)
-    if (marked[i]) corners.push_back(points[i]);
-  points.swap(corners);
+    if (s.marked[i]) s.corners.push_back(points[i]);
+  points.assign(s.corners.begin(), s.corners.end());
 }
 
 }  // namespace ostrel

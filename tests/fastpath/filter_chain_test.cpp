@@ -215,6 +215,7 @@ TEST(FusedFilters, TraceAndShapesMatchReferenceFrameAfterFrame) {
   ContourWorkspace ws;
   render::Random random(8);
   int withMarker = 0;
+  ShapeList found;  // kept, as the library keeps it, so that its shapes become spares
   for (int frame = 0; frame < 24; ++frame) {
     render::Frame f;
     if (frame % 5 == 4) {
@@ -234,7 +235,8 @@ TEST(FusedFilters, TraceAndShapesMatchReferenceFrameAfterFrame) {
       p.supersample = 2;
       f = render::renderMarker(p).frame;
     }
-    ShapeList expected, found;
+    ShapeList expected;
+    recycleShapes(ws, found);
     runReferenceFilters(f.data(), reference.work(), width, height);
     findShapes(reference.edges.data(), reference.trace.data(), expected, width, height);
     runFusedFiltersIntoTrace(f.data(), fused.work(), width, height, rows, seeds);
