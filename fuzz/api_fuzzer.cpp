@@ -34,9 +34,19 @@ bool promisedAcceptable(std::int32_t w, std::int32_t h) {
 }
 
 std::int32_t takeSide(FuzzedDataProvider &in) {
-  static constexpr std::int32_t special[] = {0,     1,     2,     3,      6,
-                                             7,     -1,    -3,    65535,  65536,
-                                             -65535, 32768, std::numeric_limits<std::int32_t>::min(),
+  static constexpr std::int32_t special[] = {0,
+                                             1,
+                                             2,
+                                             3,
+                                             6,
+                                             7,
+                                             -1,
+                                             -3,
+                                             65535,
+                                             65536,
+                                             -65535,
+                                             32768,
+                                             std::numeric_limits<std::int32_t>::min(),
                                              std::numeric_limits<std::int32_t>::max()};
   switch (in.ConsumeIntegralInRange<int>(0, 2)) {
     case 0:
@@ -118,8 +128,9 @@ void callFindAtAnySize(FuzzedDataProvider &in, const Session &s) {
                                 in.ConsumeIntegral<std::uint8_t>());
   const int nulls = in.ConsumeIntegralInRange<int>(0, 7);
   Outputs out;
-  const std::int32_t found = findPattern((nulls & 1) ? nullptr : out.x, (nulls & 2) ? nullptr : out.y,
-                                         (nulls & 4) ? nullptr : rgb.data(), w, h);
+  const std::int32_t found =
+      findPattern((nulls & 1) ? nullptr : out.x, (nulls & 2) ? nullptr : out.y,
+                  (nulls & 4) ? nullptr : rgb.data(), w, h);
   const bool rightCall = s.ready && nulls == 0 && w == s.width && h == s.height;
   if (!rightCall && found != 0) fail("wrong call returned other than 0");
   if (found == 0 && !out.untouched()) fail("outputs written on result 0");

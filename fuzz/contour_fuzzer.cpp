@@ -63,7 +63,8 @@ std::vector<std::uint8_t> takeEdgeMap(FuzzedDataProvider &in, int width, int hei
         in.ConsumeBytes<std::uint8_t>(in.ConsumeIntegralInRange<std::size_t>(1, 1024));
     if (bits.empty()) return map;
     for (int i = 0; i < width * height; ++i)
-      if ((bits[(i / 8) % bits.size()] >> (i % 8)) & 1) setPixel(map, width, height, i % width, i / width);
+      if ((bits[(i / 8) % bits.size()] >> (i % 8)) & 1)
+        setPixel(map, width, height, i % width, i / width);
     return map;
   }
   // Closed polygons and open polylines of straight runs.
@@ -77,8 +78,7 @@ std::vector<std::uint8_t> takeEdgeMap(FuzzedDataProvider &in, int width, int hei
                       in.ConsumeIntegralInRange<int>(-2, height + 1)});
     for (std::size_t c = 0; c + 1 < path.size(); ++c)
       drawSegment(map, width, height, path[c].x, path[c].y, path[c + 1].x, path[c + 1].y);
-    if (closed)
-      drawSegment(map, width, height, path.back().x, path.back().y, path[0].x, path[0].y);
+    if (closed) drawSegment(map, width, height, path.back().x, path.back().y, path[0].x, path[0].y);
   }
   return map;
 }
@@ -96,14 +96,14 @@ bool isRotationOf(const PointList &rotated, const PointList &original) {
 }
 
 bool drawnFrom(const PointList &chosen, const PointList &pool) {
-  return std::all_of(chosen.begin(), chosen.end(), [&](Point p) {
-    return std::find(pool.begin(), pool.end(), p) != pool.end();
-  });
+  return std::all_of(chosen.begin(), chosen.end(),
+                     [&](Point p) { return std::find(pool.begin(), pool.end(), p) != pool.end(); });
 }
 
 void checkAcceptedShape(const Shape &shape, int width, int height) {
   if (shape.points.size() != 4) fail("accepted shape without four corners");
-  if (!shape.isQuad || shape.name != "Quadrilatero") fail("accepted shape not marked a quadrilateral");
+  if (!shape.isQuad || shape.name != "Quadrilatero")
+    fail("accepted shape not marked a quadrilateral");
   if (!(shape.area >= minimumArea) || !(shape.perimeter >= minimumPerimeter))
     fail("accepted shape below the size limits");
   for (Point p : shape.points)
@@ -168,9 +168,9 @@ void fuzzShapeMeasurement(FuzzedDataProvider &in) {
   PointList reduced = loop;
   const int n = in.ConsumeIntegralInRange<int>(1, 8);
   reduceCorners(reduced, n);
-  if (loop.size() <= static_cast<std::size_t>(n) ? reduced != loop
-                                                : (reduced.size() > static_cast<std::size_t>(n) ||
-                                                   !drawnFrom(reduced, loop)))
+  if (loop.size() <= static_cast<std::size_t>(n)
+          ? reduced != loop
+          : (reduced.size() > static_cast<std::size_t>(n) || !drawnFrom(reduced, loop)))
     fail("corner reduction outside its promise");
 }
 
@@ -188,7 +188,7 @@ void fuzzPairing(FuzzedDataProvider &in) {
   const PointList before = second;
   matchCorners(first, second);
   if (first.size() != before.size() ? second != before
-                                     : (second.size() != first.size() || !drawnFrom(second, before)))
+                                    : (second.size() != first.size() || !drawnFrom(second, before)))
     fail("matching outside its promise");
 
   const int offset = in.ConsumeIntegralInRange<int>(-1000, 1000);

@@ -23,8 +23,8 @@ inline bool insideQuad(const Quad &q, int x, int y) {
   bool anyPositive = false, anyNegative = false;
   for (int i = 0; i < 4; ++i) {
     const Corner a = q[i], b = q[(i + 1) % 4];
-    const long long cross =
-        static_cast<long long>(b.x - a.x) * (y - a.y) - static_cast<long long>(b.y - a.y) * (x - a.x);
+    const long long cross = static_cast<long long>(b.x - a.x) * (y - a.y) -
+                            static_cast<long long>(b.y - a.y) * (x - a.x);
     anyPositive |= cross > 0;
     anyNegative |= cross < 0;
   }
@@ -72,7 +72,8 @@ inline std::vector<std::uint8_t> takeFrame(FuzzedDataProvider &in, int width, in
   std::vector<std::uint8_t> rgb(bytes, in.ConsumeIntegral<std::uint8_t>());
   if (in.ConsumeBool()) {
     // Raw content, repeated to fill the frame.
-    const std::vector<std::uint8_t> raw = in.ConsumeBytes<std::uint8_t>(in.ConsumeIntegralInRange<std::size_t>(1, 4096));
+    const std::vector<std::uint8_t> raw =
+        in.ConsumeBytes<std::uint8_t>(in.ConsumeIntegralInRange<std::size_t>(1, 4096));
     if (!raw.empty())
       for (std::size_t i = 0; i < bytes; ++i) rgb[i] = raw[i % raw.size()];
   } else {

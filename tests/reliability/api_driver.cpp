@@ -53,24 +53,29 @@ int main() {
   Outputs out;
 
   // Wrong calls before set-up.
-  expect(findPattern(out.x.data(), out.y.data(), small.data(), 160, 120) == 0, "call before initOstrel");
+  expect(findPattern(out.x.data(), out.y.data(), small.data(), 160, 120) == 0,
+         "call before initOstrel");
   finishOstrel();
 
   // A normal session.
   initOstrel(160, 120);
   for (int i = 0; i < 20; ++i) {
     Outputs o;
-    expect(findPattern(o.x.data(), o.y.data(), small.data(), 160, 120) == 1, "marker not found");
-    for (int k = 0; k < 8; ++k)
-      expect(o.x[k] >= 0 && o.x[k] < 160 && o.y[k] >= 0 && o.y[k] < 120, "corner outside the frame");
+    const bool found = findPattern(o.x.data(), o.y.data(), small.data(), 160, 120) == 1;
+    expect(found, "marker not found");
+    for (int k = 0; k < 8 && found; ++k)
+      expect(o.x[k] >= 0 && o.x[k] < 160 && o.y[k] >= 0 && o.y[k] < 120,
+             "corner outside the frame");
   }
-  expect(findPattern(out.x.data(), out.y.data(), large.data(), 320, 240) == 0, "other size accepted");
+  expect(findPattern(out.x.data(), out.y.data(), large.data(), 320, 240) == 0,
+         "other size accepted");
   expect(findPattern(nullptr, out.y.data(), small.data(), 160, 120) == 0, "null output accepted");
   expect(findPattern(out.x.data(), out.y.data(), nullptr, 160, 120) == 0, "null frame accepted");
 
   // Set-up again without tear-down, for another size, then tiny and wrong sizes.
   initOstrel(320, 240);
-  expect(findPattern(out.x.data(), out.y.data(), large.data(), 320, 240) == 1, "marker not found after re-initialisation");
+  expect(findPattern(out.x.data(), out.y.data(), large.data(), 320, 240) == 1,
+         "marker not found after re-initialisation");
   out = Outputs();
   for (const std::array<std::int32_t, 2> size :
        {std::array<std::int32_t, 2>{1, 1}, {3, 700}, {0, 5}, {-8, 8}, {70000, 2}, {40000, 40000}}) {
@@ -83,7 +88,8 @@ int main() {
   expect(out.untouched(), "outputs written on result 0");
   finishOstrel();
   finishOstrel();
-  expect(findPattern(out.x.data(), out.y.data(), small.data(), 160, 120) == 0, "call after finishOstrel");
+  expect(findPattern(out.x.data(), out.y.data(), small.data(), 160, 120) == 0,
+         "call after finishOstrel");
 
   std::printf("api driver: %s\n", failures == 0 ? "all answers as expected" : "FAILED");
   return failures == 0 ? 0 : 1;

@@ -46,8 +46,8 @@ struct Call {
 
 void *runFindPattern(void *arg) {
   auto *call = static_cast<Call *>(arg);
-  call->answer.found =
-      findPattern(call->answer.x.data(), call->answer.y.data(), call->rgb, call->width, call->height);
+  call->answer.found = findPattern(call->answer.x.data(), call->answer.y.data(), call->rgb,
+                                   call->width, call->height);
   return nullptr;
 }
 
@@ -86,7 +86,8 @@ TEST_F(SmallStack, StressFramesComplete) {
     for (const auto &c : ostrel::stress::stressCases()) {
       SCOPED_TRACE(c.name + " " + std::to_string(s.width) + "x" + std::to_string(s.height));
       const ostrel::stress::Image img = c.make(s.width, s.height);
-      EXPECT_EQ(onSmallStack(img.data(), s.width, s.height), onThisThread(img.data(), s.width, s.height));
+      EXPECT_EQ(onSmallStack(img.data(), s.width, s.height),
+                onThisThread(img.data(), s.width, s.height));
     }
     finishOstrel();
   }

@@ -38,7 +38,8 @@ long statusKiB(const std::string &field) {
   std::ifstream status("/proc/self/status");
   std::string line;
   while (std::getline(status, line))
-    if (line.rfind(field + ":", 0) == 0) return std::strtol(line.c_str() + field.size() + 1, nullptr, 10);
+    if (line.rfind(field + ":", 0) == 0)
+      return std::strtol(line.c_str() + field.size() + 1, nullptr, 10);
   return -1;
 }
 
@@ -97,7 +98,8 @@ int main(int argc, char **argv) {
     if (i < static_cast<long>(frames.size())) {
       expected[which] = a;
     } else if (!(a == expected[which])) {
-      std::fprintf(stderr, "soak: frame %ld (image %zu) answered differently than before\n", i, which);
+      std::fprintf(stderr, "soak: frame %ld (image %zu) answered differently than before\n", i,
+                   which);
       return 1;
     }
     if (i + 1 == warmUpFrames) warm = measure();
@@ -124,7 +126,8 @@ int main(int argc, char **argv) {
     ok = false;
   }
   if (found == 0) {
-    std::fprintf(stderr, "soak: no frame held a detectable marker; the soak reached no shape stage\n");
+    std::fprintf(stderr,
+                 "soak: no frame held a detectable marker; the soak reached no shape stage\n");
     ok = false;
   }
   std::printf("soak: %s\n", ok ? "memory steady" : "FAILED");

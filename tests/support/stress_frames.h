@@ -115,7 +115,8 @@ inline Image staircases(int w, int h, int step, int period) {
 inline Image squareGrid(int w, int h, int side, int gap) {
   Image img(w, h, 235);
   for (int y = gap; y + side <= h; y += side + gap)
-    for (int x = gap; x + side <= w; x += side + gap) img.fillRect(x, y, x + side - 1, y + side - 1, 25);
+    for (int x = gap; x + side <= w; x += side + gap)
+      img.fillRect(x, y, x + side - 1, y + side - 1, 25);
   return img;
 }
 
@@ -200,8 +201,6 @@ struct StressCase {
 // The families that the stack test, the soak and the worst-case benchmark
 // run. The parameters are the slowest found for each family at 640 x 480.
 inline std::vector<StressCase> stressCases() {
-  using std::placeholders::_1;
-  using std::placeholders::_2;
   return {
       {"colour_noise", [](int w, int h) { return colourNoise(w, h); }},
       {"salt_and_pepper", [](int w, int h) { return saltAndPepper(w, h); }},
