@@ -79,8 +79,9 @@ constexpr Size sizes[] = {{640, 480}, {1920, 1080}};
 // answer on this thread (the larger sizes only have to complete).
 Answer checkedOnSmallStack(const std::uint8_t *rgb, Size s) {
   const Answer small = onSmallStack(rgb, s.width, s.height);
-  if (s.width == sizes[0].width && s.height == sizes[0].height)
+  if (s.width == sizes[0].width && s.height == sizes[0].height) {
     EXPECT_EQ(small, onThisThread(rgb, s.width, s.height));
+  }
   EXPECT_TRUE(small.found == 0 || small.found == 1);
   return small;
 }

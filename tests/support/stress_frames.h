@@ -171,6 +171,28 @@ inline Image randomLines(int w, int h, int count, std::uint64_t seed = 4) {
   return img;
 }
 
+// A mesh of thin dark lines every `pitch` pixels both ways: every cell closes
+// a loop, and the loops of one search share long paths.
+inline Image lineGrid(int w, int h, int pitch, int thickness = 1) {
+  Image img(w, h, 240);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      if (x % pitch < thickness || y % pitch < thickness) img.set(x, y, 15);
+  return img;
+}
+
+// Rows of bricks: horizontal lines every `course` pixels, vertical joints
+// every `brick` pixels shifted by half a brick on every other row.
+inline Image brickWall(int w, int h, int brick, int course) {
+  Image img(w, h, 235);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const int shift = ((y / course) & 1) ? brick / 2 : 0;
+      if (y % course == 0 || (x + shift) % brick == 0) img.set(x, y, 20);
+    }
+  return img;
+}
+
 // Vertical stripes `band` pixels wide.
 inline Image stripes(int w, int h, int band) {
   Image img(w, h);
@@ -219,6 +241,9 @@ inline std::vector<StressCase> stressCases() {
       {"random_lines", [](int w, int h) { return randomLines(w, h, 300); }},
       {"stripes_3", [](int w, int h) { return stripes(w, h, 3); }},
       {"comb_4", [](int w, int h) { return comb(w, h, 4); }},
+      {"line_grid_8", [](int w, int h) { return lineGrid(w, h, 8); }},
+      {"line_grid_16", [](int w, int h) { return lineGrid(w, h, 16); }},
+      {"brick_wall_24x8", [](int w, int h) { return brickWall(w, h, 24, 8); }},
   };
 }
 
