@@ -50,7 +50,7 @@ std::int32_t takeSide(FuzzedDataProvider &in) {
                                              std::numeric_limits<std::int32_t>::max()};
   switch (in.ConsumeIntegralInRange<int>(0, 2)) {
     case 0:
-      return in.ConsumeIntegralInRange<std::int32_t>(0, 96);
+      return in.ConsumeIntegralInRange<std::int32_t>(0, 200);
     case 1:
       return in.PickValueInArray(special);
     default:

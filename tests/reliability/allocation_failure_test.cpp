@@ -217,6 +217,7 @@ TEST_F(AllocationFailure, FrameGivesZeroAndTheNextFrameTheNormalResult) {
       ASSERT_EQ(got, Answer{}) << "allocation " << n << ": not 0 with the outputs untouched";
       ASSERT_EQ(detect(frame), expected) << "allocation " << n << ": the next frame differs";
     }
+    RecordProperty(frame.name + " allocations", std::to_string(n - 1));
     if (expected.found == 1) {
       EXPECT_GT(n, 8) << "a frame with a marker allocated almost nothing";
     }

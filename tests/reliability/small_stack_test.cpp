@@ -106,7 +106,7 @@ TEST_F(SmallStack, StressFramesComplete) {
 TEST_F(SmallStack, MarkerFramesComplete) {
   for (const Size s : sizes) {
     initOstrel(s.width, s.height);
-    for (const double rotation : {0.0, 33.0}) {
+    for (const double rotation : {0.0, 12.0}) {
       ostrel::render::MarkerParams p;
       p.width = s.width, p.height = s.height;
       p.centerX = s.width / 2.0, p.centerY = s.height / 2.0;
