@@ -44,7 +44,7 @@ if [ -z "$targets" ]; then
     fi
   done
 fi
-for name in $targets; do cmake --build build-fuzz --target "fuzz_$name"; done
+for name in $targets; do cmake --build build-fuzz --target "fuzz_$name" >/dev/null; done
 
 mkdir -p build-fuzz/artifacts
 pids=()
