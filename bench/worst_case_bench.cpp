@@ -1,10 +1,11 @@
-// The slowest frames known for findPattern, beside a realistic frame of the
-// same size. Every stress benchmark also times the realistic frame in the same
-// run and reports the ratio as the counter `x_realistic`; the promise is that
-// no frame of a given size costs more than 10 times a realistic one.
+// The slowest frames known for findPattern, beside the realistic frames of the
+// same size that the other benchmarks time. Every stress benchmark also times
+// the realistic frames in the same run and reports the ratio to their mean as
+// the counter `x_realistic`; the promise is that no frame of a given size
+// costs more than 10 times a realistic one.
 //
 //   build/bench/worst_case_bench [--benchmark_filter=...]
-//   OSTREL_WORST_CASE_SIZE=1280x720 build/bench/worst_case_bench
+//   OSTREL_WORST_CASE_SIZE=1920x1080 build/bench/worst_case_bench
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -16,8 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "frames.h"
 #include "ostrel/ostrel.h"
-#include "render.h"
 #include "support/stress_frames.h"
 
 namespace {
@@ -33,55 +34,43 @@ Size benchSize() {
   return s;
 }
 
-// A marker as a camera sees it: turned, slightly tilted, on a cluttered
-// background, with blur and sensor noise.
-std::vector<std::uint8_t> realisticFrame(Size s) {
-  ostrel::render::MarkerParams p;
-  p.width = s.width, p.height = s.height;
-  p.centerX = s.width * 0.55, p.centerY = s.height * 0.45;
-  p.size = s.height * 0.4;
-  p.rotationDeg = 17;
-  p.tiltX = 0.1;
-  p.dotRadius = p.size / 20;
-  p.background.kind = ostrel::render::BackgroundKind::clutter;
-  p.background.count = 16;
-  p.effects.blurSigma = 0.7;
-  p.effects.noiseSigma = 3;
-  p.effects.lightGradient = 0.2;
-  return ostrel::render::renderMarker(p).frame.pixels;
-}
+using Frame = std::vector<std::uint8_t>;
 
-double secondsPerFrame(const std::vector<std::uint8_t> &rgb, Size s, int frames) {
+// Mean time of one frame over `rounds` passes through `frames`.
+double secondsPerFrame(const std::vector<const Frame *> &frames, Size s, int rounds) {
   std::array<std::int32_t, 8> x{}, y{};
   const auto start = std::chrono::steady_clock::now();
-  for (int i = 0; i < frames; ++i)
-    benchmark::DoNotOptimize(findPattern(x.data(), y.data(), rgb.data(), s.width, s.height));
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / frames;
+  for (int r = 0; r < rounds; ++r)
+    for (const Frame *f : frames)
+      benchmark::DoNotOptimize(findPattern(x.data(), y.data(), f->data(), s.width, s.height));
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() /
+         (rounds * static_cast<double>(frames.size()));
 }
 
-void runFrames(benchmark::State &state, const std::vector<std::uint8_t> &rgb, Size s,
-               const std::vector<std::uint8_t> *realistic) {
+// Times `frames` in turn; with a reference set, also times it right after,
+// for about as long, and reports the ratio.
+void runFrames(benchmark::State &state, const std::vector<const Frame *> &frames, Size s,
+               const std::vector<const Frame *> *reference) {
   initOstrel(s.width, s.height);
   std::array<std::int32_t, 8> x{}, y{};
-  std::int32_t found = 0;
-  long frames = 0;
+  long found = 0, calls = 0;
   const auto start = std::chrono::steady_clock::now();
   for (auto _ : state) {
-    found = findPattern(x.data(), y.data(), rgb.data(), s.width, s.height);
-    benchmark::DoNotOptimize(found);
-    ++frames;
+    const Frame &f = *frames[static_cast<std::size_t>(calls) % frames.size()];
+    found += findPattern(x.data(), y.data(), f.data(), s.width, s.height);
+    ++calls;
   }
   const double perFrame =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / frames;
-  if (realistic != nullptr) {
-    // The reference, timed right after and for about as long.
-    const double reference = secondsPerFrame(*realistic, s, 8);
-    const int repeats = static_cast<int>(std::clamp(frames * perFrame / reference, 8.0, 2000.0));
-    state.counters["x_realistic"] = perFrame / secondsPerFrame(*realistic, s, repeats);
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / calls;
+  if (reference != nullptr) {
+    const double guess = secondsPerFrame(*reference, s, 2);
+    const int rounds = static_cast<int>(std::clamp(
+        calls * perFrame / (guess * static_cast<double>(reference->size())), 3.0, 500.0));
+    state.counters["x_realistic"] = perFrame / secondsPerFrame(*reference, s, rounds);
   }
-  state.counters["found"] = found;
+  state.counters["found"] = static_cast<double>(found) / calls;
   state.counters["Mpixel/s"] =
-      benchmark::Counter(double(s.width) * s.height * frames / 1e6, benchmark::Counter::kIsRate);
+      benchmark::Counter(double(s.width) * s.height * calls / 1e6, benchmark::Counter::kIsRate);
   finishOstrel();
 }
 
@@ -89,20 +78,20 @@ void runFrames(benchmark::State &state, const std::vector<std::uint8_t> &rgb, Si
 
 int main(int argc, char **argv) {
   const Size s = benchSize();
-  static const std::vector<std::uint8_t> realistic = realisticFrame(s);
   const std::string size = std::to_string(s.width) + "x" + std::to_string(s.height);
-  benchmark::RegisterBenchmark(("WorstCase/realistic_marker/" + size).c_str(),
-                               [s](benchmark::State &st) { runFrames(st, realistic, s, nullptr); })
-      ->Unit(benchmark::kMillisecond);
-  static std::vector<std::vector<std::uint8_t>> frames;
-  const auto cases = ostrel::stress::stressCases();
-  frames.reserve(cases.size());
-  for (const auto &c : cases) {
-    frames.push_back(c.make(s.width, s.height).bytes);
-    const std::vector<std::uint8_t> *rgb = &frames.back();
+
+  static std::vector<const Frame *> realistic;
+  for (const auto &f : ostrel::bench::realisticFrames(s.width, s.height))
+    realistic.push_back(new Frame(f.pixels));
+  benchmark::RegisterBenchmark(("WorstCase/realistic/" + size).c_str(), [s](benchmark::State &st) {
+    runFrames(st, realistic, s, nullptr);
+  })->Unit(benchmark::kMillisecond);
+
+  for (const auto &c : ostrel::stress::stressCases()) {
+    const std::vector<const Frame *> frames{new Frame(c.make(s.width, s.height).bytes)};
     benchmark::RegisterBenchmark(
         ("WorstCase/" + c.name + "/" + size).c_str(),
-        [s, rgb](benchmark::State &st) { runFrames(st, *rgb, s, &realistic); })
+        [s, frames](benchmark::State &st) { runFrames(st, frames, s, &realistic); })
         ->Unit(benchmark::kMillisecond);
   }
   benchmark::Initialize(&argc, argv);

@@ -13,6 +13,9 @@
 #include "ostrel/ostrel.h"
 #include "render.h"
 #include "support/stress_frames.h"
+#if defined(OSTREL_HAVE_BENCH_FRAMES)
+#include "frames.h"
+#endif
 
 namespace {
 
@@ -91,17 +94,41 @@ class SmallStack : public ::testing::Test {
   void TearDown() override { finishOstrel(); }
 };
 
-TEST_F(SmallStack, StressFramesComplete) {
-  for (const Size s : sizes) {
-    initOstrel(s.width, s.height);
-    for (const auto &c : ostrel::stress::stressCases()) {
-      SCOPED_TRACE(c.name + " " + std::to_string(s.width) + "x" + std::to_string(s.height));
-      const ostrel::stress::Image img = c.make(s.width, s.height);
-      checkedOnSmallStack(img.data(), s);
-    }
-    finishOstrel();
-  }
+// Every stress frame at 640 x 480; at 1920 x 1080 one of each kind of edge
+// map: filled (every pixel an edge), noise, long chains, meshes, branches.
+struct StressRun {
+  std::string name;
+  Size size;
+};
+
+std::vector<StressRun> stressRuns() {
+  std::vector<StressRun> runs;
+  for (const auto &c : ostrel::stress::stressCases()) runs.push_back({c.name, sizes[0]});
+  for (const char *name : {"checkerboard_5", "colour_noise", "square_spiral_3", "staircases_4",
+                           "line_grid_16", "comb_4", "random_lines", "ring_grid_32"})
+    runs.push_back({name, sizes[1]});
+  return runs;
 }
+
+class SmallStackStress : public SmallStack, public ::testing::WithParamInterface<StressRun> {};
+
+TEST_P(SmallStackStress, Completes) {
+  const StressRun &run = GetParam();
+  for (const auto &c : ostrel::stress::stressCases()) {
+    if (c.name != run.name) continue;
+    initOstrel(run.size.width, run.size.height);
+    const ostrel::stress::Image img = c.make(run.size.width, run.size.height);
+    checkedOnSmallStack(img.data(), run.size);
+    return;
+  }
+  FAIL() << "no stress frame named " << run.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Frames, SmallStackStress, ::testing::ValuesIn(stressRuns()),
+                         [](const ::testing::TestParamInfo<StressRun> &info) {
+                           return info.param.name + "_" + std::to_string(info.param.size.width) +
+                                  "x" + std::to_string(info.param.size.height);
+                         });
 
 TEST_F(SmallStack, MarkerFramesComplete) {
   for (const Size s : sizes) {
@@ -122,5 +149,22 @@ TEST_F(SmallStack, MarkerFramesComplete) {
     finishOstrel();
   }
 }
+
+#if defined(OSTREL_HAVE_BENCH_FRAMES)
+TEST_F(SmallStack, BenchmarkFramesComplete) {
+  for (const ostrel::bench::FrameSize s : ostrel::bench::frameSizes) {
+    initOstrel(s.width, s.height);
+    for (const ostrel::bench::FrameFamily &family : ostrel::bench::frameFamilies()) {
+      const auto &frames = ostrel::bench::framesOf(family, s.width, s.height);
+      for (std::size_t i = 0; i < frames.size(); ++i) {
+        SCOPED_TRACE(std::string(family.name) + " " + std::to_string(i) + " " +
+                     std::to_string(s.width) + "x" + std::to_string(s.height));
+        checkedOnSmallStack(frames[i].data(), {s.width, s.height});
+      }
+    }
+    finishOstrel();
+  }
+}
+#endif
 
 }  // namespace
