@@ -144,7 +144,7 @@ Frame markerFrame(const std::string &name, const ostrel::render::MarkerParams &p
   return {name, m.frame.width, m.frame.height, std::move(m.frame.pixels)};
 }
 
-// Frames whose search reaches every stage: markers (two shapes and pairing),
+// Frames of one size whose search reaches every stage: markers (two shapes and pairing),
 // a marker among clutter (rejected loops), several rings (more than two
 // shapes), and dense edges (long searches, many pending vertices).
 std::vector<Frame> framesThatAllocate() {
@@ -163,9 +163,9 @@ std::vector<Frame> framesThatAllocate() {
   cluttered.background.kind = BackgroundKind::clutter;
   cluttered.background.count = 20;
   frames.push_back(markerFrame("marker among clutter", cluttered));
-  const ostrel::stress::Image rings = ostrel::stress::ringGrid(200, 150, 60, 8);
+  const ostrel::stress::Image rings = ostrel::stress::ringGrid(320, 240, 60, 8);
   frames.push_back({"grid of rings", rings.width, rings.height, rings.bytes});
-  const ostrel::stress::Image noise = ostrel::stress::saltAndPepper(64, 48);
+  const ostrel::stress::Image noise = ostrel::stress::saltAndPepper(320, 240);
   frames.push_back({"salt and pepper", noise.width, noise.height, noise.bytes});
   return frames;
 }
@@ -199,29 +199,69 @@ TEST_F(AllocationFailure, InitialisationLeavesTheLibraryUninitialisedAndReusable
   EXPECT_EQ(detect(frame), expected) << "the completed initOstrel works";
 }
 
-TEST_F(AllocationFailure, FrameGivesZeroAndTheNextFrameTheNormalResult) {
-  for (const Frame &frame : framesThatAllocate()) {
+// A frame on a fresh library: every allocation the frame makes, the growth
+// of whatever it keeps for later frames included, is made to fail in turn.
+// After each failure the next frame must give the normal answer, and
+// finishOstrel must give back every block.
+TEST_F(AllocationFailure, ColdFrameGivesZeroAndTheNextFrameTheNormalResult) {
+  const std::vector<Frame> frames = framesThatAllocate();
+  for (std::size_t i = 0; i < frames.size(); ++i) {
+    const Frame &frame = frames[i];
+    const Frame &other = frames[(i + 1) % frames.size()];
     SCOPED_TRACE(frame.name);
+    const long long baseline = counter.live;
     initOstrel(frame.width, frame.height);
     const Answer expected = detect(frame);
+    const Answer expectedOther = detect(other);
+    finishOstrel();
     long long n = 1;
     for (;; ++n) {
-      const long long liveBefore = counter.live;
+      initOstrel(frame.width, frame.height);
       Answer got;
       const bool failed = withFailureAt(n, [&] { got = detect(frame); });
-      EXPECT_EQ(counter.live, liveBefore) << "allocation " << n << ": the frame kept memory";
       if (!failed) {
         EXPECT_EQ(got, expected) << "the frame that met no failure";
-        break;
+      } else {
+        EXPECT_EQ(got, Answer{}) << "allocation " << n << ": not 0 with the outputs untouched";
+        // Another frame first: nothing the abandoned frame left may leak into it.
+        EXPECT_EQ(detect(other), expectedOther) << "allocation " << n << ": the next frame differs";
+        EXPECT_EQ(detect(frame), expected) << "allocation " << n << ": the frame again differs";
       }
-      ASSERT_EQ(got, Answer{}) << "allocation " << n << ": not 0 with the outputs untouched";
-      ASSERT_EQ(detect(frame), expected) << "allocation " << n << ": the next frame differs";
+      finishOstrel();
+      ASSERT_EQ(counter.live, baseline) << "allocation " << n << ": memory kept after finishOstrel";
+      if (!failed) break;
     }
     RecordProperty(frame.name + " allocations", std::to_string(n - 1));
     if (expected.found == 1) {
       EXPECT_GT(n, 8) << "a frame with a marker allocated almost nothing";
     }
+  }
+}
+
+// The same on a warm library, which has kept memory from earlier frames: a
+// failure must not make it keep more, and the next frame is normal.
+TEST_F(AllocationFailure, WarmFrameGivesZeroAndTheNextFrameTheNormalResult) {
+  for (const Frame &frame : framesThatAllocate()) {
+    SCOPED_TRACE(frame.name);
+    const long long baseline = counter.live;
+    initOstrel(frame.width, frame.height);
+    const Answer expected = detect(frame);
+    ASSERT_EQ(detect(frame), expected);
+    const long long warm = counter.live;
+    for (long long n = 1;; ++n) {
+      Answer got;
+      const bool failed = withFailureAt(n, [&] { got = detect(frame); });
+      EXPECT_LE(counter.live, warm) << "allocation " << n << ": the frame kept more memory";
+      if (!failed) {
+        EXPECT_EQ(got, expected) << "the frame that met no failure";
+        break;
+      }
+      EXPECT_EQ(got, Answer{}) << "allocation " << n << ": not 0 with the outputs untouched";
+      EXPECT_EQ(detect(frame), expected) << "allocation " << n << ": the next frame differs";
+      EXPECT_LE(counter.live, warm) << "allocation " << n << ": the next frame kept more memory";
+    }
     finishOstrel();
+    EXPECT_EQ(counter.live, baseline) << "memory kept after finishOstrel";
   }
 }
 
