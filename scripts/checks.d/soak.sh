@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The soak as CI runs it: 20,000 frames (OSTREL_SOAK_FRAMES to change), a
-# fifth of the full run of scripts/soak.sh, to keep CI short on two cores.
+# The soak as CI runs it: the full 100,000 frames of scripts/soak.sh (about a
+# minute and a half on one core); OSTREL_SOAK_FRAMES to run fewer.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
-bash scripts/soak.sh "${OSTREL_SOAK_FRAMES:-20000}"
+bash scripts/soak.sh "${OSTREL_SOAK_FRAMES:-100000}"
