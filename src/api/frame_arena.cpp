@@ -2,6 +2,9 @@
 
 #include <utility>
 
+#include "marker/corner_match.h"
+#include "shape/corner_reduction.h"
+
 namespace ostrel {
 
 namespace {
@@ -14,6 +17,11 @@ FrameArena &frameArena() { return arena; }
 
 void prepareFrameArena(int width) { arena.filterRows.reserve(width); }
 
-void releaseFrameArena() { arena = FrameArena{}; }
+void releaseFrameArena() {
+  arena = FrameArena{};
+  // The stages' own scratch lists, kept between calls like the arena.
+  releaseCornerScratch();
+  releaseMatchScratch();
+}
 
 }  // namespace ostrel

@@ -8,6 +8,10 @@ namespace ostrel {
 // `second`; lists of different lengths are left alone.
 void matchCorners(const PointList &first, PointList &second);
 
+// Gives back the list that matchCorners keeps from call to call; finishOstrel
+// calls it, so that nothing stays allocated after it.
+void releaseMatchScratch();
+
 // A copy of `source` in which entry j sits at index (j + offset) mod n.
 PointList rotatePoints(const PointList &source, int offset);
 

@@ -72,4 +72,6 @@ void reduceCorners(PointList &points, int n) {
   points.assign(s.corners.begin(), s.corners.end());
 }
 
+void releaseCornerScratch() { scratch() = Scratch{}; }
+
 }  // namespace ostrel
