@@ -1,0 +1,124 @@
+// The whole library on rendered camera frames: the marker is found, its
+// corners land on the ring's corners, output 0 is the dotted corner and the
+// order is counter-clockwise; frames without a marker leave the outputs alone.
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <vector>
+
+#include "detection.h"
+#include "ostrel/ostrel.h"
+#include "render.h"
+
+namespace ostrel::test {
+namespace {
+
+constexpr double tolerance = 4.0;  // pixels between a reported corner and the drawn one
+
+struct Pose {
+  const char *name;
+  double cx, cy, size, rotation, tiltX, tiltY;
+  render::Effects effects;
+  render::BackgroundKind background = render::BackgroundKind::plain;
+};
+
+void PrintTo(const Pose &p, std::ostream *os) {
+  *os << p.name << " (centre " << p.cx << "," << p.cy << ", size " << p.size << ", rotation "
+      << p.rotation << ", tilt " << p.tiltX << "," << p.tiltY << ")";
+}
+
+render::MarkerParams paramsFor(const Pose &pose) {
+  render::MarkerParams p;
+  p.centerX = pose.cx, p.centerY = pose.cy, p.size = pose.size;
+  p.rotationDeg = pose.rotation, p.tiltX = pose.tiltX, p.tiltY = pose.tiltY;
+  p.effects = pose.effects;
+  p.background.kind = pose.background;
+  return p;
+}
+
+class FindsMarker : public ::testing::TestWithParam<Pose> {};
+
+TEST_P(FindsMarker, ReportsOrderedCornersOfRingAndDot) {
+  const render::MarkerFrame m = render::renderMarker(paramsFor(GetParam()));
+  const Detection d = detect(m.frame);
+  ASSERT_EQ(d.found, 1);
+  const Verdict v = judge(d, m.truth);
+  EXPECT_LE(v.outerError, tolerance);
+  EXPECT_LE(v.innerError, tolerance);
+  EXPECT_TRUE(v.dotFirst);
+  EXPECT_TRUE(v.sameOrder);
+  EXPECT_TRUE(v.counterClockwise);
+}
+
+TEST_P(FindsMarker, SecondCallGivesTheSameResult) {
+  const render::MarkerFrame m = render::renderMarker(paramsFor(GetParam()));
+  initOstrel(m.frame.width, m.frame.height);
+  Detection a, b;
+  a.found = findPattern(a.x.data(), a.y.data(), m.frame.data(), m.frame.width, m.frame.height);
+  b.found = findPattern(b.x.data(), b.y.data(), m.frame.data(), m.frame.width, m.frame.height);
+  finishOstrel();
+  EXPECT_EQ(a.found, b.found);
+  EXPECT_EQ(a.x, b.x);
+  EXPECT_EQ(a.y, b.y);
+}
+
+const render::Effects camera{0.3, 30, 1.0, 3.0, 11};
+
+INSTANTIATE_TEST_SUITE_P(
+    Poses, FindsMarker,
+    ::testing::Values(
+        Pose{"Upright", 320, 240, 160, 0, 0, 0, camera}, Pose{"Sharp", 320, 240, 160, 0, 0, 0, {}},
+        Pose{"Rotated30", 300, 250, 140, 30, 0, 0, camera},
+        Pose{"Rotated135", 340, 230, 180, 135, 0, 0, camera},
+        Pose{"Rotated250Small", 150, 120, 100, 250, 0, 0, camera},
+        Pose{"TiltedRight", 400, 260, 150, 10, 0.25, 0, camera},
+        Pose{"TiltedUp", 260, 220, 150, 300, 0, -0.25, camera},
+        Pose{"TiltedBoth", 330, 250, 200, 80, 0.2, 0.2, camera},
+        Pose{"StrongLightAndNoise", 320, 240, 160, 45, 0, 0, {0.6, 200, 1.2, 6.0, 3}},
+        Pose{"Textured", 320, 240, 160, 20, 0.1, 0, camera, render::BackgroundKind::texture},
+        Pose{"Cluttered", 320, 240, 160, 200, 0, 0.1, camera, render::BackgroundKind::clutter}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+struct Empty {
+  const char *name;
+  render::Frame frame;
+};
+
+void PrintTo(const Empty &e, std::ostream *os) { *os << e.name; }
+
+class NoMarker : public ::testing::TestWithParam<Empty> {};
+
+TEST_P(NoMarker, ReturnsZeroAndLeavesOutputsUntouched) {
+  const Detection d = detect(GetParam().frame);
+  EXPECT_EQ(d.found, 0);
+  EXPECT_TRUE(d.untouched());
+}
+
+render::Frame squareWithCamera() {
+  render::Frame f =
+      render::plainSquareFrame(320, 240, 160, 120, 100, 20, render::grey(128), render::grey(240));
+  render::applyEffects(f, camera);
+  return f;
+}
+
+render::Frame markerOf(int w, int h) {
+  render::MarkerParams p;
+  p.width = w, p.height = h, p.centerX = w / 2.0, p.centerY = h / 2.0, p.size = 4;
+  p.dotRadius = 1;
+  return render::renderMarker(p).frame;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Frames, NoMarker,
+    ::testing::Values(Empty{"White", render::uniformFrame(320, 240, render::grey(255))},
+                      Empty{"Black", render::uniformFrame(320, 240, render::grey(0))},
+                      Empty{"Colour", render::uniformFrame(97, 61, {30, 160, 90})},
+                      Empty{"Noise", render::noiseFrame(320, 240, 9)},
+                      Empty{"ColourNoise", render::noiseFrame(101, 77, 10, 0, 255, true)},
+                      Empty{"PlainSquare", squareWithCamera()}, Empty{"SixWide", markerOf(6, 40)},
+                      Empty{"SixHigh", markerOf(40, 6)},
+                      Empty{"OnePixel", render::uniformFrame(1, 1, render::grey(0))}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace ostrel::test
