@@ -2,8 +2,10 @@
 // sweep of poses. Not a test: a tool for choosing the renderer's defaults and
 // the poses the end-to-end tests use.
 //
-//   detection_sweep [ring=128] [width=0.25] [dot=5] [bg=240] [blur=1] [noise=3]
-//                   [light=0.3] [step=15] [tol=4] [list=0]
+//   detection_sweep [ring=170] [width=0.25] [dot=0 (auto)] [bg=240] [blur=1] [noise=3]
+//                   [light=0.3] [step=15] [tol=6] [list=0]
+//                   [texture=0 (contrast)] [specks=0 (count)]
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -19,14 +21,23 @@ using namespace ostrel;
 namespace {
 
 std::map<std::string, double> parseArguments(int argc, char **argv) {
-  std::map<std::string, double> a{{"ring", 128}, {"width", 0.25}, {"dot", 5},     {"bg", 240},
+  std::map<std::string, double> a{{"ring", 170}, {"width", 0.25}, {"dot", 0},     {"bg", 240},
                                   {"blur", 1},   {"noise", 3},    {"light", 0.3}, {"step", 15},
-                                  {"tol", 4},    {"list", 0},     {"texture", 0}};
+                                  {"tol", 6},    {"list", 0},     {"texture", 0}, {"specks", 0}};
   for (int i = 1; i < argc; ++i) {
     const char *eq = std::strchr(argv[i], '=');
     if (eq) a[std::string(argv[i], static_cast<std::size_t>(eq - argv[i]))] = std::atof(eq + 1);
   }
   return a;
+}
+
+bool inside(const render::MarkerTruth &t, int width, int height) {
+  auto in = [&](render::PointF q) {
+    return q.x >= 12 && q.y >= 12 && q.x <= width - 13 && q.y <= height - 13;
+  };
+  for (const render::PointF &q : t.outer)
+    if (!in(q)) return false;
+  return in(t.dot);
 }
 
 struct Tally {
@@ -37,7 +48,7 @@ struct Tally {
 
 int main(int argc, char **argv) {
   auto a = parseArguments(argc, argv);
-  const double sizes[] = {50, 70, 100, 140, 200, 260};
+  const double sizes[] = {50, 70, 100, 140, 200, 240};
   const double tilts[][2] = {{0, 0}, {0.25, 0}, {0, -0.25}, {0.2, 0.2}};
   render::Random jitter(2024);
   std::map<double, Tally> bySize;
@@ -47,10 +58,7 @@ int main(int argc, char **argv) {
     for (double rot = 0; rot < 360; rot += a["step"]) {
       for (const auto &tilt : tilts) {
         render::MarkerParams p;
-        p.width = 400, p.height = 320;
-        const double margin = size * 0.9;
-        p.centerX = jitter.uniform(margin, p.width - margin);
-        p.centerY = jitter.uniform(margin, p.height - margin);
+        p.width = 640, p.height = 480;
         p.size = size, p.rotationDeg = rot, p.tiltX = tilt[0], p.tiltY = tilt[1];
         p.ring = render::grey(static_cast<std::uint8_t>(a["ring"]));
         p.ringWidth = a["width"];
@@ -60,9 +68,20 @@ int main(int argc, char **argv) {
           p.background.kind = render::BackgroundKind::texture;
           p.background.contrast = a["texture"];
         }
+        if (a["specks"] > 0) {  // small dark clutter, a number of specks
+          p.background = {render::BackgroundKind::clutter, p.background.colour, 140, 5,
+                          static_cast<int>(a["specks"])};
+        }
         p.effects = {a["light"], rot * 0.7, a["blur"], a["noise"],
                      static_cast<std::uint64_t>(rot * 100 + size)};
-        const render::MarkerFrame m = render::renderMarker(p);
+        // Draw centres until the whole marker and its dot lie well inside.
+        render::MarkerFrame m;
+        do {
+          const double margin = std::min(size * 0.8, p.height / 2.0);
+          p.centerX = jitter.uniform(margin, p.width - margin);
+          p.centerY = jitter.uniform(margin, p.height - margin);
+          m = render::renderMarker(p);
+        } while (!inside(m.truth, p.width, p.height));
         const test::Verdict v = test::judge(test::detect(m.frame), m.truth);
         Tally &t = bySize[size];
         const bool ok = v.correct(a["tol"]);
@@ -72,7 +91,7 @@ int main(int argc, char **argv) {
           worstInner = std::max(worstInner, v.innerError);
         if (a["list"] > 0 && !ok) {
           std::printf(
-              "  miss size=%g rot=%g tilt=(%g,%g) centre=(%.1f,%.1f) found=%d outerErr=%.1f "
+              "  miss size=%g rot=%g tilt=(%g,%g) centre=(%.3f,%.3f) found=%d outerErr=%.1f "
               "innerErr=%.1f dotFirst=%d order=%d ccw=%d\n",
               size, rot, tilt[0], tilt[1], p.centerX, p.centerY, v.found, v.outerError,
               v.innerError, v.dotFirst, v.sameOrder, v.counterClockwise);

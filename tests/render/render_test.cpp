@@ -35,16 +35,17 @@ TEST_P(MarkerPose, TruthLiesOnTheDrawing) {
   p.rotationDeg = pose.rotation, p.tiltX = pose.tiltX, p.tiltY = pose.tiltY;
   const MarkerFrame m = renderMarker(p);
   const MarkerTruth &t = m.truth;
+  const int ring = p.ring.r, outside = p.background.colour.r, inside = p.inside.r;
   PointF centre{};
   for (const PointF &c : t.outer) centre.x += c.x / 4, centre.y += c.y / 4;
 
   for (int i = 0; i < 4; ++i) {
     // Just inside each outer corner is ring, just outside is background.
-    EXPECT_EQ(greyAt(m.frame, toward(t.outer[i], t.inner[i], 3)), 128) << i;
-    EXPECT_EQ(greyAt(m.frame, toward(t.outer[i], t.inner[i], -3)), 240) << i;
+    EXPECT_EQ(greyAt(m.frame, toward(t.outer[i], t.inner[i], 3)), ring) << i;
+    EXPECT_EQ(greyAt(m.frame, toward(t.outer[i], t.inner[i], -3)), outside) << i;
     // Just inside each inner corner is the light inside, just outside is ring.
-    EXPECT_EQ(greyAt(m.frame, toward(t.inner[i], centre, 3)), 240) << i;
-    EXPECT_EQ(greyAt(m.frame, toward(t.inner[i], t.outer[i], 3)), 128) << i;
+    EXPECT_EQ(greyAt(m.frame, toward(t.inner[i], centre, 3)), inside) << i;
+    EXPECT_EQ(greyAt(m.frame, toward(t.inner[i], t.outer[i], 3)), ring) << i;
     // Counter-clockwise on the image: every turn bends the same, negative way.
     EXPECT_LT(cross(t.outer[i], t.outer[(i + 1) % 4], t.outer[(i + 2) % 4]), 0) << i;
     EXPECT_LT(cross(t.inner[i], t.inner[(i + 1) % 4], t.inner[(i + 2) % 4]), 0) << i;
@@ -79,6 +80,7 @@ TEST(Marker, UnrotatedCornersAreWhereThePoseSays) {
 
 TEST(Marker, EdgesAreAntialiased) {
   MarkerParams p;  // the left edge runs through the middle of column 240
+  p.ring = grey(128);
   EXPECT_EQ(renderMarker(p).frame.at(240, 240).r, (128 + 240) / 2);
   p.centerX = 320.25;  // now a quarter of column 240 is ring
   EXPECT_EQ(renderMarker(p).frame.at(240, 240).r, (128 + 3 * 240) / 4);

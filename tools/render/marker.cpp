@@ -112,7 +112,7 @@ std::vector<Ellipse> clutter(const MarkerParams &p, const MarkerTruth &truth) {
   double keepOut = 0.0;
   for (const PointF &c : truth.outer)
     keepOut = std::max(keepOut, std::hypot(c.x - centre.x, c.y - centre.y));
-  keepOut += p.ringWidth * p.size + p.dotRadius + 4.0;
+  keepOut += p.ringWidth * p.size + 14.0;  // the dot and its blur
 
   Random random(bg.seed);
   std::vector<Ellipse> out;
@@ -133,6 +133,15 @@ std::vector<Ellipse> clutter(const MarkerParams &p, const MarkerTruth &truth) {
   return out;
 }
 
+// A quarter of the ring's thickness at the dotted corner, within [3, 10]: the
+// larger the marker, the farther a detected corner may lie from the drawn
+// one, and the sample moves by half as much again.
+double autoDotRadius(const MarkerTruth &truth) {
+  const PointF a = truth.outer[0], b = truth.inner[0];
+  const double thickness = std::hypot(a.x - b.x, a.y - b.y) / std::sqrt(2.0);
+  return std::clamp(thickness / 4.0, 3.0, 10.0);
+}
+
 }  // namespace
 
 MarkerFrame renderMarker(const MarkerParams &p) {
@@ -150,7 +159,8 @@ MarkerFrame renderMarker(const MarkerParams &p) {
   const Colour ring = colourOf(p.ring), inside = colourOf(p.inside), dot = colourOf(p.dotColour);
   const Colour plain = colourOf(p.background.colour);
   const PointF dotAt = out.truth.dot;
-  const double dotR2 = p.dotRadius * p.dotRadius;
+  const double dotR = p.dotRadius > 0 ? p.dotRadius : autoDotRadius(out.truth);
+  const double dotR2 = dotR * dotR;
 
   auto scene = [&](double x, double y) -> Colour {
     if (p.dot && (x - dotAt.x) * (x - dotAt.x) + (y - dotAt.y) * (y - dotAt.y) <= dotR2) {
