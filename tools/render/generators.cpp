@@ -48,13 +48,8 @@ Frame blobFrame(int width, int height, int count, std::uint64_t seed, Rgb backgr
   }
   Frame f(width, height);
   const Colour bg = colourOf(background);
-  rasterise(f, 2, [&](double x, double y) {
-    Colour c = bg;
-    for (const Ellipse &e : blobs) {
-      if (e.contains(x, y)) c = e.colour;
-    }
-    return c;
-  });
+  const EllipseLayer layer(std::move(blobs), width, height);
+  rasterise(f, 2, [&](double x, double y) { return layer.at(x, y, bg); });
   return f;
 }
 

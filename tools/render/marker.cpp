@@ -84,6 +84,7 @@ struct Texture {
   double scale = 1.0;
   std::vector<double> lattice;
 
+  Texture() = default;
   Texture(int width, int height, const Background &bg) : scale(std::max(1.0, bg.scale)) {
     cols = static_cast<int>(width / scale) + 3;
     const int rows = static_cast<int>(height / scale) + 3;
@@ -93,6 +94,7 @@ struct Texture {
   }
 
   double at(double x, double y) const {
+    if (lattice.empty()) return 0.0;
     const double fx = std::max(0.0, x / scale + 1.0), fy = std::max(0.0, y / scale + 1.0);
     const int ix = static_cast<int>(fx), iy = static_cast<int>(fy);
     const double sx = smooth(fx - ix), sy = smooth(fy - iy);
@@ -150,12 +152,12 @@ MarkerFrame renderMarker(const MarkerParams &p) {
   const double t = std::min(p.ringWidth, 0.5);
   MarkerFrame out{Frame(p.width, p.height), truthOf(toImage, t)};
 
-  const std::optional<Texture> texture =
-      p.background.kind == BackgroundKind::texture
-          ? std::optional<Texture>(Texture(p.width, p.height, p.background))
-          : std::nullopt;
-  const std::vector<Ellipse> blobs =
-      p.background.kind == BackgroundKind::clutter ? clutter(p, out.truth) : std::vector<Ellipse>{};
+  const Texture texture = p.background.kind == BackgroundKind::texture
+                              ? Texture(p.width, p.height, p.background)
+                              : Texture();
+  const EllipseLayer blobs(
+      p.background.kind == BackgroundKind::clutter ? clutter(p, out.truth) : std::vector<Ellipse>{},
+      p.width, p.height);
   const Colour ring = colourOf(p.ring), inside = colourOf(p.inside), dot = colourOf(p.dotColour);
   const Colour plain = colourOf(p.background.colour);
   const PointF dotAt = out.truth.dot;
@@ -171,15 +173,8 @@ MarkerFrame renderMarker(const MarkerParams &p) {
       const bool inner = uv.x > t && uv.x < 1 - t && uv.y > t && uv.y < 1 - t;
       return inner ? inside : ring;
     }
-    Colour c = plain;
-    if (texture) {
-      const double d = texture->at(x, y);
-      c = {c.r + d, c.g + d, c.b + d};
-    }
-    for (const Ellipse &e : blobs) {
-      if (e.contains(x, y)) c = e.colour;
-    }
-    return c;
+    const double d = texture.at(x, y);
+    return blobs.at(x, y, {plain.r + d, plain.g + d, plain.b + d});
   };
   rasterise(out.frame, p.supersample, scene);
   applyEffects(out.frame, p.effects);

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "render.h"
 
@@ -27,6 +29,43 @@ struct Ellipse {
     const double u = (dx * cosA + dy * sinA) / rx, v = (-dx * sinA + dy * cosA) / ry;
     return u * u + v * v <= 1.0;
   }
+};
+
+// Ellipses bucketed by the square cells their bounding boxes touch, so that a
+// point is tested only against the few ellipses near it. Later ellipses
+// cover earlier ones.
+class EllipseLayer {
+ public:
+  EllipseLayer(std::vector<Ellipse> ellipses, int width, int height)
+      : ellipses_(std::move(ellipses)),
+        cols_(width / cell + 1),
+        rows_(height / cell + 1),
+        cells_(static_cast<std::size_t>(cols_) * rows_) {
+    for (std::size_t i = 0; i < ellipses_.size(); ++i) {
+      const Ellipse &e = ellipses_[i];
+      const double reach = std::max(e.rx, e.ry);
+      for (int cy = cellOf(e.cy - reach, rows_); cy <= cellOf(e.cy + reach, rows_); ++cy)
+        for (int cx = cellOf(e.cx - reach, cols_); cx <= cellOf(e.cx + reach, cols_); ++cx)
+          cells_[static_cast<std::size_t>(cy) * cols_ + cx].push_back(i);
+    }
+  }
+
+  // The colour of the topmost ellipse at (x, y), or `below` if none covers it.
+  Colour at(double x, double y, Colour below) const {
+    for (std::size_t i :
+         cells_[static_cast<std::size_t>(cellOf(y, rows_)) * cols_ + cellOf(x, cols_)])
+      if (ellipses_[i].contains(x, y)) below = ellipses_[i].colour;
+    return below;
+  }
+
+ private:
+  static constexpr int cell = 16;
+  static int cellOf(double v, int count) {
+    return std::clamp(static_cast<int>(std::floor(v / cell)), 0, count - 1);
+  }
+  std::vector<Ellipse> ellipses_;
+  int cols_, rows_;
+  std::vector<std::vector<std::size_t>> cells_;
 };
 
 // Each pixel becomes the mean of n x n samples spread evenly over its square
