@@ -1,5 +1,5 @@
 // Frames that make the detector work hard: dense edges, long chains, deep
-// nesting, many small outlines. Shared by the stack test, the soak program
+// nesting, many small outlines. Shared by the stack test, the soak, the
 // and the worst-case benchmark. Every generator is deterministic.
 #pragma once
 
@@ -201,6 +201,14 @@ inline Image stripes(int w, int h, int band) {
   return img;
 }
 
+// Stripes `band` pixels wide running at 45 degrees: every edge oblique.
+inline Image diagonalStripes(int w, int h, int band) {
+  Image img(w, h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) img.set(x, y, (((x + y) / band) & 1) ? 235 : 20);
+  return img;
+}
+
 // A comb: one long horizontal spine with a tooth every `pitch` pixels, the
 // teeth alternately up and down; many branches off one chain.
 inline Image comb(int w, int h, int pitch) {
@@ -220,8 +228,9 @@ struct StressCase {
   std::function<Image(int, int)> make;
 };
 
-// The families that the stack test, the soak and the worst-case benchmark
-// run. The parameters are the slowest found for each family at 640 x 480.
+// The families that the stack test and the worst-case benchmark run. The
+// parameters are among the slowest found for each family at 640 x 480; the
+// slowest of all are those whose closed edge map is almost entirely set.
 inline std::vector<StressCase> stressCases() {
   return {
       {"colour_noise", [](int w, int h) { return colourNoise(w, h); }},
@@ -240,6 +249,7 @@ inline std::vector<StressCase> stressCases() {
       {"random_blobs", [](int w, int h) { return randomBlobs(w, h, 400); }},
       {"random_lines", [](int w, int h) { return randomLines(w, h, 300); }},
       {"stripes_3", [](int w, int h) { return stripes(w, h, 3); }},
+      {"diagonal_stripes_5", [](int w, int h) { return diagonalStripes(w, h, 5); }},
       {"comb_4", [](int w, int h) { return comb(w, h, 4); }},
       {"line_grid_8", [](int w, int h) { return lineGrid(w, h, 8); }},
       {"line_grid_16", [](int w, int h) { return lineGrid(w, h, 16); }},
