@@ -1,6 +1,7 @@
 // Frames that make the detector work hard: dense edges, long chains, deep
-// nesting, many small outlines. Shared by the stack test, the soak, the
-// and the worst-case benchmark. Every generator is deterministic.
+// nesting, many small outlines. Shared by the small-stack test, the
+// allocation-failure test, the soak and the worst-case benchmark. Every
+// generator is deterministic.
 #pragma once
 
 #include <algorithm>
