@@ -3,7 +3,8 @@
 // one), null pointers, any frame content, any calling order. Checks what the
 // header promises: a wrong call returns 0 and leaves the outputs alone, a
 // result of 1 reports corners inside the frame, and the same frame gives the
-// same answer twice.
+// same answer twice. Every frame's answer must also be the plain pipeline's,
+// whatever frames came before it in the same session.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +13,7 @@
 
 #include "fuzz_input.h"
 #include "ostrel/ostrel.h"
+#include "reference_pipeline.h"
 
 namespace {
 
@@ -108,7 +110,13 @@ void callFindAtInitialisedSize(FuzzedDataProvider &in, const Session &s) {
   const std::int32_t found = findPattern(out.x, out.y, rgb.data(), s.width, s.height);
   if (found != 0 && found != 1) fail("result other than 0 or 1");
   if (found == 0 && !out.untouched()) fail("outputs written on result 0");
+  const ostrel::fuzz::Detection plain =
+      ostrel::fuzz::referenceDetect(rgb.data(), s.width, s.height);
+  if (found != plain.found) fail("answer differs from the plain pipeline's");
   if (found == 1) {
+    for (int i = 0; i < 8; ++i)
+      if (out.x[i] != plain.x[i] || out.y[i] != plain.y[i])
+        fail("corners differ from the plain pipeline's");
     if (!out.inside(s.width, s.height)) fail("corner outside the frame");
     Outputs again;
     if (findPattern(again.x, again.y, rgb.data(), s.width, s.height) != 1 || !(again == out))

@@ -1,11 +1,13 @@
 // Drives the contour and shape stages directly: the contour search on small
-// edge maps of any content (bits, or drawn segments and outlines), and shape
-// measurement, corner reduction and corner pairing on arbitrary point lists.
-// Checks the invariants the rest of the pipeline relies on.
+// edge maps of any content (bits, or drawn segments and outlines), compared
+// with the plain search, and shape measurement, corner reduction and corner
+// pairing on arbitrary point lists. Checks the invariants the rest of the
+// pipeline relies on.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <vector>
@@ -15,6 +17,7 @@
 #include "fuzz_input.h"
 #include "marker/corner_match.h"
 #include "marker/orientation.h"
+#include "reference_pipeline.h"
 #include "shape/corner_reduction.h"
 #include "shape/measure_shape.h"
 #include "shape/quadrilateral_test.h"
@@ -100,6 +103,20 @@ bool drawnFrom(const PointList &chosen, const PointList &pool) {
                      [&](Point p) { return std::find(pool.begin(), pool.end(), p) != pool.end(); });
 }
 
+bool sameShapes(const ShapeList &a, const ShapeList &b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    const Shape &s = a[i], &t = b[i];
+    // Bit for bit: the measurements are compared as stored.
+    if (s.points != t.points || std::memcmp(&s.perimeter, &t.perimeter, sizeof s.perimeter) != 0 ||
+        std::memcmp(&s.area, &t.area, sizeof s.area) != 0 || s.centerX != t.centerX ||
+        s.centerY != t.centerY || s.isQuad != t.isQuad || s.name != t.name ||
+        s.reversed != t.reversed)
+      return false;
+  }
+  return true;
+}
+
 void checkAcceptedShape(const Shape &shape, int width, int height) {
   if (shape.points.size() != 4) fail("accepted shape without four corners");
   if (!shape.isQuad || shape.name != "Quadrilatero")
@@ -116,8 +133,12 @@ void fuzzContourSearch(FuzzedDataProvider &in) {
   const int height = in.ConsumeIntegralInRange<int>(1, 96);
   const std::vector<std::uint8_t> edges = takeEdgeMap(in, width, height);
   std::vector<std::uint8_t> trace(edges.size(), in.ConsumeIntegral<std::uint8_t>());
+  std::vector<std::uint8_t> plainTrace = trace;
   ShapeList shapes;
   findShapes(edges.data(), trace.data(), shapes, width, height);
+  const ShapeList plain = fuzz::referenceShapes(edges.data(), plainTrace, width, height);
+  if (trace != plainTrace) fail("trace buffer differs from the plain search's");
+  if (!sameShapes(shapes, plain)) fail("shapes differ from the plain search's");
   for (std::size_t i = 0; i < trace.size(); i += 3)
     if (trace[i] != 0 && trace[i] != 2 && trace[i] != 255) fail("trace mark other than 0, 2, 255");
   for (const Shape &shape : shapes) checkAcceptedShape(shape, width, height);
