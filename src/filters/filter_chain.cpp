@@ -6,7 +6,6 @@
 #include "filters/edge_detector.h"
 #include "filters/filter_rows.h"
 #include "filters/gaussian_smooth.h"
-#include "filters/gray_row_avx2.h"
 #include "filters/grayscale.h"
 
 namespace ostrel {
@@ -199,19 +198,21 @@ void runFused(ConstImageBuffer image, const WorkBuffers &buffers, int width, int
   if (seeds != nullptr) orderByColumn(*seeds, width);
 }
 
+template <class... Args>
+void runWith(RowKernels kernels, Args &&...args) {
+  switch (kernels) {
 #if OSTREL_HAVE_AVX2_DISPATCH
-// The SSE2 kernels, with the grey row in AVX2 where the processor has it.
-struct FastestRows : Sse2Rows {
-  static void gray(const std::uint8_t *rgb, std::uint8_t *out, int width) {
-    if (hasAvx2()) return grayRowAvx2(rgb, out, width);
-    Sse2Rows::gray(rgb, out, width);
-  }
-};
-#elif OSTREL_HAVE_SSE2
-using FastestRows = Sse2Rows;
-#else
-using FastestRows = ScalarRows;
+    case RowKernels::avx2:
+      return runFused<Avx2Rows>(args...);
 #endif
+#if OSTREL_HAVE_SSE2
+    case RowKernels::sse2:
+      return runFused<Sse2Rows>(args...);
+#endif
+    default:
+      return runFused<ScalarRows>(args...);
+  }
+}
 
 }  // namespace
 
@@ -237,13 +238,35 @@ void runReferenceFilters(ConstImageBuffer image, const WorkBuffers &buffers, int
   erode(buffers.scratch, buffers.edges, width, height);
 }
 
+bool rowKernelsAvailable(RowKernels kernels) {
+  switch (kernels) {
+    case RowKernels::portable:
+      return true;
+    case RowKernels::sse2:
+      return OSTREL_HAVE_SSE2 != 0;
+    case RowKernels::avx2:
+#if OSTREL_HAVE_AVX2_DISPATCH
+      return hasAvx2();
+#else
+      return false;
+#endif
+  }
+  return false;
+}
+
+RowKernels fastestRowKernels() {
+  if (rowKernelsAvailable(RowKernels::avx2)) return RowKernels::avx2;
+  if (rowKernelsAvailable(RowKernels::sse2)) return RowKernels::sse2;
+  return RowKernels::portable;
+}
+
 void runFusedFilters(ConstImageBuffer image, const WorkBuffers &buffers, int width, int height,
-                     FilterRows &rows) {
-  runFused<FastestRows>(image, buffers, width, height, rows, buffers.edges, nullptr);
+                     FilterRows &rows, RowKernels kernels) {
+  runWith(kernels, image, buffers, width, height, rows, buffers.edges, nullptr);
 }
 
 void runFusedFiltersIntoTrace(ConstImageBuffer image, const WorkBuffers &buffers, int width,
-                              int height, FilterRows &rows, ScanSeeds &seeds) {
+                              int height, FilterRows &rows, ScanSeeds &seeds, RowKernels kernels) {
   // Only the pixels set in the last map can hold anything but 0: the
   // searches only lower the marks of set pixels. Clearing them leaves a
   // buffer of zeros, in which the chain sets the new map's pixels.
@@ -254,15 +277,10 @@ void runFusedFiltersIntoTrace(ConstImageBuffer image, const WorkBuffers &buffers
     std::memset(buffers.trace, 0, toSize(width) * toSize(height) * bytesPerPixel);
   }
   seeds.traceKnown = false;
-  runFused<FastestRows>(image, buffers, width, height, rows, buffers.trace, &seeds);
+  runWith(kernels, image, buffers, width, height, rows, buffers.trace, &seeds);
   // A copy, not a swap: each list keeps the largest storage it has needed.
   seeds.lastMap.assign(seeds.byRow.begin(), seeds.byRow.end());
   seeds.traceKnown = true;
-}
-
-void runPortableFusedFilters(ConstImageBuffer image, const WorkBuffers &buffers, int width,
-                             int height, FilterRows &rows) {
-  runFused<ScalarRows>(image, buffers, width, height, rows, buffers.edges, nullptr);
 }
 
 }  // namespace ostrel

@@ -51,9 +51,17 @@ struct ScanSeeds {
 
 void runReferenceFilters(ConstImageBuffer image, const WorkBuffers &buffers, int width, int height);
 
-// With the fastest row kernels this build has.
+// The row kernel sets: portable C++, SSE2, AVX2.
+enum class RowKernels { portable, sse2, avx2 };
+
+// Whether this build has the set and this processor runs it.
+bool rowKernelsAvailable(RowKernels kernels);
+
+// The fastest available set.
+RowKernels fastestRowKernels();
+
 void runFusedFilters(ConstImageBuffer image, const WorkBuffers &buffers, int width, int height,
-                     FilterRows &rows);
+                     FilterRows &rows, RowKernels kernels = fastestRowKernels());
 
 // As runFusedFilters, but writes the closed edge map into buffers.trace,
 // which is then exactly what the contour search's copy of buffers.edges with
@@ -64,10 +72,7 @@ void runFusedFilters(ConstImageBuffer image, const WorkBuffers &buffers, int wid
 // the marks of set pixels); then only the pixels of the last map need
 // clearing.
 void runFusedFiltersIntoTrace(ConstImageBuffer image, const WorkBuffers &buffers, int width,
-                              int height, FilterRows &rows, ScanSeeds &seeds);
-
-// With the portable row kernels (what builds without SSE2 run).
-void runPortableFusedFilters(ConstImageBuffer image, const WorkBuffers &buffers, int width,
-                             int height, FilterRows &rows);
+                              int height, FilterRows &rows, ScanSeeds &seeds,
+                              RowKernels kernels = fastestRowKernels());
 
 }  // namespace ostrel

@@ -13,6 +13,7 @@
 
 #include "filters/edge_detector.h"
 #include "filters/gaussian_smooth.h"
+#include "filters/grayscale.h"
 #include "filters/simd.h"
 
 namespace ostrel {
@@ -27,7 +28,20 @@ constexpr int grayHundredthsBlue = 11;
 
 // The grey levels v for which the double-precision sum of (v, v, v) falls
 // short of v, so that grey is v - 1 (13 of them), padded with repeats.
-const std::array<std::uint8_t, 16> &shortGreyLevels();
+using ShortGreys = std::array<std::uint8_t, 16>;
+
+constexpr ShortGreys findShortGreys() {
+  ShortGreys found{};
+  std::size_t n = 0;
+  for (int v = 1; v < 256; ++v) {
+    const auto level = static_cast<std::uint8_t>(v);
+    if (grayOf(level, level, level) != level && n < found.size()) found[n++] = level;
+  }
+  for (std::size_t i = n; i < found.size(); ++i) found[i] = found[0];
+  return found;
+}
+
+inline constexpr ShortGreys shortGreyLevels = findShortGreys();
 
 // The smoothing kernel is the outer product of these taps, less 2 at the
 // four direct neighbours and 8 at the centre (see gaussianKernel).
@@ -123,6 +137,25 @@ struct Sse2Rows {
   static void erode(const std::uint8_t *const d[3], std::uint8_t *out, int width);
   static void expand(const std::uint8_t *plane, std::uint8_t *rgb, int width);
 };
+#endif
+
+#if OSTREL_HAVE_AVX2_DISPATCH
+// The same kernels with AVX2; call them only when hasAvx2().
+struct Avx2Rows {
+  static void gray(const std::uint8_t *rgb, std::uint8_t *out, int width);
+  static void smooth(const std::uint8_t *const g[5], std::uint8_t *out, const RowTemps &t,
+                     int width);
+  static void gradient(const std::uint8_t *const s[3], std::uint8_t *magnitude, std::uint8_t *pair,
+                       const RowTemps &t, int width);
+  static void edge(const std::uint8_t *const m[3], const std::uint8_t *pair,
+                   const std::uint8_t *const s[3], std::uint8_t *out, int width);
+  static void dilate(const std::uint8_t *const e[3], std::uint8_t *out, int width);
+  static void erode(const std::uint8_t *const d[3], std::uint8_t *out, int width);
+  static void expand(const std::uint8_t *plane, std::uint8_t *rgb, int width);
+};
+
+// Whether this processor (and operating system) runs AVX2 code.
+bool hasAvx2();
 #endif
 
 }  // namespace ostrel

@@ -43,20 +43,6 @@ void clearEnds(std::uint8_t *out, int width) {
 
 }  // namespace
 
-const std::array<std::uint8_t, 16> &shortGreyLevels() {
-  static const std::array<std::uint8_t, 16> levels = [] {
-    std::array<std::uint8_t, 16> found{};
-    std::size_t n = 0;
-    for (int v = 1; v < 256; ++v) {
-      const auto level = static_cast<std::uint8_t>(v);
-      if (grayOf(level, level, level) != level && n < found.size()) found[n++] = level;
-    }
-    for (std::size_t i = n; i < found.size(); ++i) found[i] = found[0];
-    return found;
-  }();
-  return levels;
-}
-
 void ScalarRows::gray(const std::uint8_t *rgb, std::uint8_t *out, int width) {
   for (int x = 0; x < width; ++x) out[x] = grayOf(rgb[3 * x], rgb[3 * x + 1], rgb[3 * x + 2]);
 }

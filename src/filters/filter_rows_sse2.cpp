@@ -72,7 +72,7 @@ inline __m128i undecidedLanes(__m128i hundredths, __m128i quotient) {
 // takes one off where the double sum falls short.
 inline __m128i correctGreys(__m128i quotient, __m128i grey, __m128i level) {
   __m128i isShort = _mm_setzero_si128();
-  for (std::uint8_t v : shortGreyLevels())
+  for (std::uint8_t v : shortGreyLevels)
     isShort = _mm_or_si128(isShort, _mm_cmpeq_epi8(level, splat8(v)));
   return _mm_sub_epi8(quotient, _mm_and_si128(_mm_and_si128(grey, isShort), splat8(1)));
 }

@@ -10,7 +10,7 @@ constexpr double grayWeightGreen = 0.59;
 constexpr double grayWeightBlue = 0.11;
 
 // Grey value of one RGB pixel, truncated toward zero.
-inline std::uint8_t grayOf(std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
+constexpr std::uint8_t grayOf(std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
   double t = grayWeightBlue * blue;
   t = t + grayWeightRed * red;
   t = t + grayWeightGreen * green;

@@ -9,3 +9,12 @@
 #else
 #define OSTREL_HAVE_SSE2 0
 #endif
+
+// AVX2 kernels exist beside the SSE2 ones on x86-64 with GCC or Clang, and
+// run where the processor has AVX2 (chosen at run time). Windows builds leave
+// them out: their compilers do not keep the 32-byte stack alignment.
+#if OSTREL_HAVE_SSE2 && defined(__GNUC__) && defined(__x86_64__) && !defined(_WIN32)
+#define OSTREL_HAVE_AVX2_DISPATCH 1
+#else
+#define OSTREL_HAVE_AVX2_DISPATCH 0
+#endif

@@ -53,14 +53,13 @@ void scrambleSmoothFrame(std::vector<std::uint8_t> &smooth, int width, int heigh
   }
 }
 
-using FusedRun = void (*)(ConstImageBuffer, const WorkBuffers &, int, int, FilterRows &);
-
 struct Variant {
   const char *name;
-  FusedRun run;
+  RowKernels kernels;
 };
 
-const Variant variants[] = {{"fastest", runFusedFilters}, {"portable", runPortableFusedFilters}};
+const Variant variants[] = {
+    {"portable", RowKernels::portable}, {"sse2", RowKernels::sse2}, {"avx2", RowKernels::avx2}};
 
 // Runs the reference and each fused variant on the same frame from the same
 // buffer contents and compares the edge map and the smoothing frame.
@@ -74,20 +73,22 @@ void expectSameEdges(const std::uint8_t *image, int width, int height, std::uint
   Buffers copied = reference;
   PointList seeds;
   copyWithBorder(reference.edges.data(), copied.trace.data(), width, height, seeds);
-  {
+  for (const Variant &v : variants) {
+    if (!rowKernelsAvailable(v.kernels)) continue;
     Buffers fused = start;
     FilterRows rows;
     ScanSeeds scan;
     scan.inScanOrder.assign(3, 0);  // leftovers of an earlier frame
-    runFusedFiltersIntoTrace(image, fused.work(), width, height, rows, scan);
-    ASSERT_EQ(fused.trace, copied.trace) << "into trace, " << what;
-    ASSERT_EQ(scan.inScanOrder, seeds) << "into trace, " << what;
-    ASSERT_EQ(fused.edges, start.edges) << "into trace, " << what;
+    runFusedFiltersIntoTrace(image, fused.work(), width, height, rows, scan, v.kernels);
+    ASSERT_EQ(fused.trace, copied.trace) << v.name << " into trace, " << what;
+    ASSERT_EQ(scan.inScanOrder, seeds) << v.name << " into trace, " << what;
+    ASSERT_EQ(fused.edges, start.edges) << v.name << " into trace, " << what;
   }
   for (const Variant &v : variants) {
+    if (!rowKernelsAvailable(v.kernels)) continue;
     Buffers fused = start;
     FilterRows rows;
-    v.run(image, fused.work(), width, height, rows);
+    runFusedFilters(image, fused.work(), width, height, rows, v.kernels);
     ASSERT_EQ(fused.edges, reference.edges) << v.name << ", " << what;
     // The never-written frame of smooth stays as it was.
     for (int y = 0; y < height; ++y) {

@@ -10,7 +10,6 @@
 
 #include "filters/edge_detector.h"
 #include "filters/filter_rows.h"
-#include "filters/gray_row_avx2.h"
 #include "filters/grayscale.h"
 #include "render.h"
 
@@ -51,29 +50,9 @@ TEST(GrayRow, PortableEqualsReferenceForEveryColour) { expectGrayOfEveryColour<S
 TEST(GrayRow, Sse2EqualsReferenceForEveryColour) { expectGrayOfEveryColour<Sse2Rows>(); }
 
 #if OSTREL_HAVE_AVX2_DISPATCH
-struct Avx2Gray {
-  static void gray(const std::uint8_t *rgb, std::uint8_t *out, int width) {
-    grayRowAvx2(rgb, out, width);
-  }
-};
-
 TEST(GrayRow, Avx2EqualsReferenceForEveryColour) {
   if (!hasAvx2()) GTEST_SKIP() << "this processor has no AVX2";
-  expectGrayOfEveryColour<Avx2Gray>();
-}
-
-// Row ends: every width up to a few blocks, against the portable row.
-TEST(GrayRow, Avx2EqualsPortableAtEveryWidth) {
-  if (!hasAvx2()) GTEST_SKIP() << "this processor has no AVX2";
-  render::Random random(3);
-  for (int width = 1; width <= 140; ++width) {
-    std::vector<std::uint8_t> rgb(static_cast<std::size_t>(width) * 3);
-    for (auto &v : rgb) v = static_cast<std::uint8_t>(random.next() % 4 == 0 ? 255 : random.next());
-    std::vector<std::uint8_t> a(static_cast<std::size_t>(width)), b(a.size());
-    ScalarRows::gray(rgb.data(), a.data(), width);
-    grayRowAvx2(rgb.data(), b.data(), width);
-    ASSERT_EQ(a, b) << "width " << width;
-  }
+  expectGrayOfEveryColour<Avx2Rows>();
 }
 #endif
 
@@ -116,10 +95,12 @@ struct Temps {
   RowTemps get() { return {a.data(), b.data(), c.data(), d.data(), e.data()}; }
 };
 
-// Both kernel sets on the same inputs; outputs start from different fills so
-// that a column one set leaves unwritten shows up.
-TEST(RowKernels, Sse2EqualsPortableAtEveryWidth) {
-  for (int width = 7; width <= 90; ++width) {
+// A vector kernel set and the portable one on the same inputs; outputs
+// start from different fills so that a column one set leaves unwritten shows
+// up.
+template <class Fast>
+void expectSameAsPortable() {
+  for (int width = 7; width <= 150; ++width) {
     for (std::uint64_t seed = 0; seed < 8; ++seed) {
       const Rows in(width, seed * 131 + static_cast<std::uint64_t>(width));
       const Rows pairs(width, seed + 7);
@@ -133,7 +114,7 @@ TEST(RowKernels, Sse2EqualsPortableAtEveryWidth) {
       auto check = [&](const char *what, auto kernel) {
         std::vector<std::uint8_t> a(n, 1), b(n, 2), a2(n, 3), b2(n, 4);
         kernel(ScalarRows{}, a.data(), a2.data(), ta);
-        kernel(Sse2Rows{}, b.data(), b2.data(), tb);
+        kernel(Fast{}, b.data(), b2.data(), tb);
         // Columns a kernel does not name keep their fills; compare the rest.
         for (std::size_t x = 0; x < n; ++x) {
           if (a[x] != 1 || b[x] != 2) {
@@ -163,6 +144,15 @@ TEST(RowKernels, Sse2EqualsPortableAtEveryWidth) {
     }
   }
 }
+
+TEST(RowKernels, Sse2EqualsPortableAtEveryWidth) { expectSameAsPortable<Sse2Rows>(); }
+
+#if OSTREL_HAVE_AVX2_DISPATCH
+TEST(RowKernels, Avx2EqualsPortableAtEveryWidth) {
+  if (!hasAvx2()) GTEST_SKIP() << "this processor has no AVX2";
+  expectSameAsPortable<Avx2Rows>();
+}
+#endif
 
 #endif  // OSTREL_HAVE_SSE2
 

@@ -1,0 +1,339 @@
+// AVX2 row kernels, for x86-64 processors that have it (checked at run
+// time). The arithmetic is the SSE2 kernels', 16-bit lanes widened from 16
+// bytes at a time so that they stay in column order, byte lanes 32 at a time.
+//
+// Only this file is compiled for AVX2. It includes every header before
+// switching the target and instantiates no template of theirs, so that no
+// AVX2 copy of a shared inline function can stand in for the ordinary one.
+#include "filters/filter_rows.h"
+
+#if OSTREL_HAVE_AVX2_DISPATCH
+
+#include <immintrin.h>
+
+namespace ostrel {
+namespace {
+constexpr const std::uint8_t *shortGreys = shortGreyLevels.data();
+constexpr int shortGreyCount = static_cast<int>(shortGreyLevels.size());
+}  // namespace
+}  // namespace ostrel
+
+#pragma GCC push_options
+#pragma GCC target("avx2")
+
+namespace ostrel {
+
+namespace {
+
+inline __m256i load32(const void *p) { return _mm256_loadu_si256(static_cast<const __m256i *>(p)); }
+inline void store32(void *p, __m256i v) { _mm256_storeu_si256(static_cast<__m256i *>(p), v); }
+inline __m128i load16(const void *p) { return _mm_loadu_si128(static_cast<const __m128i *>(p)); }
+inline void store16(void *p, __m128i v) { _mm_storeu_si128(static_cast<__m128i *>(p), v); }
+// 16 bytes widened to 16-bit lanes, in column order.
+inline __m256i widen(const std::uint8_t *p) { return _mm256_cvtepu8_epi16(load16(p)); }
+inline __m256i splat16(int v) { return _mm256_set1_epi16(static_cast<short>(v)); }
+inline __m256i splat8(int v) { return _mm256_set1_epi8(static_cast<char>(v)); }
+inline int countTrailingZeros(unsigned v) { return __builtin_ctz(v); }
+
+// Two vectors of 16 16-bit lanes (columns 0-15 and 16-31) as 32 bytes in
+// column order.
+inline __m256i narrow(__m256i a, __m256i b) {
+  return _mm256_permute4x64_epi64(_mm256_packus_epi16(a, b), 0xD8);
+}
+
+// 0xFF in the bytes of v that are at least `threshold`.
+inline __m256i atLeast(__m256i v, int threshold) {
+  return _mm256_cmpeq_epi8(_mm256_subs_epu8(splat8(threshold), v), _mm256_setzero_si256());
+}
+
+// As in the SSE2 kernels: blocks of `step` columns cover first..last, the
+// last one shifted back to end on `last`.
+template <int step, class Block>
+inline void coverColumns(int first, int last, Block block) {
+  int x = first;
+  for (; x + step - 1 <= last; x += step) block(x);
+  if (x <= last) block(last - step + 1);
+}
+
+inline void clearEnds(std::uint8_t *out, int width) {
+  for (int x = 0; x < 3; ++x) out[x] = 0, out[width - 1 - x] = 0;
+}
+
+// ---- grey ----------------------------------------------------------------
+
+// Within each 16-byte half: the red and green bytes of four pixels, then
+// their blue bytes each followed by a zero (index -1). `at` is where the
+// first pixel starts in the half.
+#define OSTREL_PAIRS(at)                                                                         \
+  (at) + 0, (at) + 1, (at) + 3, (at) + 4, (at) + 6, (at) + 7, (at) + 9, (at) + 10, (at) + 2, -1, \
+      (at) + 5, -1, (at) + 8, -1, (at) + 11, -1
+
+inline __m256i loadHalves(const std::uint8_t *lo, const std::uint8_t *hi) {
+  return _mm256_inserti128_si256(_mm256_castsi128_si256(load16(lo)), load16(hi), 1);
+}
+
+inline __m256i grayWeights() {
+  constexpr char r = grayHundredthsRed, g = grayHundredthsGreen, b = grayHundredthsBlue;
+  return _mm256_setr_epi8(r, g, r, g, r, g, r, g, b, 0, b, 0, b, 0, b, 0, r, g, r, g, r, g, r, g, b,
+                          0, b, 0, b, 0, b, 0);
+}
+
+// 100 * grey of 16 pixels in order, from the paired bytes of pixels 0-3 and
+// 8-11 (a) and of pixels 4-7 and 12-15 (b): one multiply-add per pair of
+// bytes gives 30 r + 59 g and 11 b.
+inline __m256i grayHundredths(__m256i a, __m256i b) {
+  const __m256i wa = _mm256_maddubs_epi16(a, grayWeights());
+  const __m256i wb = _mm256_maddubs_epi16(b, grayWeights());
+  return _mm256_add_epi16(_mm256_unpacklo_epi64(wa, wb), _mm256_unpackhi_epi64(wa, wb));
+}
+
+inline __m256i divideBy100(__m256i v) {
+  return _mm256_srli_epi16(_mm256_mulhi_epu16(v, splat16(41944)), 6);
+}
+
+inline __m256i undecidedLanes(__m256i v, __m256i q) {
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i rest = _mm256_sub_epi16(v, _mm256_mullo_epi16(q, splat16(100)));
+  return _mm256_andnot_si256(_mm256_cmpeq_epi16(v, zero), _mm256_cmpeq_epi16(rest, zero));
+}
+
+// Decides the grey pixels (three equal bytes) among the undecided lanes, as
+// the SSE2 kernel does, and returns the lanes still undecided. a and b as
+// for grayHundredths.
+inline __m256i settleGreys(__m256i a, __m256i b, __m256i &q, __m256i open) {
+  const __m256i redGreen = _mm256_unpacklo_epi64(a, b), blue = _mm256_unpackhi_epi64(a, b);
+  const __m256i red = _mm256_and_si256(redGreen, splat16(0xFF));
+  const __m256i green = _mm256_srli_epi16(redGreen, 8);
+  const __m256i grey =
+      _mm256_and_si256(_mm256_cmpeq_epi16(red, green), _mm256_cmpeq_epi16(green, blue));
+  __m256i isShort = _mm256_setzero_si256();
+  for (int i = 0; i < shortGreyCount; ++i)
+    isShort = _mm256_or_si256(isShort, _mm256_cmpeq_epi16(red, splat16(shortGreys[i])));
+  q = _mm256_sub_epi16(q, _mm256_and_si256(_mm256_and_si256(grey, isShort), splat16(1)));
+  return _mm256_andnot_si256(grey, open);
+}
+
+// 32 pixels from rgb + 3 x. The last 16-byte load ends on the block's last
+// byte, so its pixels start 4 bytes into it.
+void grayBlock(const std::uint8_t *rgb, std::uint8_t *out, int x) {
+  const std::uint8_t *p = rgb + 3 * x;
+  const __m256i front = _mm256_setr_epi8(OSTREL_PAIRS(0), OSTREL_PAIRS(0));
+  const __m256i last = _mm256_setr_epi8(OSTREL_PAIRS(0), OSTREL_PAIRS(4));
+  const __m256i b0 = _mm256_shuffle_epi8(loadHalves(p, p + 24), front);
+  const __m256i b1 = _mm256_shuffle_epi8(loadHalves(p + 12, p + 36), front);
+  const __m256i b2 = _mm256_shuffle_epi8(loadHalves(p + 48, p + 72), front);
+  const __m256i b3 = _mm256_shuffle_epi8(loadHalves(p + 60, p + 80), last);
+  const __m256i s0 = grayHundredths(b0, b1), s1 = grayHundredths(b2, b3);
+  __m256i q0 = divideBy100(s0), q1 = divideBy100(s1);
+  __m256i open0 = undecidedLanes(s0, q0), open1 = undecidedLanes(s1, q1);
+  if (!_mm256_testz_si256(_mm256_or_si256(open0, open1), splat8(-1))) {
+    open0 = settleGreys(b0, b1, q0, open0);
+    open1 = settleGreys(b2, b3, q1, open1);
+  }
+  store32(out + x, narrow(q0, q1));
+  auto rest = static_cast<unsigned>(
+      _mm256_movemask_epi8(narrow(_mm256_srli_epi16(open0, 8), _mm256_srli_epi16(open1, 8))));
+  // The few lanes left are non-grey pixels whose sum is a multiple of 100:
+  // the double computation of the portable kernel decides them.
+  while (rest != 0) {
+    const int i = countTrailingZeros(rest);
+    rest &= rest - 1;
+    ScalarRows::gray(p + 3 * i, out + x + i, 1);
+  }
+}
+
+#undef OSTREL_PAIRS
+
+// ---- smoothing ---------------------------------------------------------------
+
+inline void verticalSums(const __m256i g[5], __m256i &column, __m256i &side, __m256i &centre) {
+  const __m256i upDown = _mm256_add_epi16(g[1], g[3]);
+  column =
+      _mm256_add_epi16(_mm256_add_epi16(_mm256_add_epi16(g[0], g[4]), _mm256_slli_epi16(upDown, 2)),
+                       _mm256_mullo_epi16(g[2], splat16(gaussianTaps[2])));
+  side = _mm256_sub_epi16(_mm256_slli_epi16(column, 2), _mm256_slli_epi16(g[2], 1));
+  centre = _mm256_sub_epi16(_mm256_sub_epi16(_mm256_mullo_epi16(column, splat16(gaussianTaps[2])),
+                                             _mm256_slli_epi16(g[2], 3)),
+                            _mm256_slli_epi16(upDown, 1));
+}
+
+inline __m256i divideSumBy273(__m256i a, __m256i b) {
+  const __m256i half = _mm256_avg_epu16(a, b);
+  __m256i q = _mm256_mulhi_epu16(half, splat16(480));
+  const __m256i rest =
+      _mm256_sub_epi16(_mm256_add_epi16(a, b), _mm256_mullo_epi16(q, splat16(273)));
+  q = _mm256_sub_epi16(q, _mm256_cmpgt_epi16(rest, splat16(272)));
+  return _mm256_add_epi16(q, _mm256_cmpgt_epi16(_mm256_setzero_si256(), rest));
+}
+
+// ---- gradient ----------------------------------------------------------------
+
+inline __m256i weighedPairs(__m256i pairs, int cx, int cy) {
+  const __m256i c = _mm256_set1_epi32(
+      static_cast<int>((static_cast<std::uint32_t>(static_cast<std::uint16_t>(cy)) << 16) |
+                       static_cast<std::uint16_t>(cx)));
+  return _mm256_madd_epi16(pairs, c);
+}
+
+inline __m256i edgePairs(__m256i gx, __m256i gy, __m256i ax, __m256i ay) {
+  const __m256i lo = _mm256_unpacklo_epi16(ax, ay), hi = _mm256_unpackhi_epi16(ax, ay);
+  const __m256i minusOne = _mm256_set1_epi32(-1), zero = _mm256_setzero_si256();
+  const __m256i flat = _mm256_packs_epi32(
+      _mm256_cmpgt_epi32(weighedPairs(lo, flatGradientX, -flatGradientY), minusOne),
+      _mm256_cmpgt_epi32(weighedPairs(hi, flatGradientX, -flatGradientY), minusOne));
+  const __m256i steep = _mm256_packs_epi32(
+      _mm256_cmpgt_epi32(weighedPairs(lo, -steepGradientX, steepGradientY), zero),
+      _mm256_cmpgt_epi32(weighedPairs(hi, -steepGradientX, steepGradientY), zero));
+  const __m256i opposite = _mm256_srai_epi16(_mm256_xor_si256(gx, gy), 15);
+  const __m256i diagonal =
+      _mm256_or_si256(splat16(static_cast<int>(EdgePair::rising)),
+                      _mm256_and_si256(opposite, splat16(static_cast<int>(EdgePair::falling) ^
+                                                         static_cast<int>(EdgePair::rising))));
+  const __m256i notFlat =
+      _mm256_or_si256(_mm256_and_si256(steep, splat16(static_cast<int>(EdgePair::vertical))),
+                      _mm256_andnot_si256(steep, diagonal));
+  return _mm256_andnot_si256(flat, notFlat);
+}
+
+}  // namespace
+
+void Avx2Rows::gray(const std::uint8_t *rgb, std::uint8_t *out, int width) {
+  if (width < 32) return Sse2Rows::gray(rgb, out, width);
+  coverColumns<32>(0, width - 1, [&](int x) { grayBlock(rgb, out, x); });
+}
+
+void Avx2Rows::smooth(const std::uint8_t *const g[5], std::uint8_t *out, const RowTemps &t,
+                      int width) {
+  if (width < 36) return Sse2Rows::smooth(g, out, t, width);
+  coverColumns<16>(0, width - 1, [&](int x) {
+    __m256i rows[5];
+    for (int i = 0; i < 5; ++i) rows[i] = widen(g[i] + x);
+    __m256i column, side, centre;
+    verticalSums(rows, column, side, centre);
+    store32(t.columnSum + x, column);
+    store32(t.sideSum + x, side);
+    store32(t.centreSum + x, centre);
+  });
+  auto smoothed16 = [&](int x) {
+    const __m256i around =
+        _mm256_add_epi16(_mm256_add_epi16(load32(t.columnSum + x - 2), load32(t.columnSum + x + 2)),
+                         _mm256_add_epi16(load32(t.sideSum + x - 1), load32(t.sideSum + x + 1)));
+    return divideSumBy273(around, load32(t.centreSum + x));
+  };
+  coverColumns<32>(2, width - 3,
+                   [&](int x) { store32(out + x, narrow(smoothed16(x), smoothed16(x + 16))); });
+}
+
+void Avx2Rows::gradient(const std::uint8_t *const s[3], std::uint8_t *magnitude, std::uint8_t *pair,
+                        const RowTemps &t, int width) {
+  if (width < 36) return Sse2Rows::gradient(s, magnitude, pair, t, width);
+  coverColumns<16>(1, width - 2, [&](int x) {
+    const __m256i up = widen(s[0] + x), mid = widen(s[1] + x), down = widen(s[2] + x);
+    store32(t.sobelX + x, _mm256_add_epi16(_mm256_add_epi16(up, down), _mm256_slli_epi16(mid, 1)));
+    store32(t.sobelY + x, _mm256_sub_epi16(up, down));
+  });
+  struct Gradient16 {
+    __m256i gx, gy, ax, ay;
+  };
+  auto gradient16 = [&](int x) {
+    Gradient16 g;
+    g.gx = _mm256_sub_epi16(load32(t.sobelX + x + 1), load32(t.sobelX + x - 1));
+    g.gy = _mm256_add_epi16(_mm256_add_epi16(load32(t.sobelY + x - 1), load32(t.sobelY + x + 1)),
+                            _mm256_slli_epi16(load32(t.sobelY + x), 1));
+    g.ax = _mm256_abs_epi16(g.gx);
+    g.ay = _mm256_abs_epi16(g.gy);
+    return g;
+  };
+  coverColumns<32>(2, width - 3, [&](int x) {
+    const Gradient16 a = gradient16(x), b = gradient16(x + 16);
+    const __m256i m = narrow(_mm256_add_epi16(a.ax, a.ay), _mm256_add_epi16(b.ax, b.ay));
+    store32(magnitude + x, m);
+    // The direction matters only where an edge is possible.
+    if (_mm256_movemask_epi8(atLeast(m, weakEdgeMagnitude)) == 0) return;
+    store32(pair + x, narrow(edgePairs(a.gx, a.gy, a.ax, a.ay), edgePairs(b.gx, b.gy, b.ax, b.ay)));
+  });
+}
+
+void Avx2Rows::edge(const std::uint8_t *const m[3], const std::uint8_t *pair,
+                    const std::uint8_t *const s[3], std::uint8_t *out, int width) {
+  if (width < 38) return Sse2Rows::edge(m, pair, s, out, width);
+  clearEnds(out, width);
+  const __m256i zero = _mm256_setzero_si256();
+  coverColumns<32>(3, width - 4, [&](int x) {
+    const __m256i magnitude = load32(m[1] + x);
+    const __m256i weak = atLeast(magnitude, weakEdgeMagnitude);
+    if (_mm256_movemask_epi8(weak) == 0) return store32(out + x, zero);
+    const __m256i code = load32(pair + x);
+    auto pick = [&](EdgePair p, __m256i v) {
+      return _mm256_and_si256(_mm256_cmpeq_epi8(code, splat8(static_cast<int>(p))), v);
+    };
+    const __m256i across = _mm256_or_si256(
+        _mm256_or_si256(
+            pick(EdgePair::horizontal, _mm256_max_epu8(load32(m[1] + x - 1), load32(m[1] + x + 1))),
+            pick(EdgePair::rising, _mm256_max_epu8(load32(m[0] + x + 1), load32(m[2] + x - 1)))),
+        _mm256_or_si256(
+            pick(EdgePair::vertical, _mm256_max_epu8(load32(m[0] + x), load32(m[2] + x))),
+            pick(EdgePair::falling, _mm256_max_epu8(load32(m[0] + x - 1), load32(m[2] + x + 1)))));
+    const __m256i kept = _mm256_cmpeq_epi8(_mm256_subs_epu8(across, magnitude), zero);
+    const __m256i brightest = _mm256_max_epu8(
+        _mm256_max_epu8(_mm256_max_epu8(load32(s[0] + x - 1), load32(s[0] + x)),
+                        _mm256_max_epu8(load32(s[0] + x + 1), load32(s[1] + x - 1))),
+        _mm256_max_epu8(_mm256_max_epu8(load32(s[1] + x + 1), load32(s[2] + x - 1)),
+                        _mm256_max_epu8(load32(s[2] + x), load32(s[2] + x + 1))));
+    const __m256i notBright =
+        _mm256_cmpeq_epi8(_mm256_subs_epu8(brightest, splat8(brightNeighbourGray)), zero);
+    const __m256i weakKept = _mm256_andnot_si256(notBright, weak);
+    store32(out + x, _mm256_and_si256(
+                         kept, _mm256_or_si256(atLeast(magnitude, strongEdgeMagnitude), weakKept)));
+  });
+}
+
+void Avx2Rows::dilate(const std::uint8_t *const e[3], std::uint8_t *out, int width) {
+  if (width < 36) return Sse2Rows::dilate(e, out, width);
+  const __m256i zero = _mm256_setzero_si256();
+  coverColumns<32>(2, width - 3, [&](int x) {
+    __m256i any = zero;
+    for (int dy = 0; dy < 3; ++dy) {
+      any = _mm256_or_si256(
+          any, _mm256_or_si256(_mm256_or_si256(load32(e[dy] + x - 1), load32(e[dy] + x)),
+                               load32(e[dy] + x + 1)));
+    }
+    store32(out + x, _mm256_andnot_si256(_mm256_cmpeq_epi8(any, zero), splat8(255)));
+  });
+}
+
+void Avx2Rows::erode(const std::uint8_t *const d[3], std::uint8_t *out, int width) {
+  if (width < 38) return Sse2Rows::erode(d, out, width);
+  clearEnds(out, width);
+  const __m256i zero = _mm256_setzero_si256();
+  coverColumns<32>(3, width - 4, [&](int x) {
+    __m256i anyClear = zero;
+    for (int dy = 0; dy < 3; ++dy) {
+      for (int dx = -1; dx <= 1; ++dx)
+        anyClear = _mm256_or_si256(anyClear, _mm256_cmpeq_epi8(load32(d[dy] + x + dx), zero));
+    }
+    store32(out + x, _mm256_andnot_si256(anyClear, splat8(255)));
+  });
+}
+
+void Avx2Rows::expand(const std::uint8_t *plane, std::uint8_t *rgb, int width) {
+  Sse2Rows::expand(plane, rgb, width);
+}
+
+}  // namespace ostrel
+
+#pragma GCC pop_options
+
+namespace ostrel {
+
+bool hasAvx2() {
+  static const bool has = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+  }();
+  return has;
+}
+
+}  // namespace ostrel
+
+#endif  // OSTREL_HAVE_AVX2_DISPATCH
