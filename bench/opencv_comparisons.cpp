@@ -31,6 +31,14 @@ void addOpenCvComparisons(std::vector<Comparison> &out) {
                      cv::Canny(m->blurred, m->edges, 50, 150);
                    };
                  }});
+  // The first step of the chain alone: what reading and converting the frame
+  // costs.
+  out.push_back({"opencv_gray", [](int width, int height) -> FrameRunner {
+                   auto gray = std::make_shared<cv::Mat>(height, width, CV_8UC1);
+                   return [gray](const render::Frame &f) {
+                     cv::cvtColor(wrap(f), *gray, cv::COLOR_RGB2GRAY);
+                   };
+                 }});
   out.push_back({"opencv_aruco", [](int, int) -> FrameRunner {
                    struct Detector {
                      cv::Ptr<cv::aruco::Dictionary> dictionary =
