@@ -18,8 +18,12 @@ constexpr int shortGreyCount = static_cast<int>(shortGreyLevels.size());
 }  // namespace
 }  // namespace ostrel
 
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
+#else
 #pragma GCC push_options
 #pragma GCC target("avx2")
+#endif
 
 namespace ostrel {
 
@@ -28,7 +32,6 @@ namespace {
 inline __m256i load32(const void *p) { return _mm256_loadu_si256(static_cast<const __m256i *>(p)); }
 inline void store32(void *p, __m256i v) { _mm256_storeu_si256(static_cast<__m256i *>(p), v); }
 inline __m128i load16(const void *p) { return _mm_loadu_si128(static_cast<const __m128i *>(p)); }
-inline void store16(void *p, __m128i v) { _mm_storeu_si128(static_cast<__m128i *>(p), v); }
 // 16 bytes widened to 16-bit lanes, in column order.
 inline __m256i widen(const std::uint8_t *p) { return _mm256_cvtepu8_epi16(load16(p)); }
 inline __m256i splat16(int v) { return _mm256_set1_epi16(static_cast<short>(v)); }
@@ -322,7 +325,11 @@ void Avx2Rows::expand(const std::uint8_t *plane, std::uint8_t *rgb, int width) {
 
 }  // namespace ostrel
 
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
 #pragma GCC pop_options
+#endif
 
 namespace ostrel {
 
