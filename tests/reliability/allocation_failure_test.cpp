@@ -199,6 +199,18 @@ TEST_F(AllocationFailure, InitialisationLeavesTheLibraryUninitialisedAndReusable
   EXPECT_EQ(detect(frame), expected) << "the completed initOstrel works";
 }
 
+// Whatever the library keeps from frame to frame for speed (row rings, search
+// stacks, the stages' scratch lists) goes back with finishOstrel.
+TEST_F(AllocationFailure, FinishGivesBackEveryBlock) {
+  const std::vector<Frame> frames = framesThatAllocate();
+  const long long baseline = counter.live;
+  initOstrel(frames[0].width, frames[0].height);
+  for (const Frame &frame : frames) detect(frame);
+  EXPECT_GT(counter.live, baseline) << "nothing kept between frames; the check proves nothing";
+  finishOstrel();
+  EXPECT_EQ(counter.live, baseline);
+}
+
 // A frame on a fresh library: every allocation the frame makes, the growth
 // of whatever it keeps for later frames included, is made to fail in turn.
 // After each failure the next frame must give the normal answer, and
