@@ -4,7 +4,7 @@
 //
 //   detection_sweep [ring=170] [width=0.25] [dot=0 (auto)] [bg=240] [blur=1] [noise=3]
 //                   [light=0.3] [step=15] [tol=6] [list=0]
-//                   [texture=0 (contrast)] [specks=0 (count)]
+//                   [texture=0 (contrast)] [specks=0 (count)] [dotfactor=0]
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -21,9 +21,10 @@ using namespace ostrel;
 namespace {
 
 std::map<std::string, double> parseArguments(int argc, char **argv) {
-  std::map<std::string, double> a{{"ring", 170}, {"width", 0.25}, {"dot", 0},     {"bg", 240},
-                                  {"blur", 1},   {"noise", 3},    {"light", 0.3}, {"step", 15},
-                                  {"tol", 6},    {"list", 0},     {"texture", 0}, {"specks", 0}};
+  std::map<std::string, double> a{{"ring", 170},   {"width", 0.25}, {"dot", 0},     {"bg", 240},
+                                  {"blur", 1},     {"noise", 3},    {"light", 0.3}, {"step", 15},
+                                  {"tol", 6},      {"list", 0},     {"texture", 0}, {"specks", 0},
+                                  {"dotfactor", 0}};
   for (int i = 1; i < argc; ++i) {
     const char *eq = std::strchr(argv[i], '=');
     if (eq) a[std::string(argv[i], static_cast<std::size_t>(eq - argv[i]))] = std::atof(eq + 1);
@@ -63,6 +64,9 @@ int main(int argc, char **argv) {
         p.ring = render::grey(static_cast<std::uint8_t>(a["ring"]));
         p.ringWidth = a["width"];
         p.dotRadius = a["dot"];
+        if (a["dotfactor"] > 0) {  // the dot's radius as a fraction of the ring's thickness
+          p.dotRadius = std::clamp(a["dotfactor"] * size * p.ringWidth, 3.0, 10.0);
+        }
         p.background.colour = p.inside = render::grey(static_cast<std::uint8_t>(a["bg"]));
         if (a["texture"] > 0) {
           p.background.kind = render::BackgroundKind::texture;
