@@ -26,7 +26,7 @@ Corners sampleCorners() {
 }
 
 TEST(Report, TextLines) {
-  FileResult r{"a.png", 64, 48, sampleCorners(), ""};
+  FileResult r{"a.png", 64, 48, sampleCorners(), "", {}};
   EXPECT_EQ(textLine(r),
             "a.png: marker outer (10,10) (12,52) (50,50) (48,9) inner (20,20) (21,42) (40,40) "
             "(39,19)");
@@ -37,13 +37,19 @@ TEST(Report, TextLines) {
 }
 
 TEST(Report, JsonLines) {
-  FileResult r{"dir/a.png", 64, 48, sampleCorners(), ""};
+  FileResult r{"dir/a.png", 64, 48, sampleCorners(), "", {}};
   EXPECT_EQ(jsonLine(r),
             "{\"file\":\"dir/a.png\",\"width\":64,\"height\":48,\"found\":true,"
             "\"outer\":[[10,10],[12,52],[50,50],[48,9]],\"inner\":[[20,20],[21,42],[40,40],[39,"
             "19]]}");
   r.corners.reset();
   EXPECT_EQ(jsonLine(r), "{\"file\":\"dir/a.png\",\"width\":64,\"height\":48,\"found\":false}");
+  r.profile = {{"toGray", 0.25}, {"findPattern", 1.5}};
+  EXPECT_EQ(jsonLine(r),
+            "{\"file\":\"dir/a.png\",\"width\":64,\"height\":48,\"found\":false,"
+            "\"profile\":{\"toGray\":0.2500,\"findPattern\":1.5000}}");
+  EXPECT_EQ(profileText(r.profile), "toGray 0.250 ms, findPattern 1.500 ms");
+  r.profile.clear();
   r.error = "cannot open: No such file";
   EXPECT_EQ(jsonLine(r), "{\"file\":\"dir/a.png\",\"error\":\"cannot open: No such file\"}");
 }

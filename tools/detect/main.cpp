@@ -13,6 +13,7 @@
 #include "progress.h"
 #include "read_image.h"
 #include "report.h"
+#include "stage_profile.h"
 #include "write_png.h"
 
 namespace {
@@ -37,6 +38,7 @@ class Batch {
       result.width = read.image.width;
       result.height = read.image.height;
       result.corners = detector_.detect(read.image);
+      if (options_.profile) profile(read.image, result);
       if (!options_.overlay.empty()) writeOverlay(read.image, result);
     } else {
       result.error = read.error;
@@ -44,6 +46,14 @@ class Batch {
     report(result);
     progress_.advance(path);
     return result.error.empty();
+  }
+
+  // With more than one file, the mean time of each stage.
+  void reportMeanProfile() {
+    if (!options_.profile || profiledFiles_ < 2) return;
+    for (StageTime &s : profileSums_) s.milliseconds /= profiledFiles_;
+    note("profile, mean of " + std::to_string(profiledFiles_) +
+         " files: " + profileText(profileSums_));
   }
 
   void reportUnreadable(const std::string &path, const std::string &error) {
@@ -61,6 +71,22 @@ class Batch {
   void setOverlayFolder(bool folder) { overlayIsFolder_ = folder; }
 
  private:
+  void profile(const imageio::RgbImage &frame, FileResult &result) {
+    const StageProfile p = profiler_.profile(frame, detector_);
+    if (p.corners != result.corners) {
+      result.error = "the stage-by-stage run found other corners than the library";
+      return;
+    }
+    result.profile = p.stages;
+    if (profileSums_.empty()) {
+      profileSums_ = p.stages;
+    } else {
+      for (std::size_t i = 0; i < p.stages.size(); ++i)
+        profileSums_[i].milliseconds += p.stages[i].milliseconds;
+    }
+    ++profiledFiles_;
+  }
+
   void writeOverlay(imageio::RgbImage &frame, FileResult &result) {
     drawOverlay(frame, result.corners);
     const std::string target = overlayPath(options_.overlay, overlayIsFolder_, result.path);
@@ -74,6 +100,10 @@ class Batch {
       std::printf("%s\n", jsonLine(result).c_str());
     } else if (result.error.empty()) {
       std::printf("%s\n", textLine(result).c_str());
+      if (!result.profile.empty()) {
+        std::fprintf(stderr, "ostrel-detect: %s: profile: %s\n", result.path.c_str(),
+                     profileText(result.profile).c_str());
+      }
     } else {
       std::fprintf(stderr, "ostrel-detect: %s: %s\n", result.path.c_str(), result.error.c_str());
     }
@@ -83,6 +113,9 @@ class Batch {
   const Options &options_;
   Progress progress_;
   MarkerDetector detector_;
+  StageProfiler profiler_;
+  std::vector<StageTime> profileSums_;
+  int profiledFiles_ = 0;
   bool overlayIsFolder_ = false;
 };
 
@@ -129,5 +162,6 @@ int main(int argc, char **argv) {
     batch.reportUnreadable(folder.path, folder.error);
   }
   for (const std::string &path : inputs.files) allUsable = batch.process(path) && allUsable;
+  batch.reportMeanProfile();
   return allUsable ? 0 : exitFileError;
 }

@@ -16,6 +16,8 @@ namespace ostrel::detect {
 struct Corners {
   std::array<std::int32_t, 8> x{};
   std::array<std::int32_t, 8> y{};
+
+  bool operator==(const Corners &) const = default;
 };
 
 class MarkerDetector {

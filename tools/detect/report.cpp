@@ -40,14 +40,41 @@ std::string textLine(const FileResult &r) {
          textCorners(*r.corners, 4);
 }
 
+std::string jsonProfile(const std::vector<StageTime> &stages) {
+  std::string json = ",\"profile\":{";
+  char item[80];
+  for (std::size_t i = 0; i < stages.size(); ++i) {
+    std::snprintf(item, sizeof item, "%s\"%s\":%.4f", i ? "," : "", stages[i].stage.c_str(),
+                  stages[i].milliseconds);
+    json += item;
+  }
+  return json + "}";
+}
+
 std::string jsonLine(const FileResult &r) {
   std::string out = "{\"file\":";
   out += jsonString(r.path);
   if (!r.error.empty()) return out + ",\"error\":" + jsonString(r.error) + "}";
   out += ",\"width\":" + std::to_string(r.width) + ",\"height\":" + std::to_string(r.height);
-  if (!r.corners) return out + ",\"found\":false}";
-  return out + ",\"found\":true,\"outer\":" + jsonCorners(*r.corners, 0) +
-         ",\"inner\":" + jsonCorners(*r.corners, 4) + "}";
+  if (!r.corners) {
+    out += ",\"found\":false";
+  } else {
+    out += ",\"found\":true,\"outer\":" + jsonCorners(*r.corners, 0) +
+           ",\"inner\":" + jsonCorners(*r.corners, 4);
+  }
+  if (!r.profile.empty()) out += jsonProfile(r.profile);
+  return out + "}";
+}
+
+std::string profileText(const std::vector<StageTime> &stages) {
+  std::string text;
+  char item[80];
+  for (std::size_t i = 0; i < stages.size(); ++i) {
+    std::snprintf(item, sizeof item, "%s%s %.3f ms", i ? ", " : "", stages[i].stage.c_str(),
+                  stages[i].milliseconds);
+    text += item;
+  }
+  return text;
 }
 
 std::string jsonString(const std::string &text) {

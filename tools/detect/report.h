@@ -3,10 +3,17 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "marker_detector.h"
 
 namespace ostrel::detect {
+
+// The time one stage of the detection took.
+struct StageTime {
+  std::string stage;
+  double milliseconds;
+};
 
 // What became of one file.
 struct FileResult {
@@ -15,14 +22,19 @@ struct FileResult {
   int height = 0;
   std::optional<Corners> corners;  // set when a marker was found
   std::string error;               // set when the file could not be used
+  std::vector<StageTime> profile;  // with --profile: per-stage timings
 };
 
 // "PATH: marker outer (x,y) ... inner (x,y) ..." or "PATH: no marker".
 std::string textLine(const FileResult &result);
 
 // {"file":..., "width":..., "height":..., "found":..., "outer":[[x,y],...],
-//  "inner":[[x,y],...]} or {"file":..., "error":...}.
+//  "inner":[[x,y],...], "profile":{"toGray":ms,...}} or {"file":..., "error":...};
+// "profile" only with timings.
 std::string jsonLine(const FileResult &result);
+
+// "toGray 0.210 ms, gaussianSmooth 0.400 ms, ..." for the text report.
+std::string profileText(const std::vector<StageTime> &stages);
 
 // `text` as a JSON string literal, quotes included.
 std::string jsonString(const std::string &text);

@@ -20,7 +20,11 @@ using ostrel::marker::MarkerDesign;
 using ostrel::render::PointF;
 
 constexpr int frameWidth = 640, frameHeight = 480;
-const double markerSides[] = {45, 60, 80, 110, 150, 200, 270};
+const double markerSides[] = {45, 60, 80, 110, 150, 200, 240};
+// The camera's blur, a Gaussian of a deviation drawn from this range.
+double blurLow = 0.3, blurHigh = 1.2;
+// How far the marker turns from upright (degrees) and tilts.
+double rotationSpread = 180, tiltSpread = 0.3;
 
 enum class Outcome { correct, misoriented, wrong, missed };
 
@@ -42,14 +46,15 @@ ostrel::render::MarkerParams randomFrame(const MarkerDesign &design, double side
                                          ostrel::render::Random &random) {
   ostrel::render::MarkerParams p =
       ostrel::marker::markerOnPaper(design, frameWidth, frameHeight, side);
-  const double reach = side * 0.75;  // keeps the corners and the dot in the frame
-  p.centerX = random.uniform(reach + 10, frameWidth - reach - 10);
-  p.centerY = random.uniform(reach + 10, frameHeight - reach - 10);
-  p.rotationDeg = random.uniform(0, 360);
-  p.tiltX = random.uniform(-0.3, 0.3);
-  p.tiltY = random.uniform(-0.3, 0.3);
+  // The dot lies up to 0.95 sides from the centre: keep it in the frame.
+  const double reach = std::min(side * 0.95 + 10, frameHeight / 2.0);
+  p.centerX = random.uniform(reach, frameWidth - reach);
+  p.centerY = random.uniform(reach, frameHeight - reach);
+  p.rotationDeg = random.uniform(-rotationSpread, rotationSpread);
+  p.tiltX = random.uniform(-tiltSpread, tiltSpread);
+  p.tiltY = random.uniform(-tiltSpread, tiltSpread);
   p.supersample = 3;
-  p.effects.blurSigma = random.uniform(0.3, 1.2);
+  p.effects.blurSigma = random.uniform(blurLow, blurHigh);
   p.effects.noiseSigma = random.uniform(0.0, 4.0);
   p.effects.noiseSeed = random.next();
   p.effects.lightGradient = random.uniform(0.0, 0.25);
@@ -100,12 +105,14 @@ Outcome judge(const ostrel::render::MarkerTruth &truth, const std::int32_t *x,
 
 // Where frames that were not detected correctly go, when asked for.
 const char *dumpFolder = nullptr;
+double currentSide = 0;
 int dumped = 0;
 
 void dump(const ostrel::render::MarkerFrame &m, Outcome outcome) {
   if (!dumpFolder || outcome == Outcome::correct) return;
   static const char *names[] = {"correct", "misoriented", "wrong", "missed"};
-  const std::string path = std::string(dumpFolder) + "/" + std::to_string(dumped++) + "-" +
+  const std::string path = std::string(dumpFolder) + "/" + std::to_string(dumped++) + "-side" +
+                           std::to_string(static_cast<int>(currentSide)) + "-" +
                            names[static_cast<int>(outcome)];
   ostrel::imageio::writePng(path + ".png", {m.frame.width, m.frame.height, m.frame.pixels});
   if (std::FILE *f = std::fopen((path + ".txt").c_str(), "w")) {
@@ -132,6 +139,7 @@ std::vector<Tally> measure(const MarkerDesign &design, int framesPerSide, double
   ostrel::render::Random random(2024);
   std::vector<Tally> perSide;
   for (const double side : markerSides) {
+    currentSide = side;
     Tally t;
     for (int i = 0; i < framesPerSide; ++i) {
       const ostrel::render::MarkerFrame m =
@@ -174,11 +182,15 @@ void printRow(const std::string &label, const std::vector<Tally> &perSide) {
 int main(int argc, char **argv) {
   const std::string section = argc > 1 ? argv[1] : "all";
   const int frames = argc > 2 ? std::atoi(argv[2]) : 20;
-  const bool known = section == "all" || section == "grey" || section == "width" ||
-                     section == "dot" || section == "desk";
+  const bool known = section == "all" || section == "grey" || section == "softgrey" ||
+                     section == "upright-sharp" || section == "upright-soft" ||
+                     section == "upright-softer" || section == "width" || section == "dot" ||
+                     section == "desk";
   if (!known || frames < 1 || argc > 4) {
     std::fprintf(stderr,
-                 "usage: ostrel-marker-sweep [all|grey|width|dot|desk [FRAMES_PER_SIZE "
+                 "usage: ostrel-marker-sweep "
+                 "[all|grey|softgrey|upright-sharp|upright-soft|upright-softer|width|dot|desk "
+                 "[FRAMES_PER_SIZE "
                  "[FOLDER_FOR_MISSES]]]\n");
     return 2;
   }
@@ -198,6 +210,38 @@ int main(int argc, char **argv) {
     d.ringGrey = static_cast<std::uint8_t>(grey);
     printRow(std::to_string(grey) + (grey == chosen.ringGrey ? " (chosen)" : ""),
              measure(d, frames));
+  }
+  if (wanted("softgrey")) {
+    // The same greys under a softer camera: lighter rings lose their edges first.
+    blurLow = 1.2, blurHigh = 2.2;
+    printHeader("ring grey, blur 1.2-2.2 px");
+    for (const int grey : {96, 128, 160, 192}) {
+      MarkerDesign d = chosen;
+      d.ringGrey = static_cast<std::uint8_t>(grey);
+      printRow(std::to_string(grey) + (grey == chosen.ringGrey ? " (chosen)" : ""),
+               measure(d, frames));
+    }
+    blurLow = 0.3, blurHigh = 1.2;
+  }
+  // Nearly upright markers: their edges run along the pixel grid, where the
+  // gradient of a soft, low-contrast edge is weakest.
+  struct Softness {
+    const char *section, *label;
+    double low, high;
+  };
+  for (const Softness &soft : {Softness{"upright-sharp", "upright, blur 0.3-1.0 px", 0.3, 1.0},
+                               Softness{"upright-soft", "upright, blur 1.0-1.6 px", 1.0, 1.6},
+                               Softness{"upright-softer", "upright, blur 1.6-2.4 px", 1.6, 2.4}}) {
+    if (!wanted(soft.section)) continue;
+    blurLow = soft.low, blurHigh = soft.high, rotationSpread = 8, tiltSpread = 0.15;
+    printHeader(soft.label);
+    for (const int grey : {0, 64, 96, 128, 160}) {
+      MarkerDesign d = chosen;
+      d.ringGrey = static_cast<std::uint8_t>(grey);
+      printRow(std::to_string(grey) + (grey == chosen.ringGrey ? " (chosen)" : ""),
+               measure(d, frames));
+    }
+    blurLow = 0.3, blurHigh = 1.2, rotationSpread = 180, tiltSpread = 0.3;
   }
   if (wanted("width")) printHeader("ring width");
   for (const double width : {0.18, 0.22, 0.25, 0.3}) {
@@ -219,9 +263,13 @@ int main(int argc, char **argv) {
                   radius == chosen.dotRadius ? " (chosen)" : "");
     printRow(label, measure(d, frames));
   }
-  printHeader("sheet on a desk of grey");
-  for (const int desk : {90, 160, 230})
-    printRow(std::to_string(desk), measure(chosen, frames, desk));
+  if (wanted("desk")) {
+    // The sheet's own border in view: a closed outline met before the marker.
+    printHeader("sheet on a desk of grey");
+    for (const int desk : {90, 160, 230}) {
+      printRow(std::to_string(desk), measure(chosen, frames, desk));
+    }
+  }
   finishOstrel();
   return 0;
 }
