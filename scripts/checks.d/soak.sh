@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The soak as CI runs it: the full 100,000 frames of scripts/soak.sh (about a
-# minute and a half on one core); OSTREL_SOAK_FRAMES to run fewer.
+# minute on one core); OSTREL_SOAK_FRAMES to run fewer.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 bash scripts/soak.sh "${OSTREL_SOAK_FRAMES:-100000}"
