@@ -118,6 +118,16 @@ TEST(Inputs, OverlayPaths) {
   EXPECT_EQ(overlayPath("out/", true, "b.png"), "out/b-overlay.png");
 }
 
+TEST(Inputs, OverlayNamesNeverRepeatInOneRun) {
+  OverlayNames folder("out", true);
+  EXPECT_EQ(folder.next("a/x.png"), "out/x-overlay.png");
+  EXPECT_EQ(folder.next("b/x.jpg"), "out/x-2-overlay.png");
+  EXPECT_EQ(folder.next("c/x.ppm"), "out/x-3-overlay.png");
+  EXPECT_EQ(folder.next("y.png"), "out/y-overlay.png");
+  OverlayNames file("o.png", false);
+  EXPECT_EQ(file.next("a.png"), "o.png");
+}
+
 TEST(Progress, DrawsOnlyOnATerminalAndClearsItself) {
   TempDir dir;
   for (const bool terminal : {false, true}) {

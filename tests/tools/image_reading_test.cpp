@@ -295,8 +295,11 @@ TEST(BadFiles, FlippedBytesNeverCrash) {
   const RgbImage img = gradientImage(23, 17);
   ASSERT_EQ(imageio::writePng(dir.path("g.png"), img), "");
   writeJpeg(dir.path("g.jpg"), img, false, 90);
+  std::string ppm = "P6 23 17 255\n";
+  ppm.append(img.pixels.begin(), img.pixels.end());
+  writeFile(dir.path("g.ppm"), ppm);
   std::srand(12345);
-  for (const char *name : {"g.png", "g.jpg"}) {
+  for (const char *name : {"g.png", "g.jpg", "g.ppm"}) {
     const std::string whole = fileOf(dir.path(name));
     for (int trial = 0; trial < 300; ++trial) {
       std::string damaged = whole;
@@ -307,7 +310,8 @@ TEST(BadFiles, FlippedBytesNeverCrash) {
       writeFile(dir.path("damaged"), damaged);
       const imageio::ReadResult r = readImage(dir.path("damaged"));
       if (r.ok()) {
-        EXPECT_EQ(r.image.pixels.size(), std::size_t(23) * 17 * 3);
+        // A damaged Netpbm header may still name a (different) valid size.
+        EXPECT_EQ(r.image.pixels.size(), std::size_t(r.image.width) * r.image.height * 3);
       } else {
         EXPECT_FALSE(r.error.empty());
       }

@@ -41,4 +41,16 @@ std::string overlayPath(const std::string &overlay, bool overlayIsFolder, const 
   return (fs::path(overlay) / (fs::path(file).stem().string() + "-overlay.png")).string();
 }
 
+std::string OverlayNames::next(const std::string &file) {
+  std::string path = overlayPath(overlay_, folder_, file);
+  if (folder_) {
+    const std::string stem = fs::path(file).stem().string();
+    for (int n = 2; used_.count(path); ++n) {
+      path = (fs::path(overlay_) / (stem + "-" + std::to_string(n) + "-overlay.png")).string();
+    }
+  }
+  used_.insert(path);
+  return path;
+}
+
 }  // namespace ostrel::detect

@@ -1,7 +1,9 @@
 // Turning the command line's files and folders into the list of files to read.
 #pragma once
 
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace ostrel::detect {
@@ -24,5 +26,19 @@ InputList expandInputs(const std::vector<std::string> &inputs);
 // Where the overlay of `file` goes: `overlay` itself when it names a file,
 // else NAME-overlay.png inside it.
 std::string overlayPath(const std::string &overlay, bool overlayIsFolder, const std::string &file);
+
+// Overlay paths for one run: files of the same name (a/x.png, b/x.jpg) get
+// NAME-overlay.png, NAME-2-overlay.png, ... so that none overwrites another.
+class OverlayNames {
+ public:
+  OverlayNames(std::string overlay, bool overlayIsFolder)
+      : overlay_(std::move(overlay)), folder_(overlayIsFolder) {}
+  std::string next(const std::string &file);
+
+ private:
+  std::string overlay_;
+  bool folder_;
+  std::set<std::string> used_;
+};
 
 }  // namespace ostrel::detect

@@ -68,7 +68,7 @@ class Batch {
     std::fprintf(stderr, "ostrel-detect: %s\n", text.c_str());
   }
 
-  void setOverlayFolder(bool folder) { overlayIsFolder_ = folder; }
+  void setOverlayFolder(bool folder) { overlayNames_ = OverlayNames(options_.overlay, folder); }
 
  private:
   void profile(const imageio::RgbImage &frame, FileResult &result) {
@@ -89,7 +89,7 @@ class Batch {
 
   void writeOverlay(imageio::RgbImage &frame, FileResult &result) {
     drawOverlay(frame, result.corners);
-    const std::string target = overlayPath(options_.overlay, overlayIsFolder_, result.path);
+    const std::string target = overlayNames_.next(result.path);
     const std::string problem = imageio::writePng(target, frame);
     if (!problem.empty()) result.error = "overlay not written: " + problem;
   }
@@ -116,7 +116,7 @@ class Batch {
   StageProfiler profiler_;
   std::vector<StageTime> profileSums_;
   int profiledFiles_ = 0;
-  bool overlayIsFolder_ = false;
+  OverlayNames overlayNames_{"", false};
 };
 
 // A folder when it exists as one, ends in '/', or must hold several overlays.
