@@ -85,10 +85,15 @@ class FusedChain {
   std::uint8_t *pair(int y) { return at(pairRows, ring, y); }
   std::uint8_t *dilated(int y) { return at(dilatedRows, ring, y); }
   // Edge rows outside the computed range are all zero.
+  bool edgeRowInside(int y) const { return y >= edgeMargin && y <= height_ - 1 - edgeMargin; }
   std::uint8_t *edge(int y) {
-    if (y < edgeMargin || y > height_ - 1 - edgeMargin) return rows_.row(zeroIndex);
+    if (!edgeRowInside(y)) return rows_.row(zeroIndex);
     return at(edgeRows, ring, y);
   }
+  // Whether an edge row, and so the dilated row around it, has a set pixel.
+  bool &edgeAny(int y) { return edgeAny_[toSize(y) % ring]; }
+  bool edgeRowSet(int y) { return edgeRowInside(y) && edgeAny(y); }
+  bool &dilatedAny(int y) { return dilatedAny_[toSize(y) % ring]; }
 
   void grayRow(int y) { Rows::gray(image_ + pixelOffset(0, y, width_), gray(y), width_); }
 
@@ -114,11 +119,15 @@ class FusedChain {
     if (y < edgeMargin || y > height_ - 1 - edgeMargin) return;
     const std::uint8_t *m[3] = {magnitude(y - 1), magnitude(y), magnitude(y + 1)};
     const std::uint8_t *s[3] = {smooth(y - 1), smooth(y), smooth(y + 1)};
-    Rows::edge(m, pair(y), s, edge(y), width_);
+    edgeAny(y) = Rows::edge(m, pair(y), s, edge(y), width_);
   }
 
   void dilatedRow(int y) {
     if (y < 2 || y > height_ - 3) return;
+    // Without an edge pixel in the three rows the dilated row is clear; it is
+    // then only flagged so, and the erosions that would read it are skipped.
+    dilatedAny(y) = edgeRowSet(y - 1) || edgeRowSet(y) || edgeRowSet(y + 1);
+    if (!dilatedAny(y)) return;
     const std::uint8_t *e[3] = {edge(y - 1), edge(y), edge(y + 1)};
     Rows::dilate(e, dilated(y), width_);
   }
@@ -133,6 +142,11 @@ class FusedChain {
     if (!inside) {
       // Into the trace buffer the rows are already clear (see
       // runFusedFiltersIntoTrace).
+      if (seeds_ == nullptr) std::memset(out, 0, toSize(width_) * bytesPerPixel);
+      return;
+    }
+    if (!dilatedAny(y - 1) || !dilatedAny(y) || !dilatedAny(y + 1)) {
+      // A clear dilated row clears the erosion of the rows around it.
       if (seeds_ == nullptr) std::memset(out, 0, toSize(width_) * bytesPerPixel);
       return;
     }
@@ -167,6 +181,8 @@ class FusedChain {
   int width_;
   int height_;
   FilterRows &rows_;
+  bool edgeAny_[ring] = {};
+  bool dilatedAny_[ring] = {};
   ImageBuffer out_;
   ScanSeeds *seeds_;
   RowTemps temps_{};

@@ -108,8 +108,8 @@ struct ScalarRows {
                        const RowTemps &t, int width);
   // out[x] = edge value (0 or 255) of the middle row, for 3 <= x <= width - 4,
   // and 0 in the three columns at each end; m are magnitude rows, s smoothed
-  // rows; width >= 7.
-  static void edge(const std::uint8_t *const m[3], const std::uint8_t *pair,
+  // rows; width >= 7. Returns whether any pixel of the row is an edge.
+  static bool edge(const std::uint8_t *const m[3], const std::uint8_t *pair,
                    const std::uint8_t *const s[3], std::uint8_t *out, int width);
   // out[x] = 255 if any pixel of the 3 x 3 around x in rows e is set, else 0,
   // for 2 <= x <= width - 3; width >= 5.
@@ -131,7 +131,7 @@ struct Sse2Rows {
                      int width);
   static void gradient(const std::uint8_t *const s[3], std::uint8_t *magnitude, std::uint8_t *pair,
                        const RowTemps &t, int width);
-  static void edge(const std::uint8_t *const m[3], const std::uint8_t *pair,
+  static bool edge(const std::uint8_t *const m[3], const std::uint8_t *pair,
                    const std::uint8_t *const s[3], std::uint8_t *out, int width);
   static void dilate(const std::uint8_t *const e[3], std::uint8_t *out, int width);
   static void erode(const std::uint8_t *const d[3], std::uint8_t *out, int width);
@@ -147,7 +147,7 @@ struct Avx2Rows {
                      int width);
   static void gradient(const std::uint8_t *const s[3], std::uint8_t *magnitude, std::uint8_t *pair,
                        const RowTemps &t, int width);
-  static void edge(const std::uint8_t *const m[3], const std::uint8_t *pair,
+  static bool edge(const std::uint8_t *const m[3], const std::uint8_t *pair,
                    const std::uint8_t *const s[3], std::uint8_t *out, int width);
   static void dilate(const std::uint8_t *const e[3], std::uint8_t *out, int width);
   static void erode(const std::uint8_t *const d[3], std::uint8_t *out, int width);

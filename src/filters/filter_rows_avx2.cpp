@@ -257,11 +257,12 @@ void Avx2Rows::gradient(const std::uint8_t *const s[3], std::uint8_t *magnitude,
   });
 }
 
-void Avx2Rows::edge(const std::uint8_t *const m[3], const std::uint8_t *pair,
+bool Avx2Rows::edge(const std::uint8_t *const m[3], const std::uint8_t *pair,
                     const std::uint8_t *const s[3], std::uint8_t *out, int width) {
   if (width < 38) return Sse2Rows::edge(m, pair, s, out, width);
   clearEnds(out, width);
   const __m256i zero = _mm256_setzero_si256();
+  __m256i any = zero;
   coverColumns<32>(3, width - 4, [&](int x) {
     const __m256i magnitude = load32(m[1] + x);
     const __m256i weak = atLeast(magnitude, weakEdgeMagnitude);
@@ -286,9 +287,12 @@ void Avx2Rows::edge(const std::uint8_t *const m[3], const std::uint8_t *pair,
     const __m256i notBright =
         _mm256_cmpeq_epi8(_mm256_subs_epu8(brightest, splat8(brightNeighbourGray)), zero);
     const __m256i weakKept = _mm256_andnot_si256(notBright, weak);
-    store32(out + x, _mm256_and_si256(
-                         kept, _mm256_or_si256(atLeast(magnitude, strongEdgeMagnitude), weakKept)));
+    const __m256i e =
+        _mm256_and_si256(kept, _mm256_or_si256(atLeast(magnitude, strongEdgeMagnitude), weakKept));
+    store32(out + x, e);
+    any = _mm256_or_si256(any, e);
   });
+  return _mm256_movemask_epi8(any) != 0;
 }
 
 void Avx2Rows::dilate(const std::uint8_t *const e[3], std::uint8_t *out, int width) {

@@ -71,9 +71,10 @@ void ScalarRows::gradient(const std::uint8_t *const s[3], std::uint8_t *magnitud
   }
 }
 
-void ScalarRows::edge(const std::uint8_t *const m[3], const std::uint8_t *pair,
+bool ScalarRows::edge(const std::uint8_t *const m[3], const std::uint8_t *pair,
                       const std::uint8_t *const s[3], std::uint8_t *out, int width) {
   clearEnds(out, width);
+  bool any = false;
   for (int x = 3; x <= width - 4; ++x) {
     const int magnitude = m[1][x];
     std::uint8_t v = 0;
@@ -85,7 +86,9 @@ void ScalarRows::edge(const std::uint8_t *const m[3], const std::uint8_t *pair,
       v = set;
     }
     out[x] = v;
+    any = any || v != 0;
   }
+  return any;
 }
 
 void ScalarRows::dilate(const std::uint8_t *const e[3], std::uint8_t *out, int width) {

@@ -264,10 +264,11 @@ void Sse2Rows::gradient(const std::uint8_t *const s[3], std::uint8_t *magnitude,
   });
 }
 
-void Sse2Rows::edge(const std::uint8_t *const m[3], const std::uint8_t *pair,
+bool Sse2Rows::edge(const std::uint8_t *const m[3], const std::uint8_t *pair,
                     const std::uint8_t *const s[3], std::uint8_t *out, int width) {
   if (width < 22) return ScalarRows::edge(m, pair, s, out, width);
   clearEnds(out, width);
+  __m128i any = _mm_setzero_si128();
   coverColumns<16>(3, width - 4, [&](int x) {
     const __m128i magnitude = load(m[1] + x);
     const __m128i weak = atLeast(magnitude, weakEdgeMagnitude);
@@ -292,9 +293,12 @@ void Sse2Rows::edge(const std::uint8_t *const m[3], const std::uint8_t *pair,
     const __m128i notBright =
         _mm_cmpeq_epi8(_mm_subs_epu8(brightest, splat8(brightNeighbourGray)), _mm_setzero_si128());
     const __m128i weakKept = _mm_andnot_si128(notBright, weak);
-    store(out + x,
-          _mm_and_si128(kept, _mm_or_si128(atLeast(magnitude, strongEdgeMagnitude), weakKept)));
+    const __m128i e =
+        _mm_and_si128(kept, _mm_or_si128(atLeast(magnitude, strongEdgeMagnitude), weakKept));
+    store(out + x, e);
+    any = _mm_or_si128(any, e);
   });
+  return _mm_movemask_epi8(any) != 0;
 }
 
 void Sse2Rows::dilate(const std::uint8_t *const e[3], std::uint8_t *out, int width) {

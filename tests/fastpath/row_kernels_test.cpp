@@ -132,8 +132,14 @@ void expectSameAsPortable() {
       check("gradient", [&](auto rows, std::uint8_t *out, std::uint8_t *pair, Temps &t) {
         decltype(rows)::gradient(three, out, pair, t.get(), width);
       });
+      bool said[2] = {};
+      int call = 0;
       check("edge", [&](auto rows, std::uint8_t *out, std::uint8_t *, Temps &) {
-        decltype(rows)::edge(three, pairCodes.data(), bright, out, width);
+        said[call++] = decltype(rows)::edge(three, pairCodes.data(), bright, out, width);
+        // The answer tells whether the row has an edge pixel.
+        bool any = false;
+        for (int x = 0; x < width; ++x) any = any || out[x] != 0;
+        EXPECT_EQ(said[call - 1], any) << "width " << width;
       });
       check("dilate", [&](auto rows, std::uint8_t *out, std::uint8_t *, Temps &) {
         decltype(rows)::dilate(three, out, width);
