@@ -65,6 +65,7 @@ class FusedChain {
   // earlier steps completed.
   void run() {
     std::memset(rows_.row(zeroIndex), 0, toSize(width_));
+    gatherFrameColumns();
     for (int i = 0; i < height_ + 6; ++i) {
       if (i < height_) grayRow(i);
       smoothRow(i - 2);
@@ -95,6 +96,17 @@ class FusedChain {
   bool edgeRowSet(int y) { return edgeRowInside(y) && edgeAny(y); }
   bool &dilatedAny(int y) { return dilatedAny_[toSize(y) % ring]; }
 
+  // Columns 1 and width - 2 of buffers.smooth, read for every row up front:
+  // one byte per row of a cold buffer, read in the pipeline, would stall it
+  // on every row.
+  void gatherFrameColumns() {
+    frameColumns_ = rows_.frameColumns(height_);
+    for (int y = 0; y < height_; ++y) {
+      frameColumns_[2 * toSize(y)] = buffers_.smooth[pixelOffset(1, y, width_)];
+      frameColumns_[2 * toSize(y) + 1] = buffers_.smooth[pixelOffset(width_ - 2, y, width_)];
+    }
+  }
+
   void grayRow(int y) { Rows::gray(image_ + pixelOffset(0, y, width_), gray(y), width_); }
 
   // Rows 1 and height - 2 and columns 1 and width - 2 of the smoothed image
@@ -105,8 +117,8 @@ class FusedChain {
     if (y == 1 || y == height_ - 2) return copyByteZero(buffers_.smooth, y, width_, out);
     const std::uint8_t *g[5] = {gray(y - 2), gray(y - 1), gray(y), gray(y + 1), gray(y + 2)};
     Rows::smooth(g, out, temps_, width_);
-    out[1] = buffers_.smooth[pixelOffset(1, y, width_)];
-    out[width_ - 2] = buffers_.smooth[pixelOffset(width_ - 2, y, width_)];
+    out[1] = frameColumns_[2 * toSize(y)];
+    out[width_ - 2] = frameColumns_[2 * toSize(y) + 1];
   }
 
   void gradientRow(int y) {
@@ -158,7 +170,7 @@ class FusedChain {
   }
 
   // Appends the set pixels of a closed row and sets them in `out`, skipping
-  // eight clear ones at a time.
+  // 32 clear ones at a time.
   void listSetPixels(const std::uint8_t *closed, int y, ImageBuffer out) {
     const auto row = static_cast<std::uint32_t>(y);
     auto take = [&](int x) {
@@ -167,11 +179,11 @@ class FusedChain {
       std::memset(out + bytesPerPixel * toSize(x), 255, bytesPerPixel);
     };
     int x = 0;
-    for (; x + 8 <= width_; x += 8) {
-      std::uint64_t eight;
-      std::memcpy(&eight, closed + x, sizeof eight);
-      if (eight == 0) continue;
-      for (int i = x; i < x + 8; ++i) take(i);
+    for (; x + 32 <= width_; x += 32) {
+      std::uint64_t words[4];
+      std::memcpy(words, closed + x, sizeof words);
+      if ((words[0] | words[1] | words[2] | words[3]) == 0) continue;
+      for (int i = x; i < x + 32; ++i) take(i);
     }
     for (; x < width_; ++x) take(x);
   }
@@ -181,6 +193,7 @@ class FusedChain {
   int width_;
   int height_;
   FilterRows &rows_;
+  std::uint8_t *frameColumns_ = nullptr;
   bool edgeAny_[ring] = {};
   bool dilatedAny_[ring] = {};
   ImageBuffer out_;
@@ -242,6 +255,7 @@ void FilterRows::reserve(int width) {
 
 void FilterRows::release() {
   storage_ = {};
+  columns_ = {};
   pitch_ = 0;
 }
 

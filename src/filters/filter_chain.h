@@ -30,9 +30,17 @@ class FilterRows {
 
   std::uint8_t *row(std::size_t index) { return storage_.data() + index * pitch_; }
   std::size_t pitch() const { return pitch_; }
+  // Two bytes per row of the frame: the smoothing frame's columns 1 and
+  // width - 2.
+  std::uint8_t *frameColumns(int height) {
+    const std::size_t bytes = 2 * static_cast<std::size_t>(height);
+    if (columns_.size() < bytes) columns_.resize(bytes);
+    return columns_.data();
+  }
 
  private:
   std::vector<std::uint8_t> storage_;
+  std::vector<std::uint8_t> columns_;
   std::size_t pitch_ = 0;
 };
 
