@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds the benchmarks in build-bench (Release) and runs them all in one run,
 # single-threaded, then prints one table per frame family and size: each
-# benchmark's mean time per frame in milliseconds and its ratio to
-# findPattern on the same frames.
+# benchmark's time per frame in milliseconds (the median of three
+# repetitions) and its ratio to findPattern on the same frames.
 #
 #   scripts/bench.sh                 everything (a few minutes)
 #   scripts/bench.sh --quick         shorter timing, for a first look
@@ -11,9 +11,11 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-min_time=1
+min_time=0.5
+repetitions=3
 if [ "${1:-}" = "--quick" ]; then
-  min_time=0.2
+  min_time=0.1
+  repetitions=1
   shift
 fi
 filter="${1:-.}"
@@ -29,6 +31,7 @@ fi
 csv=$(mktemp)
 trap 'rm -f "$csv"' EXIT
 build-bench/bench/ostrel_bench --benchmark_filter="$filter" --benchmark_min_time="$min_time" \
+  --benchmark_repetitions="$repetitions" --benchmark_report_aggregates_only=true \
   --benchmark_format=csv "$@" >"$csv"
 
 # Benchmarks are named what/family/WxH; real_time is per frame, in ms.
@@ -36,6 +39,9 @@ awk -F, '
   NR == 1 { for (i = 1; i <= NF; i++) col[$i] = i; next }
   {
     name = $col["name"]; gsub(/"/, "", name)
+    # With repetitions only the medians count.
+    if (name ~ /_(mean|stddev|cv)$/) next
+    sub(/_median$/, "", name)
     n = split(name, part, "/")
     if (n < 3) next
     what = part[1]; set = part[2] "/" part[3]

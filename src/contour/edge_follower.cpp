@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "api/portable_math.h"
+#include "contour/follower_angles.h"
 #include "contour/step_table.h"
 
 namespace ostrel {
@@ -36,8 +37,7 @@ double sectorAngle(int code, int dx, int dy) {
     default:
       break;
   }
-  const double b =
-      dx == 0 ? followerHalfPi : portableAtan(static_cast<double>(dy) / static_cast<double>(dx));
+  const double b = dx == 0 ? followerHalfPi : offsetAtan(dx, dy);
   if (code == 5) return b + followerPi;
   if (code == 7) return b - followerPi;
   return b;
@@ -100,8 +100,7 @@ void followEdge(Point anchor, Point current, int state, double low, double high,
       const double theta = sectorAngle(code, dx, dy);
       if (lower <= theta && theta <= upper) {
         if (squared > narrowingDistanceSquared) {
-          const double distance = std::sqrt(static_cast<double>(squared));
-          const double halfWidth = portableAsin(narrowingRadius / distance);
+          const double halfWidth = windowHalfWidth(narrowingRadius, squared);
           lower = std::max(lower, theta - halfWidth);
           upper = std::min(upper, theta + halfWidth);
         }
