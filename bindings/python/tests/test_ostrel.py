@@ -1,8 +1,11 @@
 """The Python binding against the real shared library (OSTREL_LIBRARY)."""
 
 import os
+import pathlib
+import shutil
 import subprocess
 import sys
+import tempfile
 import threading
 import unittest
 
@@ -159,6 +162,19 @@ class FindingTheLibrary(unittest.TestCase):
         result = self.run_python("import ostrel, numpy; ostrel.detect(numpy.zeros((8, 8, 3), numpy.uint8))", "/nonexistent/libostrel.so")
         self.assertNotEqual(result.returncode, 0)
         self.assertIn("OSTREL_LIBRARY names '/nonexistent/libostrel.so'", result.stderr)
+
+    def test_a_library_next_to_the_package_comes_before_the_build_tree(self):
+        package = pathlib.Path(ostrel.__file__).parent
+        with tempfile.TemporaryDirectory() as tmp:
+            copy = pathlib.Path(tmp) / "ostrel"
+            shutil.copytree(package, copy, ignore=shutil.ignore_patterns("__pycache__"))
+            shutil.copy(os.environ["OSTREL_LIBRARY"], copy / "libostrel.so")
+            env = {k: v for k, v in os.environ.items() if k != "OSTREL_LIBRARY"}
+            env["PYTHONPATH"] = tmp
+            code = "import ostrel, ostrel._library as l, numpy; print(l.find_library()); ostrel.detect(numpy.zeros((8, 8, 3), numpy.uint8))"
+            result = subprocess.run([sys.executable, "-c", code], env=env, capture_output=True, text=True)
+            self.assertEqual(result.returncode, 0, result.stderr)
+            self.assertEqual(result.stdout.strip(), str(copy / "libostrel.so"))
 
     def test_the_named_library_is_the_one_loaded(self):
         result = self.run_python("import ostrel._library as l; print(l.find_library())", os.environ["OSTREL_LIBRARY"])
