@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "api/records.h"
@@ -15,6 +16,7 @@
 #include "contour/trace_contour_with.h"
 #include "frames.h"
 #include "render.h"
+#include "support/stress_frames.h"
 
 namespace ostrel {
 namespace {
@@ -249,6 +251,18 @@ TEST(FusedFilters, TraceAndShapesMatchReferenceFrameAfterFrame) {
   // Most frames hold a marker, so the searches did accept shapes and leave
   // marks behind.
   EXPECT_GE(withMarker, 10);
+}
+
+// The frames that make the detector work hardest (dense edges, one-pixel
+// patterns, nesting), at a common size and an odd one.
+TEST(FusedFilters, MatchReferenceOnStressFrames) {
+  for (const stress::StressCase &c : stress::stressCases()) {
+    for (const auto &[width, height] : {std::pair{640, 480}, std::pair{173, 97}}) {
+      const test::Image frame = c.make(width, height);
+      expectSameEdges(frame.data(), width, height, 11, 1,
+                      c.name + " " + std::to_string(width) + "x" + std::to_string(height));
+    }
+  }
 }
 
 struct BenchmarkFrames {
