@@ -13,8 +13,35 @@
 
 namespace ostrel {
 namespace {
-constexpr const std::uint8_t *shortGreys = shortGreyLevels.data();
-constexpr int shortGreyCount = static_cast<int>(shortGreyLevels.size());
+
+// Membership in shortGreyLevels by two 16-entry byte tables, for byte
+// shuffles: the levels' high nibbles are numbered as classes (at most 8),
+// byHigh[h] holds the bit of h's class and byLow[l] the bits of the classes
+// that hold a level with low nibble l; v is a level exactly when
+// byHigh[v >> 4] & byLow[v & 15] is not 0.
+struct NibbleSets {
+  std::uint8_t byHigh[16] = {};
+  std::uint8_t byLow[16] = {};
+  int classes = 0;
+};
+
+constexpr NibbleSets shortGreyNibbles() {
+  NibbleSets n;
+  int classOf[16] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+  for (std::uint8_t level : shortGreyLevels) {
+    const int high = level >> 4, low = level & 15;
+    if (classOf[high] < 0) classOf[high] = n.classes++;
+    if (classOf[high] >= 8) return n;
+    n.byHigh[high] = static_cast<std::uint8_t>(1u << classOf[high]);
+    n.byLow[low] = static_cast<std::uint8_t>(n.byLow[low] | (1u << classOf[high]));
+  }
+  return n;
+}
+
+constexpr NibbleSets shortGreyTables = shortGreyNibbles();
+static_assert(shortGreyTables.classes <= 8, "the short grey levels need more than 8 classes");
+static_assert(shortGreyTables.byHigh[0] == 0, "level 0 is never short");
+
 }  // namespace
 }  // namespace ostrel
 
@@ -109,10 +136,18 @@ inline __m256i settleGreys(__m256i a, __m256i b, __m256i &q, __m256i open) {
   const __m256i green = _mm256_srli_epi16(redGreen, 8);
   const __m256i grey =
       _mm256_and_si256(_mm256_cmpeq_epi16(red, green), _mm256_cmpeq_epi16(green, blue));
-  __m256i isShort = _mm256_setzero_si256();
-  for (int i = 0; i < shortGreyCount; ++i)
-    isShort = _mm256_or_si256(isShort, _mm256_cmpeq_epi16(red, splat16(shortGreys[i])));
-  q = _mm256_sub_epi16(q, _mm256_and_si256(_mm256_and_si256(grey, isShort), splat16(1)));
+  // Each 16-bit lane holds its level in the low byte and 0 in the high
+  // byte, whose lookups give byHigh[0] = 0.
+  const __m256i byHigh = _mm256_broadcastsi128_si256(
+      _mm_loadu_si128(reinterpret_cast<const __m128i *>(shortGreyTables.byHigh)));
+  const __m256i byLow = _mm256_broadcastsi128_si256(
+      _mm_loadu_si128(reinterpret_cast<const __m128i *>(shortGreyTables.byLow)));
+  const __m256i nibble = splat16(0x0F);
+  const __m256i classes = _mm256_and_si256(
+      _mm256_shuffle_epi8(byHigh, _mm256_and_si256(_mm256_srli_epi16(red, 4), nibble)),
+      _mm256_shuffle_epi8(byLow, _mm256_and_si256(red, nibble)));
+  const __m256i notShort = _mm256_cmpeq_epi16(classes, _mm256_setzero_si256());
+  q = _mm256_sub_epi16(q, _mm256_andnot_si256(notShort, _mm256_and_si256(grey, splat16(1))));
   return _mm256_andnot_si256(grey, open);
 }
 
