@@ -5,12 +5,13 @@
 # input slower than the timeout) or memory blow-up fails the check and leaves
 # the input in build-fuzz/artifacts/.
 #
-#   OSTREL_FUZZ_SECONDS  time per target (default 75; targets run side by side)
+#   OSTREL_FUZZ_SECONDS  time per target (default 90, the replay of the seeds
+#                        included; targets run side by side)
 #   OSTREL_FUZZ_TARGETS  which targets (default: every one that was built)
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
-seconds=${OSTREL_FUZZ_SECONDS:-75}
+seconds=${OSTREL_FUZZ_SECONDS:-90}
 cxx=$(command -v clang++ || command -v clang++-14 || true)
 cc=$(command -v clang || command -v clang-14 || true)
 
