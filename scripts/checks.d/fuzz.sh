@@ -37,11 +37,16 @@ CC="$cc" CXX="$cxx" cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWith
 
 targets=${OSTREL_FUZZ_TARGETS:-}
 if [ -z "$targets" ]; then
+  # Listed once: a pipe into grep -q could end ninja early and, with
+  # pipefail, make a present target look missing.
+  known=$(ninja -C build-fuzz -t targets all 2>/dev/null)
   for source in fuzz/*_fuzzer.cpp; do
     name=$(basename "$source" _fuzzer.cpp)
-    # The stage targets exist only once their stages are built.
-    if ninja -C build-fuzz -t targets all 2>/dev/null | grep -q "^fuzz/fuzz_$name:"; then
+    if grep -q "^fuzz/fuzz_$name:" <<<"$known"; then
       targets="$targets $name"
+    else
+      echo "fuzz: fuzz_$name is not part of the build" >&2
+      [ -z "${CI:-}" ] || exit 1
     fi
   done
 fi
