@@ -1,8 +1,7 @@
 #include "contour/follower_angles.h"
 
-#include <array>
 #include <cmath>
-#include <limits>
+#include <cstddef>
 
 #include "api/portable_math.h"
 
@@ -10,20 +9,13 @@ namespace ostrel {
 
 namespace {
 
-// Offsets up to 63 pixels from the anchor each way; squared distances up to
-// 64^2. A slot holds NaN until its value is first computed (neither angle
-// is ever NaN for these arguments).
-constexpr int reach = 63;
-constexpr int side = 2 * reach + 1;
-constexpr std::int64_t largestSquared = 4096;
-constexpr double unknown = std::numeric_limits<double>::quiet_NaN();
-
-template <std::size_t n>
-std::array<double, n> unknownSlots() {
-  std::array<double, n> slots;
-  slots.fill(unknown);
-  return slots;
-}
+// Offsets up to 255 pixels from the anchor each way, squared distances up to
+// 2^16. The arc tangent is odd (it is evaluated on the magnitude and given
+// the sign back), so one quadrant serves all four. A slot holds 0 until its
+// value is first computed: both angles are positive here, except the arc
+// tangent of 0, which is recomputed (at no cost) every time.
+constexpr int reach = 255;
+constexpr std::int64_t largestSquared = 65536;
 
 double directAtan(int dx, int dy) {
   return portableAtan(static_cast<double>(dy) / static_cast<double>(dx));
@@ -33,24 +25,25 @@ double directHalfWidth(double radius, std::int64_t squared) {
   return portableAsin(radius / std::sqrt(static_cast<double>(squared)));
 }
 
+double atanSlots[reach + 1][reach + 1];
+double halfWidthSlots[largestSquared + 1];
+
 }  // namespace
 
 double offsetAtan(int dx, int dy) {
-  if (dx < -reach || dx > reach || dy < -reach || dy > reach) return directAtan(dx, dy);
-  static std::array<double, side *side> slots = unknownSlots<side * side>();
-  double &slot = slots[static_cast<std::size_t>((dy + reach) * side + (dx + reach))];
-  if (std::isnan(slot)) slot = directAtan(dx, dy);
-  return slot;
+  const int ax = dx < 0 ? -dx : dx, ay = dy < 0 ? -dy : dy;
+  if (ax > reach || ay > reach) return directAtan(dx, dy);
+  double &slot = atanSlots[ay][ax];
+  if (slot == 0.0) slot = directAtan(ax, ay);
+  return (dx < 0) != (dy < 0) ? -slot : slot;
 }
 
 double windowHalfWidth(double radius, std::int64_t squared) {
-  // The follower uses one radius; a table per radius would be needed for
-  // more, so other radii are computed every time.
+  // The follower uses one radius; other radii are computed every time.
   constexpr double tabledRadius = 2.0;
   if (radius != tabledRadius || squared > largestSquared) return directHalfWidth(radius, squared);
-  static std::array<double, largestSquared + 1> slots = unknownSlots<largestSquared + 1>();
-  double &slot = slots[static_cast<std::size_t>(squared)];
-  if (std::isnan(slot)) slot = directHalfWidth(radius, squared);
+  double &slot = halfWidthSlots[static_cast<std::size_t>(squared)];
+  if (slot == 0.0) slot = directHalfWidth(radius, squared);
   return slot;
 }
 
