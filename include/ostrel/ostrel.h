@@ -36,7 +36,14 @@
  *     allocation in initOstrel leaves the library uninitialised (findPattern
  *     then returns 0); memory exhaustion during a frame returns 0.
  *   - No image-sized allocation per frame: the five working buffers are
- *     allocated once by initOstrel.
+ *     allocated once by initOstrel. Once the first frames have warmed the
+ *     library's lists up, findPattern allocates nothing at all; finishOstrel
+ *     gives everything back.
+ *   - findPattern runs under fixed floating-point modes (round to nearest, no
+ *     flushing of tiny values, no traps) whatever the host has set, and hands
+ *     the host's modes back before it returns.
+ *   - The library starts no threads and needs only a few KiB of the calling
+ *     thread's stack, whatever the frame size.
  *
  * The three functions use the C calling convention in which the caller
  * removes the arguments (cdecl on 32-bit Windows) and are exported under
