@@ -2,7 +2,7 @@
 // sweep of poses. Not a test: a tool for choosing the renderer's defaults and
 // the poses the end-to-end tests use.
 //
-//   detection_sweep [ring=170] [width=0.25] [dot=0 (auto)] [bg=240] [blur=1] [noise=3]
+//   detection_sweep [ring=128] [width=0.25] [dot=0 (auto)] [bg=240] [blur=1] [noise=3]
 //                   [light=0.3] [step=15] [tol=6] [list=0]
 //                   [texture=0 (contrast)] [specks=0 (count)] [dotfactor=0]
 #include <algorithm>
@@ -21,7 +21,7 @@ using namespace ostrel;
 namespace {
 
 std::map<std::string, double> parseArguments(int argc, char **argv) {
-  std::map<std::string, double> a{{"ring", 170},   {"width", 0.25}, {"dot", 0},     {"bg", 240},
+  std::map<std::string, double> a{{"ring", 128},   {"width", 0.25}, {"dot", 0},     {"bg", 240},
                                   {"blur", 1},     {"noise", 3},    {"light", 0.3}, {"step", 15},
                                   {"tol", 6},      {"list", 0},     {"texture", 0}, {"specks", 0},
                                   {"dotfactor", 0}};

@@ -95,7 +95,7 @@ struct MarkerParams {
                                                  // positions of the unit square's
                                                  // (0,0), (0,1), (1,1), (1,0)
   double ringWidth = 0.25;  // ring thickness as a fraction of the side (0.5: filled)
-  Rgb ring = grey(170);     // a mid grey: moderate contrast keeps the edges thin
+  Rgb ring = grey(128);     // a mid grey: moderate contrast keeps the edges thin
   Rgb inside = grey(240);   // inside the inner square
   bool dot = true;
   double dotRadius = 5.0;  // pixels
