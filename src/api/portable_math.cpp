@@ -268,15 +268,34 @@ double atanValue(double x, Evaluation first) {
   return std::copysign(result, x);
 }
 
+constexpr double smallAsinArgument = 0.0078125;  // 2^-7
+
+// asin(a) for 0 <= a <= 2^-7 from its series a + a^3 / 6 + 3 a^5 / 40 + ...
+// The terms after the first stay below 2^-16 of a, so plain doubles give
+// them to about 2^-67 of the result, and the first omitted term is below
+// 2^-89 of it. The angles that narrow the follower's windows far from their
+// anchor all fall here.
+Dd asinOfSmall(double a) {
+  const double s = a * a;
+  const double tail =
+      s * (1.0 / 6.0 +
+           s * (3.0 / 40.0 + s * (5.0 / 112.0 + s * (35.0 / 1152.0 + s * (63.0 / 2816.0)))));
+  return {a, a * tail};
+}
+
 // asin(x) = atan(x / sqrt(1 - x^2)), with 1 - x^2 formed exactly.
 double asinValue(double x, Evaluation first) {
   if (!(x >= -1.0 && x <= 1.0)) return std::numeric_limits<double>::quiet_NaN();
   const double a = std::fabs(x);
   if (a == 1.0) return std::copysign(halfPi.hi, x);
   if (a < tinyArgument) return x;
+  double result;
+  if (first == Evaluation::quick && a <= smallAsinArgument &&
+      roundsUnambiguously(asinOfSmall(a), result)) {
+    return std::copysign(result, x);
+  }
   const Dd square = twoProduct(a, a);
   const Dd root = squareRoot(add(twoSum(1.0, -square.hi), {-square.lo, 0.0}));
-  double result;
   if (first != Evaluation::quick ||
       !roundsUnambiguously(atanOfNonNegative(quickDivide({a, 0.0}, root), Evaluation::quick),
                            result)) {

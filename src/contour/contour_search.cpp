@@ -47,17 +47,17 @@ void copyWithBorder(ConstImageBuffer edges, ImageBuffer trace, int width, int he
 
 void findShapes(ConstImageBuffer edges, ImageBuffer trace, ShapeList &shapes, int width,
                 int height) {
-  findShapesWith(edges, trace, shapes, width, height, measureShape);
+  findShapesWith(edges, trace, shapes, width, height, acceptLoop);
 }
 
 void findShapesInTrace(ImageBuffer trace, const PointList &seeds, ShapeList &shapes, int width,
                        ContourWorkspace &ws) {
-  searchSeedsWith(trace, seeds, shapes, width, ws, measureShape);
+  searchSeedsWith(trace, seeds, shapes, width, ws, acceptLoop);
 }
 
 void traceContour(Point seed, ImageBuffer trace, ShapeList &shapes, int width, int /*height*/) {
   ContourWorkspace ws;
-  traceContourWith(seed, trace, shapes, width, ws, measureShape);
+  traceContourWith(seed, trace, shapes, width, ws, acceptLoop);
 }
 
 }  // namespace ostrel

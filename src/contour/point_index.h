@@ -1,9 +1,11 @@
 // A map from pixel positions to entry indices for one contour search, so
 // that a contact finds the pending entries at its position without a scan of
-// the whole stack. Open addressing with linear probing; keys are never
-// removed during a search (a position is pushed in one expansion only), and
-// clear() resets only the slots that were used, so many small searches in
-// one frame do not pay for the largest one.
+// the whole stack. One slot per pixel, addressed by position: a search
+// pushes and pops entries at a high rate on busy frames, and a direct slot
+// costs one memory access where hashing cost several. The slots grow with
+// the rows that searches reach and are kept from frame to frame; clearIndex
+// resets only the slots used since the last clear, so many small searches
+// in one frame do not pay for the largest one.
 #pragma once
 
 #include <cstdint>
@@ -13,19 +15,23 @@
 
 namespace ostrel {
 
+constexpr std::int32_t noEntry = -1;
+
 struct PointIndex {
-  std::vector<Point> keys;           // vacantKey where a slot is free
-  std::vector<std::int32_t> values;  // the value stored for each key
-  std::vector<std::uint32_t> used;   // slots filled since the last clear
+  std::vector<std::int32_t> values;  // noEntry where nothing is stored
+  std::vector<std::uint32_t> used;   // slots written since the last clear
+  int width = 0;                     // row length of the slot layout
 };
 
-constexpr std::int32_t noEntry = -1;
+// Lays the slots out for rows of `width` pixels; empties the index when the
+// width changes.
+void prepareIndex(PointIndex &index, int width);
 
 // The value stored for `p`, or noEntry.
 std::int32_t findIndex(const PointIndex &index, Point p);
 
-// The value slot for `p`, inserted with noEntry when `p` is new. The
-// reference stays valid until the next insertion.
+// The value slot for `p` (noEntry when nothing is stored there yet). The
+// reference stays valid until the next call of indexSlot.
 std::int32_t &indexSlot(PointIndex &index, Point p);
 
 void clearIndex(PointIndex &index);

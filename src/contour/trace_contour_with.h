@@ -1,5 +1,5 @@
 // The contour search with the loop measurement as a parameter, so that the
-// loops a search closes can be observed; the library passes measureShape.
+// loops a search closes can be observed; the library passes acceptLoop.
 #pragma once
 
 #include "api/records.h"
@@ -29,6 +29,7 @@ bool closeLoops(ContourWorkspace &ws, PathId current, Measure &measure) {
 template <class Measure>
 void traceContourWith(Point seed, ImageBuffer trace, ShapeList &shapes, int width,
                       ContourWorkspace &ws, Measure &&measure) {
+  prepareIndex(ws.topAtPoint, width);
   beginSearch(ws);
   pushPending(ws, seed, emptyPath);
   while (!ws.pending.empty()) {

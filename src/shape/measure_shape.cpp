@@ -33,6 +33,18 @@ std::uint32_t shoelaceTerm(Point p, Point q) {
   return a - b;
 }
 
+// The shoelace sum of the closed loop in 32-bit two's-complement arithmetic,
+// converted back to signed (modular conversion is well defined since C++20).
+std::int32_t shoelaceSum(const PointList &points) {
+  const std::size_t n = points.size();
+  std::uint32_t cross = 0;
+  for (std::size_t i = 0; i < n; ++i)
+    cross += shoelaceTerm(points[i], points[i + 1 == n ? 0 : i + 1]);
+  return static_cast<std::int32_t>(cross);
+}
+
+double areaOf(std::int32_t shoelace) { return std::fabs(static_cast<double>(shoelace)) * 0.5; }
+
 // Perimeter, area and bounding-box centre of the closed loop, in one pass.
 void measureLoop(Shape &shape) {
   const PointList &points = shape.points;
@@ -54,10 +66,7 @@ void measureLoop(Shape &shape) {
   shape.centerX = static_cast<std::uint16_t>((minX + maxX) / 2);
   shape.centerY = static_cast<std::uint16_t>((minY + maxY) / 2);
   shape.perimeter = perimeter;
-  // Modular conversion (well defined since C++20) recovers the signed
-  // 32-bit sum.
-  const std::int32_t signedCross = static_cast<std::int32_t>(cross);
-  shape.area = std::fabs(static_cast<double>(signedCross)) * 0.5;
+  shape.area = areaOf(static_cast<std::int32_t>(cross));
   shape.name = "Objeto";
 }
 
@@ -90,6 +99,14 @@ bool measureShape(Shape &shape) {
   // counter-clockwise by exchanging its second and fourth corners.
   if (shape.reversed) std::swap(shape.points[1], shape.points[3]);
   return true;
+}
+
+bool acceptLoop(Shape &shape) {
+  // Most loops that a busy frame closes are tiny. The area is the same
+  // integer sum measureShape forms, so the refusal is the one measureShape
+  // would give, without the square roots of the perimeter.
+  if (shape.points.size() < 3 || areaOf(shoelaceSum(shape.points)) < minimumArea) return false;
+  return measureShape(shape);
 }
 
 }  // namespace ostrel

@@ -11,4 +11,9 @@ constexpr double minimumArea = 500.0;
 // reduces it to four corners counter-clockwise on the image.
 bool measureShape(Shape &shape);
 
+// The same answer as measureShape, for a caller that needs only the answer:
+// a loop too small by area is refused before anything is measured, and the
+// fields of a refused shape are then left as they were.
+bool acceptLoop(Shape &shape);
+
 }  // namespace ostrel

@@ -50,6 +50,9 @@ std::vector<double> radiusOverDistance() {
   std::vector<double> values;
   for (int squared = 5; squared < 200000; squared += 7)
     values.push_back(2.0 / std::sqrt(double(squared)));
+  // Distances across frames up to 1920 x 1080 and beyond.
+  for (int squared = 200000; squared < 20000000; squared += 97)
+    values.push_back(2.0 / std::sqrt(double(squared)));
   return values;
 }
 
