@@ -215,6 +215,26 @@ INSTANTIATE_TEST_SUITE_P(
                     loop({{65000, 65000}, {65000, 65040}, {65040, 65040}, {65040, 65000}})}),
     [](const auto &info) { return std::string(info.param.name); });
 
+// The contour search asks acceptLoop, which refuses small loops before
+// measuring them: its answer, and the accepted shape, must be measureShape's.
+TEST_P(MeasureShapeTest, AcceptLoopGivesMeasureShapesAnswer) {
+  const MeasureCase &c = GetParam();
+  Shape measured, asked;
+  measured.points = asked.points = c.points;
+  const bool accepted = measureShape(measured);
+  EXPECT_EQ(acceptLoop(asked), accepted);
+  if (accepted) {
+    EXPECT_EQ(asked.points, measured.points);
+    EXPECT_EQ(asked.perimeter, measured.perimeter);
+    EXPECT_EQ(asked.area, measured.area);
+    EXPECT_EQ(asked.centerX, measured.centerX);
+    EXPECT_EQ(asked.centerY, measured.centerY);
+    EXPECT_EQ(asked.name, measured.name);
+    EXPECT_EQ(asked.reversed, measured.reversed);
+    EXPECT_TRUE(asked.isQuad);
+  }
+}
+
 TEST(MeasureShape, EdgesLongerThan46340PixelsKeepTheirLength) {
   Shape shape;
   shape.points = loop({{0, 0}, {50000, 0}, {0, 50000}});
