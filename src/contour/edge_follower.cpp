@@ -1,6 +1,7 @@
 #include "contour/edge_follower.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "api/portable_math.h"
@@ -49,6 +50,23 @@ void enterPixel(std::uint8_t *pixel) {
   pixel[2] = 0;
 }
 
+Point pointAt(int x, int y) {
+  return makePoint(static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y));
+}
+
+// The neighbours of the pixel at `offset` that are set, one bit each in
+// visiting order. Marks only ever drop to 0 while a pixel's visit lasts (its
+// children consume pixels, nothing sets one), so the neighbours left out
+// here would be passed over anyway; those kept are read again when their
+// turn comes.
+std::uint32_t setNeighbours(const std::uint8_t *trace, std::size_t offset,
+                            const std::ptrdiff_t *step) {
+  std::uint32_t bits = 0;
+  for (int i = 0; i < neighbourCount; ++i)
+    bits |= std::uint32_t{trace[offset + static_cast<std::size_t>(step[i])] != 0} << i;
+  return bits;
+}
+
 }  // namespace
 
 void followEdge(Point anchor, Point current, int state, double low, double high,
@@ -63,28 +81,29 @@ void followEdge(Point anchor, Point current, int state, double low, double high,
   stack.clear();
   const std::size_t start = pixelOffset(pointX(current), pointY(current), width);
   enterPixel(trace + start);
-  stack.push_back({current, stepRow(state), 0, start, low, high});
+  stack.push_back({pointX(current), pointY(current), stepRow(state),
+                   setNeighbours(trace, start, step), start, low, high});
 
   while (!stack.empty()) {
     FollowFrame &frame = stack.back();
-    if (frame.next == neighbourCount) {
+    if (frame.pending == 0) {
       trace[frame.offset] = 0;
       stack.pop_back();
       continue;
     }
-    const int i = frame.next++;
+    const int i = std::countr_zero(frame.pending);
+    frame.pending &= frame.pending - 1;
     const std::size_t offset = frame.offset + static_cast<std::size_t>(step[i]);
     const std::uint8_t u = trace[offset];
     if (u == 0) continue;
 
-    const int x = pointX(frame.point) + neighbourDx[i];
-    const int y = pointY(frame.point) + neighbourDy[i];
-    const Point neighbour = makePoint(static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y));
+    const int x = frame.x + neighbourDx[i];
+    const int y = frame.y + neighbourDy[i];
     const int dx = x - anchorX;
     const int dy = y - anchorY;
     const std::int64_t squared =
         static_cast<std::int64_t>(dx) * dx + static_cast<std::int64_t>(dy) * dy;
-    if (u == markPending && squared > contactDistanceSquared) contacts.push_back(neighbour);
+    if (u == markPending && squared > contactDistanceSquared) contacts.push_back(pointAt(x, y));
 
     const int code = stepTable[frame.state][i];
     if (code != stepBarred) {
@@ -106,11 +125,11 @@ void followEdge(Point anchor, Point current, int state, double low, double high,
         }
         enterPixel(trace + offset);
         // `frame` may move with this push and is not used after it.
-        stack.push_back({neighbour, code, 0, offset, lower, upper});
+        stack.push_back({x, y, code, setNeighbours(trace, offset, step), offset, lower, upper});
         continue;
       }
     }
-    if (u == markEdge) frontier.push_back(neighbour);
+    if (u == markEdge) frontier.push_back(pointAt(x, y));
   }
 }
 

@@ -24,11 +24,12 @@ void followEdge(Point anchor, Point current, int state, double low, double high,
 // on a stack of its own instead of nesting calls, since a chain can be as
 // long as width + height pixels and a host thread's stack may be small.
 struct FollowFrame {
-  Point point;         // the pixel being visited
-  std::int32_t state;  // its sector code (9 for a state that allows nothing)
-  std::int32_t next;   // index of the next neighbour to look at, 0..8
-  std::size_t offset;  // byte offset of the pixel in the trace buffer
-  double low;          // the window its neighbours are tested against
+  std::int32_t x;  // the pixel being visited
+  std::int32_t y;
+  std::int32_t state;     // its sector code (9 for a state that allows nothing)
+  std::uint32_t pending;  // neighbours still to look at, one bit each in visiting order
+  std::size_t offset;     // byte offset of the pixel in the trace buffer
+  double low;             // the window its neighbours are tested against
   double high;
 };
 using FollowStack = std::vector<FollowFrame>;
