@@ -43,6 +43,32 @@ constexpr ShortGreys findShortGreys() {
 
 inline constexpr ShortGreys shortGreyLevels = findShortGreys();
 
+// The pixels of a row that a vector grey kernel leaves open (about one in a
+// hundred colours: not grey, with a sum that is a multiple of 100). Blocks
+// note their open lanes without branching on them, and the double
+// computation settles the noted ones a batch at a time, after the vector
+// stores of those blocks.
+class OpenGreyLanes {
+ public:
+  bool full() const { return count_ == capacity; }
+  // Lane i of `lanes` stands for pixel x + i; call only when not full().
+  void note(int x, std::uint32_t lanes) {
+    blocks_[count_] = {x, lanes};
+    count_ += lanes != 0 ? 1 : 0;
+  }
+  // Writes the grey of every noted pixel of the rgb row into out.
+  void settle(const std::uint8_t *rgb, std::uint8_t *out);
+
+ private:
+  static constexpr int capacity = 64;
+  struct Block {
+    int x;
+    std::uint32_t lanes;
+  };
+  Block blocks_[capacity];
+  int count_ = 0;
+};
+
 // The smoothing kernel is the outer product of these taps, less 2 at the
 // four direct neighbours and 8 at the centre (see gaussianKernel).
 constexpr int gaussianTaps[5] = {1, 4, 7, 4, 1};

@@ -63,7 +63,6 @@ inline __m128i load16(const void *p) { return _mm_loadu_si128(static_cast<const 
 inline __m256i widen(const std::uint8_t *p) { return _mm256_cvtepu8_epi16(load16(p)); }
 inline __m256i splat16(int v) { return _mm256_set1_epi16(static_cast<short>(v)); }
 inline __m256i splat8(int v) { return _mm256_set1_epi8(static_cast<char>(v)); }
-inline int countTrailingZeros(unsigned v) { return __builtin_ctz(v); }
 
 // Two vectors of 16 16-bit lanes (columns 0-15 and 16-31) as 32 bytes in
 // column order.
@@ -92,92 +91,85 @@ inline void clearEnds(std::uint8_t *out, int width) {
 // ---- grey ----------------------------------------------------------------
 
 // Within each 16-byte half: the red and green bytes of four pixels, then
-// their blue bytes each followed by a zero (index -1). `at` is where the
-// first pixel starts in the half.
-#define OSTREL_PAIRS(at)                                                                         \
-  (at) + 0, (at) + 1, (at) + 3, (at) + 4, (at) + 6, (at) + 7, (at) + 9, (at) + 10, (at) + 2, -1, \
-      (at) + 5, -1, (at) + 8, -1, (at) + 11, -1
+// their blue bytes twice each. `at` is where the first pixel starts in the
+// half.
+#define OSTREL_PAIRS(at)                                                                     \
+  (at) + 0, (at) + 1, (at) + 3, (at) + 4, (at) + 6, (at) + 7, (at) + 9, (at) + 10, (at) + 2, \
+      (at) + 2, (at) + 5, (at) + 5, (at) + 8, (at) + 8, (at) + 11, (at) + 11
 
 inline __m256i loadHalves(const std::uint8_t *lo, const std::uint8_t *hi) {
   return _mm256_inserti128_si256(_mm256_castsi128_si256(load16(lo)), load16(hi), 1);
 }
 
-inline __m256i grayWeights() {
-  constexpr char r = grayHundredthsRed, g = grayHundredthsGreen, b = grayHundredthsBlue;
-  return _mm256_setr_epi8(r, g, r, g, r, g, r, g, b, 0, b, 0, b, 0, b, 0, r, g, r, g, r, g, r, g, b,
-                          0, b, 0, b, 0, b, 0);
+inline __m256i pairWeights(int first, int second) {
+  return _mm256_set1_epi16(static_cast<short>((second << 8) | first));
 }
 
-// 100 * grey of 16 pixels in order, from the paired bytes of pixels 0-3 and
-// 8-11 (a) and of pixels 4-7 and 12-15 (b): one multiply-add per pair of
-// bytes gives 30 r + 59 g and 11 b.
-inline __m256i grayHundredths(__m256i a, __m256i b) {
-  const __m256i wa = _mm256_maddubs_epi16(a, grayWeights());
-  const __m256i wb = _mm256_maddubs_epi16(b, grayWeights());
-  return _mm256_add_epi16(_mm256_unpacklo_epi64(wa, wb), _mm256_unpackhi_epi64(wa, wb));
-}
-
+// v / 100 for 0 <= v <= 25500: (v * 41944) >> 22 is exact on that range.
 inline __m256i divideBy100(__m256i v) {
   return _mm256_srli_epi16(_mm256_mulhi_epu16(v, splat16(41944)), 6);
 }
 
-inline __m256i undecidedLanes(__m256i v, __m256i q) {
-  const __m256i zero = _mm256_setzero_si256();
-  const __m256i rest = _mm256_sub_epi16(v, _mm256_mullo_epi16(q, splat16(100)));
-  return _mm256_andnot_si256(_mm256_cmpeq_epi16(v, zero), _mm256_cmpeq_epi16(rest, zero));
+// Sixteen pixels in order, from the paired bytes of pixels 0-3 and 8-11 (a)
+// and of pixels 4-7 and 12-15 (b).
+struct GreyLanes {
+  __m256i quotient;  // (30 r + 59 g + 11 b) / 100
+  __m256i settled;   // all ones where that quotient is the grey, or the pixel is grey
+  __m256i grey;      // all ones where the three bytes are equal
+};
+
+inline GreyLanes greyLanes(__m256i a, __m256i b) {
+  const __m256i redGreen = _mm256_unpacklo_epi64(a, b), blueBlue = _mm256_unpackhi_epi64(a, b);
+  const __m256i hundredths = _mm256_add_epi16(
+      _mm256_maddubs_epi16(redGreen, pairWeights(grayHundredthsRed, grayHundredthsGreen)),
+      _mm256_maddubs_epi16(blueBlue, pairWeights(grayHundredthsBlue, 0)));
+  GreyLanes lanes;
+  lanes.quotient = divideBy100(hundredths);
+  // The quotient of one less differs exactly where the sum is a non-zero
+  // multiple of 100: there the double computation may fall short of it.
+  const __m256i below = divideBy100(_mm256_subs_epu16(hundredths, splat16(1)));
+  lanes.grey = _mm256_cmpeq_epi16(redGreen, blueBlue);
+  lanes.settled = _mm256_or_si256(_mm256_cmpeq_epi16(lanes.quotient, below), lanes.grey);
+  return lanes;
 }
 
-// Decides the grey pixels (three equal bytes) among the undecided lanes, as
-// the SSE2 kernel does, and returns the lanes still undecided. a and b as
-// for grayHundredths.
-inline __m256i settleGreys(__m256i a, __m256i b, __m256i &q, __m256i open) {
-  const __m256i redGreen = _mm256_unpacklo_epi64(a, b), blue = _mm256_unpackhi_epi64(a, b);
-  const __m256i red = _mm256_and_si256(redGreen, splat16(0xFF));
-  const __m256i green = _mm256_srli_epi16(redGreen, 8);
-  const __m256i grey =
-      _mm256_and_si256(_mm256_cmpeq_epi16(red, green), _mm256_cmpeq_epi16(green, blue));
-  // Each 16-bit lane holds its level in the low byte and 0 in the high
-  // byte, whose lookups give byHigh[0] = 0.
+// Two vectors of 16 16-bit masks (columns 0-15 and 16-31) as 32 byte masks.
+inline __m256i narrowMasks(__m256i a, __m256i b) {
+  return _mm256_permute4x64_epi64(_mm256_packs_epi16(a, b), 0xD8);
+}
+
+// All ones in the bytes holding one of the short grey levels.
+inline __m256i shortGreyLevel(__m256i levels) {
   const __m256i byHigh = _mm256_broadcastsi128_si256(
       _mm_loadu_si128(reinterpret_cast<const __m128i *>(shortGreyTables.byHigh)));
   const __m256i byLow = _mm256_broadcastsi128_si256(
       _mm_loadu_si128(reinterpret_cast<const __m128i *>(shortGreyTables.byLow)));
-  const __m256i nibble = splat16(0x0F);
+  const __m256i nibble = splat8(0x0F);
   const __m256i classes = _mm256_and_si256(
-      _mm256_shuffle_epi8(byHigh, _mm256_and_si256(_mm256_srli_epi16(red, 4), nibble)),
-      _mm256_shuffle_epi8(byLow, _mm256_and_si256(red, nibble)));
-  const __m256i notShort = _mm256_cmpeq_epi16(classes, _mm256_setzero_si256());
-  q = _mm256_sub_epi16(q, _mm256_andnot_si256(notShort, _mm256_and_si256(grey, splat16(1))));
-  return _mm256_andnot_si256(grey, open);
+      _mm256_shuffle_epi8(byHigh, _mm256_and_si256(_mm256_srli_epi16(levels, 4), nibble)),
+      _mm256_shuffle_epi8(byLow, _mm256_and_si256(levels, nibble)));
+  return _mm256_xor_si256(_mm256_cmpeq_epi8(classes, _mm256_setzero_si256()), splat8(-1));
 }
 
-// 32 pixels from rgb + 3 x. The last 16-byte load ends on the block's last
-// byte, so its pixels start 4 bytes into it.
-void grayBlock(const std::uint8_t *rgb, std::uint8_t *out, int x) {
+// 32 pixels from rgb + 3 x, without a branch on their values. The last
+// 16-byte load ends on the block's last byte, so its pixels start 4 bytes
+// into it. Returns the lanes left open: pixels that are not grey and whose
+// sum is a multiple of 100, where only the double computation decides.
+inline std::uint32_t grayBlock(const std::uint8_t *rgb, std::uint8_t *out, int x) {
   const std::uint8_t *p = rgb + 3 * x;
   const __m256i front = _mm256_setr_epi8(OSTREL_PAIRS(0), OSTREL_PAIRS(0));
   const __m256i last = _mm256_setr_epi8(OSTREL_PAIRS(0), OSTREL_PAIRS(4));
-  const __m256i b0 = _mm256_shuffle_epi8(loadHalves(p, p + 24), front);
-  const __m256i b1 = _mm256_shuffle_epi8(loadHalves(p + 12, p + 36), front);
-  const __m256i b2 = _mm256_shuffle_epi8(loadHalves(p + 48, p + 72), front);
-  const __m256i b3 = _mm256_shuffle_epi8(loadHalves(p + 60, p + 80), last);
-  const __m256i s0 = grayHundredths(b0, b1), s1 = grayHundredths(b2, b3);
-  __m256i q0 = divideBy100(s0), q1 = divideBy100(s1);
-  __m256i open0 = undecidedLanes(s0, q0), open1 = undecidedLanes(s1, q1);
-  if (!_mm256_testz_si256(_mm256_or_si256(open0, open1), splat8(-1))) {
-    open0 = settleGreys(b0, b1, q0, open0);
-    open1 = settleGreys(b2, b3, q1, open1);
-  }
-  store32(out + x, narrow(q0, q1));
-  auto rest = static_cast<unsigned>(
-      _mm256_movemask_epi8(narrow(_mm256_srli_epi16(open0, 8), _mm256_srli_epi16(open1, 8))));
-  // The few lanes left are non-grey pixels whose sum is a multiple of 100:
-  // the double computation of the portable kernel decides them.
-  while (rest != 0) {
-    const int i = countTrailingZeros(rest);
-    rest &= rest - 1;
-    ScalarRows::gray(p + 3 * i, out + x + i, 1);
-  }
+  const GreyLanes lo = greyLanes(_mm256_shuffle_epi8(loadHalves(p, p + 24), front),
+                                 _mm256_shuffle_epi8(loadHalves(p + 12, p + 36), front));
+  const GreyLanes hi = greyLanes(_mm256_shuffle_epi8(loadHalves(p + 48, p + 72), front),
+                                 _mm256_shuffle_epi8(loadHalves(p + 60, p + 80), last));
+  // A grey pixel's quotient is its level; the double sum falls short of
+  // the short levels.
+  const __m256i quotient = narrow(lo.quotient, hi.quotient);
+  const __m256i shortGrey =
+      _mm256_and_si256(narrowMasks(lo.grey, hi.grey), shortGreyLevel(quotient));
+  store32(out + x, _mm256_add_epi8(quotient, shortGrey));
+  return ~static_cast<std::uint32_t>(_mm256_movemask_epi8(narrowMasks(lo.settled, hi.settled)));
 }
 
 #undef OSTREL_PAIRS
@@ -237,7 +229,12 @@ inline __m256i edgePairs(__m256i gx, __m256i gy, __m256i ax, __m256i ay) {
 
 void Avx2Rows::gray(const std::uint8_t *rgb, std::uint8_t *out, int width) {
   if (width < 32) return Sse2Rows::gray(rgb, out, width);
-  coverColumns<32>(0, width - 1, [&](int x) { grayBlock(rgb, out, x); });
+  OpenGreyLanes open;
+  coverColumns<32>(0, width - 1, [&](int x) {
+    if (open.full()) open.settle(rgb, out);
+    open.note(x, grayBlock(rgb, out, x));
+  });
+  open.settle(rgb, out);
 }
 
 void Avx2Rows::smooth(const std::uint8_t *const g[5], std::uint8_t *out, const RowTemps &t,

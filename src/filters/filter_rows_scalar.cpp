@@ -1,4 +1,5 @@
 // Portable row kernels: the arithmetic of each stage on one-byte planes.
+#include <bit>
 #include <cstdlib>
 
 #include "filters/filter_rows.h"
@@ -42,6 +43,19 @@ void clearEnds(std::uint8_t *out, int width) {
 }
 
 }  // namespace
+
+void OpenGreyLanes::settle(const std::uint8_t *rgb, std::uint8_t *out) {
+  for (int i = 0; i < count_; ++i) {
+    const int x = blocks_[i].x;
+    std::uint32_t lanes = blocks_[i].lanes;
+    do {
+      const int at = x + std::countr_zero(lanes);
+      lanes &= lanes - 1;
+      out[at] = grayOf(rgb[3 * at], rgb[3 * at + 1], rgb[3 * at + 2]);
+    } while (lanes != 0);
+  }
+  count_ = 0;
+}
 
 void ScalarRows::gray(const std::uint8_t *rgb, std::uint8_t *out, int width) {
   for (int x = 0; x < width; ++x) out[x] = grayOf(rgb[3 * x], rgb[3 * x + 1], rgb[3 * x + 2]);

@@ -77,7 +77,8 @@ inline __m128i correctGreys(__m128i quotient, __m128i grey, __m128i level) {
   return _mm_sub_epi8(quotient, _mm_and_si128(_mm_and_si128(grey, isShort), splat8(1)));
 }
 
-void grayBlock(const std::uint8_t *rgb, std::uint8_t *out, int x) {
+// 16 pixels from rgb + 3 x; returns the lanes left open (see OpenGreyLanes).
+inline std::uint32_t grayBlock(const std::uint8_t *rgb, std::uint8_t *out, int x) {
   const std::uint8_t *p = rgb + 3 * x;
   __m128i r = load(p), g = load(p + 16), b = load(p + 32);
   for (int i = 0; i < 4; ++i) perfectShuffle(r, g, b);
@@ -89,16 +90,13 @@ void grayBlock(const std::uint8_t *rgb, std::uint8_t *out, int x) {
   const __m128i qLo = divideBy100(lo), qHi = divideBy100(hi);
   __m128i quotient = _mm_packus_epi16(qLo, qHi);
   const __m128i undecided = _mm_packs_epi16(undecidedLanes(lo, qLo), undecidedLanes(hi, qHi));
-  if (_mm_movemask_epi8(undecided) == 0) return store(out + x, quotient);
-  const __m128i grey = _mm_and_si128(_mm_cmpeq_epi8(r, g), _mm_cmpeq_epi8(g, b));
-  quotient = correctGreys(quotient, grey, r);
-  store(out + x, quotient);
-  auto rest = static_cast<unsigned>(_mm_movemask_epi8(_mm_andnot_si128(grey, undecided)));
-  while (rest != 0) {
-    const int i = std::countr_zero(rest);
-    rest &= rest - 1;
-    out[x + i] = grayOf(p[3 * i], p[3 * i + 1], p[3 * i + 2]);
+  if (_mm_movemask_epi8(undecided) == 0) {
+    store(out + x, quotient);
+    return 0;
   }
+  const __m128i grey = _mm_and_si128(_mm_cmpeq_epi8(r, g), _mm_cmpeq_epi8(g, b));
+  store(out + x, correctGreys(quotient, grey, r));
+  return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_andnot_si128(grey, undecided)));
 }
 
 // ---- smoothing -------------------------------------------------------------
@@ -192,7 +190,12 @@ constexpr ExpandTable expandTable = makeExpandTable();
 
 void Sse2Rows::gray(const std::uint8_t *rgb, std::uint8_t *out, int width) {
   if (width < 16) return ScalarRows::gray(rgb, out, width);
-  coverColumns<16>(0, width - 1, [&](int x) { grayBlock(rgb, out, x); });
+  OpenGreyLanes open;
+  coverColumns<16>(0, width - 1, [&](int x) {
+    if (open.full()) open.settle(rgb, out);
+    open.note(x, grayBlock(rgb, out, x));
+  });
+  open.settle(rgb, out);
 }
 
 void Sse2Rows::smooth(const std::uint8_t *const g[5], std::uint8_t *out, const RowTemps &t,
