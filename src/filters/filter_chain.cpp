@@ -12,9 +12,9 @@ namespace ostrel {
 
 namespace {
 
-// Rows of the storage: rings of the per-row results, one row each for the
-// closed edge row being written out and for a row of zeros, then the
-// 16-bit temporaries.
+// Rows of the storage: rings of the per-row results, then the 16-bit
+// temporaries; and rows of bits: rings of the edge and dilated rows, the
+// closed row being written out and a row of zeros.
 constexpr std::size_t grayRing = 8;  // five grey rows feed one smoothed row
 constexpr std::size_t ring = 4;      // every later stage reads three rows
 constexpr std::size_t grayRows = 0;
@@ -22,11 +22,13 @@ constexpr std::size_t smoothRows = grayRows + grayRing;
 constexpr std::size_t magnitudeRows = smoothRows + ring;
 constexpr std::size_t pairRows = magnitudeRows + ring;
 constexpr std::size_t edgeRows = pairRows + ring;
-constexpr std::size_t dilatedRows = edgeRows + ring;
-constexpr std::size_t closedIndex = dilatedRows + ring;
-constexpr std::size_t zeroIndex = closedIndex + 1;
-constexpr std::size_t byteRows = zeroIndex + 1;
+constexpr std::size_t byteRows = edgeRows + 1;
 constexpr std::size_t temporaryRows = 5;
+constexpr std::size_t edgeBitRows = 0;
+constexpr std::size_t dilatedBitRows = edgeBitRows + ring;
+constexpr std::size_t closedBitIndex = dilatedBitRows + ring;
+constexpr std::size_t zeroBitIndex = closedBitIndex + 1;
+constexpr std::size_t bitRows = zeroBitIndex + 1;
 
 // The first and last rows (and columns) each stage computes; the reference
 // stages give fixed values outside them (see detectEdges and the closing).
@@ -64,7 +66,7 @@ class FusedChain {
   // row i - 4, dilated row i - 5 and closed row i - 6: each from rows that
   // earlier steps completed.
   void run() {
-    std::memset(rows_.row(zeroIndex), 0, toSize(width_));
+    std::memset(rows_.bitRow(zeroBitIndex), 0, toSize(words_) * sizeof(BitWord));
     gatherFrameColumns();
     for (int i = 0; i < height_ + 6; ++i) {
       if (i < height_) grayRow(i);
@@ -84,13 +86,15 @@ class FusedChain {
   std::uint8_t *smooth(int y) { return at(smoothRows, ring, y); }
   std::uint8_t *magnitude(int y) { return at(magnitudeRows, ring, y); }
   std::uint8_t *pair(int y) { return at(pairRows, ring, y); }
-  std::uint8_t *dilated(int y) { return at(dilatedRows, ring, y); }
-  // Edge rows outside the computed range are all zero.
+  // The edge row as bytes, then as bits; bit rows outside the computed
+  // range, and of rows without an edge, are all zero.
+  std::uint8_t *edge() { return rows_.row(edgeRows); }
   bool edgeRowInside(int y) const { return y >= edgeMargin && y <= height_ - 1 - edgeMargin; }
-  std::uint8_t *edge(int y) {
-    if (!edgeRowInside(y)) return rows_.row(zeroIndex);
-    return at(edgeRows, ring, y);
+  const BitWord *edgeBits(int y) {
+    if (!edgeRowSet(y)) return rows_.bitRow(zeroBitIndex);
+    return rows_.bitRow(edgeBitRows + toSize(y) % ring);
   }
+  BitWord *dilatedBits(int y) { return rows_.bitRow(dilatedBitRows + toSize(y) % ring); }
   // Whether an edge row, and so the dilated row around it, has a set pixel.
   bool &edgeAny(int y) { return edgeAny_[toSize(y) % ring]; }
   bool edgeRowSet(int y) { return edgeRowInside(y) && edgeAny(y); }
@@ -128,10 +132,11 @@ class FusedChain {
   }
 
   void edgeRow(int y) {
-    if (y < edgeMargin || y > height_ - 1 - edgeMargin) return;
+    if (!edgeRowInside(y)) return;
     const std::uint8_t *m[3] = {magnitude(y - 1), magnitude(y), magnitude(y + 1)};
     const std::uint8_t *s[3] = {smooth(y - 1), smooth(y), smooth(y + 1)};
-    edgeAny(y) = Rows::edge(m, pair(y), s, edge(y), width_);
+    edgeAny(y) = Rows::edge(m, pair(y), s, edge(), width_);
+    if (edgeAny(y)) Rows::pack(edge(), rows_.bitRow(edgeBitRows + toSize(y) % ring), width_);
   }
 
   void dilatedRow(int y) {
@@ -140,8 +145,8 @@ class FusedChain {
     // then only flagged so, and the erosions that would read it are skipped.
     dilatedAny(y) = edgeRowSet(y - 1) || edgeRowSet(y) || edgeRowSet(y + 1);
     if (!dilatedAny(y)) return;
-    const std::uint8_t *e[3] = {edge(y - 1), edge(y), edge(y + 1)};
-    Rows::dilate(e, dilated(y), width_);
+    const BitWord *e[3] = {edgeBits(y - 1), edgeBits(y), edgeBits(y + 1)};
+    dilateBits(e, dilatedBits(y), words_);
   }
 
   // The closed edge map is 0 in its outermost three rows and columns: the
@@ -162,36 +167,23 @@ class FusedChain {
       if (seeds_ == nullptr) std::memset(out, 0, toSize(width_) * bytesPerPixel);
       return;
     }
-    const std::uint8_t *d[3] = {dilated(y - 1), dilated(y), dilated(y + 1)};
-    std::uint8_t *closed = rows_.row(closedIndex);
-    Rows::erode(d, closed, width_);
-    if (seeds_ == nullptr) return Rows::expand(closed, out, width_);
-    listSetPixels(closed, y, out);
-  }
-
-  // Appends the set pixels of a closed row and sets them in `out`, skipping
-  // 32 clear ones at a time.
-  void listSetPixels(const std::uint8_t *closed, int y, ImageBuffer out) {
+    const BitWord *d[3] = {dilatedBits(y - 1), dilatedBits(y), dilatedBits(y + 1)};
+    BitWord *closed = rows_.bitRow(closedBitIndex);
+    erodeBits(d, closed, words_);
+    if (seeds_ == nullptr) return expandBits(closed, out, width_);
+    // Appends the set pixels of the row and sets them in `out`.
     const auto row = static_cast<std::uint32_t>(y);
-    auto take = [&](int x) {
-      if (closed[x] == 0) return;
+    forEachSetBit(closed, words_, [&](int x) {
       seeds_->byRow.push_back(makePoint(static_cast<std::uint32_t>(x), row));
       std::memset(out + bytesPerPixel * toSize(x), 255, bytesPerPixel);
-    };
-    int x = 0;
-    for (; x + 32 <= width_; x += 32) {
-      std::uint64_t words[4];
-      std::memcpy(words, closed + x, sizeof words);
-      if ((words[0] | words[1] | words[2] | words[3]) == 0) continue;
-      for (int i = x; i < x + 32; ++i) take(i);
-    }
-    for (; x < width_; ++x) take(x);
+    });
   }
 
   ConstImageBuffer image_;
   const WorkBuffers &buffers_;
   int width_;
   int height_;
+  int words_ = bitWords(width_);
   FilterRows &rows_;
   std::uint8_t *frameColumns_ = nullptr;
   bool edgeAny_[ring] = {};
@@ -246,15 +238,22 @@ void runWith(RowKernels kernels, Args &&...args) {
 }  // namespace
 
 void FilterRows::reserve(int width) {
-  const std::size_t pitch = (toSize(width) + 15) / 16 * 16 + 16;
+  // Whole bit words of bytes, so that packing a row reads only the row, and
+  // room for the vector kernels' reads beside the columns they compute.
+  const std::size_t words = toSize(bitWords(width));
+  const std::size_t pitch = (words + 1) * bitsPerWord;
   // The 16-bit temporaries take two byte rows each.
   const std::size_t bytes = pitch * (byteRows + 2 * temporaryRows);
   if (bytes > storage_.size()) storage_.resize(bytes);
   pitch_ = pitch;
+  if (words * bitRows > bits_.size()) bits_.resize(words * bitRows);
+  bitPitch_ = words;
 }
 
 void FilterRows::release() {
   storage_ = {};
+  bits_ = {};
+  bitPitch_ = 0;
   columns_ = {};
   pitch_ = 0;
 }

@@ -4,10 +4,10 @@
 //
 // - runReferenceFilters calls the five stages one after the other, each a
 //   full pass over 3-byte working buffers.
-// - runFusedFilters streams the frame through one-byte row rings: each row
-//   of the frame is read once, goes through every stage while its
-//   neighbours are still in cache, and only the closed edge map is written
-//   out. It reads the never-written frame of buffers.smooth like the
+// - runFusedFilters streams the frame through one-byte row rings (the
+//   closing through rows of one bit per pixel): each row of the frame is
+//   read once, goes through every stage while its neighbours are still in
+//   cache, and only the closed edge map is written out. It reads the never-written frame of buffers.smooth like the
 //   reference does and writes no other working buffer.
 #pragma once
 
@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "api/records.h"
+#include "filters/closing_bits.h"
 
 namespace ostrel {
 
@@ -30,6 +31,8 @@ class FilterRows {
 
   std::uint8_t *row(std::size_t index) { return storage_.data() + index * pitch_; }
   std::size_t pitch() const { return pitch_; }
+  // Rows of one bit per pixel.
+  BitWord *bitRow(std::size_t index) { return bits_.data() + index * bitPitch_; }
   // Two bytes per row of the frame: the smoothing frame's columns 1 and
   // width - 2.
   std::uint8_t *frameColumns(int height) {
@@ -41,7 +44,9 @@ class FilterRows {
  private:
   std::vector<std::uint8_t> storage_;
   std::vector<std::uint8_t> columns_;
+  std::vector<BitWord> bits_;
   std::size_t pitch_ = 0;
+  std::size_t bitPitch_ = 0;
 };
 
 // The set pixels of a closed edge map in the order in which the contour

@@ -11,6 +11,7 @@
 #include <array>
 #include <cstdint>
 
+#include "filters/closing_bits.h"
 #include "filters/edge_detector.h"
 #include "filters/gaussian_smooth.h"
 #include "filters/grayscale.h"
@@ -137,16 +138,9 @@ struct ScalarRows {
   // rows; width >= 7. Returns whether any pixel of the row is an edge.
   static bool edge(const std::uint8_t *const m[3], const std::uint8_t *pair,
                    const std::uint8_t *const s[3], std::uint8_t *out, int width);
-  // out[x] = 255 if any pixel of the 3 x 3 around x in rows e is set, else 0,
-  // for 2 <= x <= width - 3; width >= 5.
-  static void dilate(const std::uint8_t *const e[3], std::uint8_t *out, int width);
-  // out[x] = 255 if every pixel of the 3 x 3 around x in rows d is set, else
-  // 0, for 3 <= x <= width - 4, and 0 in the three columns at each end;
-  // width >= 7.
-  static void erode(const std::uint8_t *const d[3], std::uint8_t *out, int width);
-  // All three bytes of pixel x of rgb = plane[x], for 0 <= x < width; the
-  // plane holds only 0 and 255.
-  static void expand(const std::uint8_t *plane, std::uint8_t *rgb, int width);
+  // bits = the set pixels of a row of 0 and 255 bytes, 0 past `width`. Reads
+  // the plane up to bitWords(width) * bitsPerWord bytes.
+  static void pack(const std::uint8_t *plane, BitWord *bits, int width);
 };
 
 #if OSTREL_HAVE_SSE2
@@ -159,9 +153,7 @@ struct Sse2Rows {
                        const RowTemps &t, int width);
   static bool edge(const std::uint8_t *const m[3], const std::uint8_t *pair,
                    const std::uint8_t *const s[3], std::uint8_t *out, int width);
-  static void dilate(const std::uint8_t *const e[3], std::uint8_t *out, int width);
-  static void erode(const std::uint8_t *const d[3], std::uint8_t *out, int width);
-  static void expand(const std::uint8_t *plane, std::uint8_t *rgb, int width);
+  static void pack(const std::uint8_t *plane, BitWord *bits, int width);
 };
 #endif
 
@@ -175,9 +167,7 @@ struct Avx2Rows {
                        const RowTemps &t, int width);
   static bool edge(const std::uint8_t *const m[3], const std::uint8_t *pair,
                    const std::uint8_t *const s[3], std::uint8_t *out, int width);
-  static void dilate(const std::uint8_t *const e[3], std::uint8_t *out, int width);
-  static void erode(const std::uint8_t *const d[3], std::uint8_t *out, int width);
-  static void expand(const std::uint8_t *plane, std::uint8_t *rgb, int width);
+  static void pack(const std::uint8_t *plane, BitWord *bits, int width);
 };
 
 // Whether this processor (and operating system) runs AVX2 code.

@@ -327,36 +327,16 @@ bool Avx2Rows::edge(const std::uint8_t *const m[3], const std::uint8_t *pair,
   return _mm256_movemask_epi8(any) != 0;
 }
 
-void Avx2Rows::dilate(const std::uint8_t *const e[3], std::uint8_t *out, int width) {
-  if (width < 36) return Sse2Rows::dilate(e, out, width);
-  const __m256i zero = _mm256_setzero_si256();
-  coverColumns<32>(2, width - 3, [&](int x) {
-    __m256i any = zero;
-    for (int dy = 0; dy < 3; ++dy) {
-      any = _mm256_or_si256(
-          any, _mm256_or_si256(_mm256_or_si256(load32(e[dy] + x - 1), load32(e[dy] + x)),
-                               load32(e[dy] + x + 1)));
-    }
-    store32(out + x, _mm256_andnot_si256(_mm256_cmpeq_epi8(any, zero), splat8(255)));
-  });
-}
-
-void Avx2Rows::erode(const std::uint8_t *const d[3], std::uint8_t *out, int width) {
-  if (width < 38) return Sse2Rows::erode(d, out, width);
-  clearEnds(out, width);
-  const __m256i zero = _mm256_setzero_si256();
-  coverColumns<32>(3, width - 4, [&](int x) {
-    __m256i anyClear = zero;
-    for (int dy = 0; dy < 3; ++dy) {
-      for (int dx = -1; dx <= 1; ++dx)
-        anyClear = _mm256_or_si256(anyClear, _mm256_cmpeq_epi8(load32(d[dy] + x + dx), zero));
-    }
-    store32(out + x, _mm256_andnot_si256(anyClear, splat8(255)));
-  });
-}
-
-void Avx2Rows::expand(const std::uint8_t *plane, std::uint8_t *rgb, int width) {
-  Sse2Rows::expand(plane, rgb, width);
+void Avx2Rows::pack(const std::uint8_t *plane, BitWord *bits, int width) {
+  const int words = bitWords(width);
+  for (int w = 0; w < words; ++w) {
+    const std::uint8_t *p = plane + w * bitsPerWord;
+    const auto low = static_cast<unsigned>(_mm256_movemask_epi8(load32(p)));
+    const auto high = static_cast<unsigned>(_mm256_movemask_epi8(load32(p + 32)));
+    bits[w] = (static_cast<BitWord>(high) << 32) | low;
+  }
+  const int used = width % bitsPerWord;
+  if (used != 0) bits[words - 1] &= (BitWord{1} << used) - 1;
 }
 
 }  // namespace ostrel

@@ -105,28 +105,14 @@ bool ScalarRows::edge(const std::uint8_t *const m[3], const std::uint8_t *pair,
   return any;
 }
 
-void ScalarRows::dilate(const std::uint8_t *const e[3], std::uint8_t *out, int width) {
-  for (int x = 2; x <= width - 3; ++x) {
-    bool any = false;
-    for (int dy = 0; dy < 3; ++dy) any = any || e[dy][x - 1] || e[dy][x] || e[dy][x + 1];
-    out[x] = any ? set : 0;
-  }
-}
-
-void ScalarRows::erode(const std::uint8_t *const d[3], std::uint8_t *out, int width) {
-  clearEnds(out, width);
-  for (int x = 3; x <= width - 4; ++x) {
-    bool all = true;
-    for (int dy = 0; dy < 3; ++dy) all = all && d[dy][x - 1] && d[dy][x] && d[dy][x + 1];
-    out[x] = all ? set : 0;
-  }
-}
-
-void ScalarRows::expand(const std::uint8_t *plane, std::uint8_t *rgb, int width) {
-  for (int x = 0; x < width; ++x) {
-    rgb[3 * x] = plane[x];
-    rgb[3 * x + 1] = plane[x];
-    rgb[3 * x + 2] = plane[x];
+void ScalarRows::pack(const std::uint8_t *plane, BitWord *bits, int width) {
+  for (int w = 0; w < bitWords(width); ++w) {
+    BitWord word = 0;
+    const int end = (w + 1) * bitsPerWord < width ? (w + 1) * bitsPerWord : width;
+    for (int x = w * bitsPerWord; x < end; ++x) {
+      if (plane[x] != 0) word |= BitWord{1} << (x - w * bitsPerWord);
+    }
+    bits[w] = word;
   }
 }
 

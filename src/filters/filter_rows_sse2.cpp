@@ -6,9 +6,7 @@
 
 #if OSTREL_HAVE_SSE2
 
-#include <array>
 #include <bit>
-#include <cstring>
 
 #include "filters/grayscale.h"
 
@@ -171,21 +169,6 @@ inline void clearEnds(std::uint8_t *out, int width) {
   for (int x = 0; x < 3; ++x) out[x] = 0, out[width - 1 - x] = 0;
 }
 
-// ---- expansion to three bytes ------------------------------------------------
-
-// For each pattern of eight set bits, the 24 bytes of eight 3-byte pixels.
-using ExpandTable = std::array<std::array<std::uint8_t, 24>, 256>;
-
-constexpr ExpandTable makeExpandTable() {
-  ExpandTable table{};
-  for (int bits = 0; bits < 256; ++bits) {
-    for (int i = 0; i < 24; ++i) table[bits][i] = (bits >> (i / 3) & 1) ? 255 : 0;
-  }
-  return table;
-}
-
-constexpr ExpandTable expandTable = makeExpandTable();
-
 }  // namespace
 
 void Sse2Rows::gray(const std::uint8_t *rgb, std::uint8_t *out, int width) {
@@ -304,42 +287,19 @@ bool Sse2Rows::edge(const std::uint8_t *const m[3], const std::uint8_t *pair,
   return _mm_movemask_epi8(any) != 0;
 }
 
-void Sse2Rows::dilate(const std::uint8_t *const e[3], std::uint8_t *out, int width) {
-  if (width < 20) return ScalarRows::dilate(e, out, width);
-  const __m128i zero = _mm_setzero_si128();
-  coverColumns<16>(2, width - 3, [&](int x) {
-    __m128i any = zero;
-    for (int dy = 0; dy < 3; ++dy) {
-      any = _mm_or_si128(any, _mm_or_si128(_mm_or_si128(load(e[dy] + x - 1), load(e[dy] + x)),
-                                           load(e[dy] + x + 1)));
+void Sse2Rows::pack(const std::uint8_t *plane, BitWord *bits, int width) {
+  const int words = bitWords(width);
+  for (int w = 0; w < words; ++w) {
+    const std::uint8_t *p = plane + w * bitsPerWord;
+    BitWord word = 0;
+    for (int i = 0; i < 4; ++i) {
+      word |= static_cast<BitWord>(static_cast<unsigned>(_mm_movemask_epi8(load(p + 16 * i))))
+              << (16 * i);
     }
-    store(out + x, _mm_andnot_si128(_mm_cmpeq_epi8(any, zero), splat8(255)));
-  });
-}
-
-void Sse2Rows::erode(const std::uint8_t *const d[3], std::uint8_t *out, int width) {
-  if (width < 22) return ScalarRows::erode(d, out, width);
-  clearEnds(out, width);
-  const __m128i zero = _mm_setzero_si128();
-  coverColumns<16>(3, width - 4, [&](int x) {
-    __m128i anyClear = zero;
-    for (int dy = 0; dy < 3; ++dy) {
-      for (int dx = -1; dx <= 1; ++dx) {
-        anyClear = _mm_or_si128(anyClear, _mm_cmpeq_epi8(load(d[dy] + x + dx), zero));
-      }
-    }
-    store(out + x, _mm_andnot_si128(anyClear, splat8(255)));
-  });
-}
-
-void Sse2Rows::expand(const std::uint8_t *plane, std::uint8_t *rgb, int width) {
-  int x = 0;
-  for (; x + 16 <= width; x += 16) {
-    const auto bits = static_cast<unsigned>(_mm_movemask_epi8(load(plane + x)));
-    std::memcpy(rgb + 3 * x, expandTable[bits & 0xFF].data(), 24);
-    std::memcpy(rgb + 3 * x + 24, expandTable[bits >> 8].data(), 24);
+    bits[w] = word;
   }
-  ScalarRows::expand(plane + x, rgb + 3 * x, width - x);
+  const int used = width % bitsPerWord;
+  if (used != 0) bits[words - 1] &= (BitWord{1} << used) - 1;
 }
 
 }  // namespace ostrel

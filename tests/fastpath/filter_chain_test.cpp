@@ -147,7 +147,8 @@ render::Frame generatedFrame(int width, int height, std::uint64_t seed) {
 TEST(FusedFilters, MatchReferenceOnGeneratedFramesOfManySizes) {
   std::uint64_t seed = 1;
   for (int height : {1, 2, 5, 6, 7, 8, 9, 13, 24}) {
-    for (int width : {1, 3, 6, 7, 8, 15, 16, 17, 19, 20, 21, 22, 23, 31, 37, 40, 53, 64, 67}) {
+    for (int width :
+         {1, 3, 6, 7, 8, 15, 16, 17, 19, 20, 21, 22, 23, 31, 37, 40, 53, 64, 65, 67, 128, 129}) {
       for (int round = 0; round < 4; ++round, ++seed) {
         const render::Frame f = generatedFrame(width, height, seed);
         expectSameEdges(

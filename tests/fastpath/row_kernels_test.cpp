@@ -141,12 +141,16 @@ void expectSameAsPortable() {
         for (int x = 0; x < width; ++x) any = any || out[x] != 0;
         EXPECT_EQ(said[call - 1], any) << "width " << width;
       });
-      check("dilate", [&](auto rows, std::uint8_t *out, std::uint8_t *, Temps &) {
-        decltype(rows)::dilate(three, out, width);
-      });
-      check("erode", [&](auto rows, std::uint8_t *out, std::uint8_t *, Temps &) {
-        decltype(rows)::erode(three, out, width);
-      });
+      // Packing an edge row into bits; the bytes past the row are set, and
+      // must not show.
+      std::vector<std::uint8_t> plane(static_cast<std::size_t>(bitWords(width) * bitsPerWord), 255);
+      for (int x = 0; x < width; ++x)
+        plane[static_cast<std::size_t>(x)] = in.row(3)[x] & 0x80 ? 255 : 0;
+      std::vector<BitWord> portableBits(static_cast<std::size_t>(bitWords(width)), 1);
+      std::vector<BitWord> fastBits(portableBits.size(), 2);
+      ScalarRows::pack(plane.data(), portableBits.data(), width);
+      Fast::pack(plane.data(), fastBits.data(), width);
+      ASSERT_EQ(portableBits, fastBits) << "pack width " << width;
     }
   }
 }
