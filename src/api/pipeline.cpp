@@ -10,6 +10,7 @@ namespace ostrel {
 namespace {
 
 constexpr std::size_t cornersPerShape = 4;
+constexpr std::size_t reportedShapes = 2;
 
 void copyCorners(const ShapeList &shapes, std::int32_t *outX, std::int32_t *outY) {
   for (std::size_t s = 0; s < 2; ++s) {
@@ -32,7 +33,10 @@ int runPipeline(const WorkBuffers &buffers, ConstImageBuffer image, int width, i
   // the searches; runReferenceFilters and findShapes give the same trace
   // buffer and seeds one stage at a time.
   runFusedFiltersIntoTrace(image, buffers, width, height, arena.filterRows, arena.seeds);
-  findShapesInTrace(buffers.trace, arena.seeds.inScanOrder, shapes, width, arena.contour);
+  // Only the first two shapes are ever reported (and paired), so the
+  // searches stop once they are found.
+  findShapesInTrace(buffers.trace, arena.seeds.inScanOrder, shapes, width, arena.contour,
+                    reportedShapes);
   pairShapes(shapes, image, width, height);
 
   if (shapes.size() < 2) return 0;

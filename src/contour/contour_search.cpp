@@ -51,8 +51,8 @@ void findShapes(ConstImageBuffer edges, ImageBuffer trace, ShapeList &shapes, in
 }
 
 void findShapesInTrace(ImageBuffer trace, const PointList &seeds, ShapeList &shapes, int width,
-                       ContourWorkspace &ws) {
-  searchSeedsWith(trace, seeds, shapes, width, ws, acceptLoop);
+                       ContourWorkspace &ws, std::size_t enough) {
+  searchSeedsWith(trace, seeds, shapes, width, ws, acceptLoop, enough);
 }
 
 void traceContour(Point seed, ImageBuffer trace, ShapeList &shapes, int width, int /*height*/) {

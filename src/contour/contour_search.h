@@ -13,9 +13,12 @@ void findShapes(ConstImageBuffer edges, ImageBuffer trace, ShapeList &shapes, in
 
 // The searches of findShapes on a trace buffer that already holds the copy
 // of the edge map, given the set pixels in scan order (column by column,
-// each from the top); `ws` is reused from frame to frame.
+// each from the top); `ws` is reused from frame to frame. With `enough`, the
+// searches end as soon as that many shapes are found: the shapes found so far
+// are the first ones of the full list, and the trace buffer keeps the marks
+// of the searches not run (which the next frame clears like any other).
 void findShapesInTrace(ImageBuffer trace, const PointList &seeds, ShapeList &shapes, int width,
-                       ContourWorkspace &ws);
+                       ContourWorkspace &ws, std::size_t enough = allShapes);
 
 // One contour search from `seed`; appends at most one shape.
 void traceContour(Point seed, ImageBuffer trace, ShapeList &shapes, int width, int height);

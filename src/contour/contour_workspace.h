@@ -2,6 +2,7 @@
 // searches of a frame reuse its storage instead of allocating their own.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -11,6 +12,9 @@
 #include "contour/point_index.h"
 
 namespace ostrel {
+
+// No limit on the number of shapes a frame's searches look for.
+constexpr std::size_t allShapes = static_cast<std::size_t>(-1);
 
 // A pending vertex and the path of expanded vertices that led to it.
 struct PendingEntry {

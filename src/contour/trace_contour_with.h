@@ -52,13 +52,16 @@ void copyWithBorder(ConstImageBuffer edges, ImageBuffer trace, int width, int he
                     PointList &seeds);
 
 // Starts a search at every seed that is still set when its turn comes; trace
-// and seeds as copyWithBorder leaves them.
+// and seeds as copyWithBorder leaves them. Stops early once `shapes` holds
+// `enough` shapes.
 template <class Measure>
 void searchSeedsWith(ImageBuffer trace, const PointList &seeds, ShapeList &shapes, int width,
-                     ContourWorkspace &ws, Measure &&measure) {
-  for (Point seed : seeds)
+                     ContourWorkspace &ws, Measure &&measure, std::size_t enough = allShapes) {
+  for (Point seed : seeds) {
+    if (shapes.size() >= enough) return;
     if (trace[pixelOffset(pointX(seed), pointY(seed), width)] != 0)
       traceContourWith(seed, trace, shapes, width, ws, measure);
+  }
 }
 
 template <class Measure>
