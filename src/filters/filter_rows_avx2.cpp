@@ -240,20 +240,25 @@ void Avx2Rows::gray(const std::uint8_t *rgb, std::uint8_t *out, int width) {
 void Avx2Rows::smooth(const std::uint8_t *const g[5], std::uint8_t *out, const RowTemps &t,
                       int width) {
   if (width < 36) return Sse2Rows::smooth(g, out, t, width);
+  // Local copies: the vector stores may alias anything, and would make the
+  // compiler reload every pointer after each of them.
+  const std::uint8_t *const g0 = g[0], *const g1 = g[1], *const g2 = g[2], *const g3 = g[3],
+                            *const g4 = g[4];
+  std::uint16_t *const column = t.columnSum, *const side = t.sideSum, *const centre = t.centreSum;
   coverColumns<16>(0, width - 1, [&](int x) {
-    __m256i rows[5];
-    for (int i = 0; i < 5; ++i) rows[i] = widen(g[i] + x);
-    __m256i column, side, centre;
-    verticalSums(rows, column, side, centre);
-    store32(t.columnSum + x, column);
-    store32(t.sideSum + x, side);
-    store32(t.centreSum + x, centre);
+    const __m256i rows[5] = {widen(g0 + x), widen(g1 + x), widen(g2 + x), widen(g3 + x),
+                             widen(g4 + x)};
+    __m256i c, sd, ct;
+    verticalSums(rows, c, sd, ct);
+    store32(column + x, c);
+    store32(side + x, sd);
+    store32(centre + x, ct);
   });
   auto smoothed16 = [&](int x) {
     const __m256i around =
-        _mm256_add_epi16(_mm256_add_epi16(load32(t.columnSum + x - 2), load32(t.columnSum + x + 2)),
-                         _mm256_add_epi16(load32(t.sideSum + x - 1), load32(t.sideSum + x + 1)));
-    return divideSumBy273(around, load32(t.centreSum + x));
+        _mm256_add_epi16(_mm256_add_epi16(load32(column + x - 2), load32(column + x + 2)),
+                         _mm256_add_epi16(load32(side + x - 1), load32(side + x + 1)));
+    return divideSumBy273(around, load32(centre + x));
   };
   coverColumns<32>(2, width - 3,
                    [&](int x) { store32(out + x, narrow(smoothed16(x), smoothed16(x + 16))); });
@@ -262,19 +267,22 @@ void Avx2Rows::smooth(const std::uint8_t *const g[5], std::uint8_t *out, const R
 void Avx2Rows::gradient(const std::uint8_t *const s[3], std::uint8_t *magnitude, std::uint8_t *pair,
                         const RowTemps &t, int width) {
   if (width < 36) return Sse2Rows::gradient(s, magnitude, pair, t, width);
+  // Local copies, as in smooth.
+  const std::uint8_t *const s0 = s[0], *const s1 = s[1], *const s2 = s[2];
+  std::int16_t *const sobelX = t.sobelX, *const sobelY = t.sobelY;
   coverColumns<16>(1, width - 2, [&](int x) {
-    const __m256i up = widen(s[0] + x), mid = widen(s[1] + x), down = widen(s[2] + x);
-    store32(t.sobelX + x, _mm256_add_epi16(_mm256_add_epi16(up, down), _mm256_slli_epi16(mid, 1)));
-    store32(t.sobelY + x, _mm256_sub_epi16(up, down));
+    const __m256i up = widen(s0 + x), mid = widen(s1 + x), down = widen(s2 + x);
+    store32(sobelX + x, _mm256_add_epi16(_mm256_add_epi16(up, down), _mm256_slli_epi16(mid, 1)));
+    store32(sobelY + x, _mm256_sub_epi16(up, down));
   });
   struct Gradient16 {
     __m256i gx, gy, ax, ay;
   };
   auto gradient16 = [&](int x) {
     Gradient16 g;
-    g.gx = _mm256_sub_epi16(load32(t.sobelX + x + 1), load32(t.sobelX + x - 1));
-    g.gy = _mm256_add_epi16(_mm256_add_epi16(load32(t.sobelY + x - 1), load32(t.sobelY + x + 1)),
-                            _mm256_slli_epi16(load32(t.sobelY + x), 1));
+    g.gx = _mm256_sub_epi16(load32(sobelX + x + 1), load32(sobelX + x - 1));
+    g.gy = _mm256_add_epi16(_mm256_add_epi16(load32(sobelY + x - 1), load32(sobelY + x + 1)),
+                            _mm256_slli_epi16(load32(sobelY + x), 1));
     g.ax = _mm256_abs_epi16(g.gx);
     g.ay = _mm256_abs_epi16(g.gy);
     return g;
@@ -293,10 +301,13 @@ bool Avx2Rows::edge(const std::uint8_t *const m[3], const std::uint8_t *pair,
                     const std::uint8_t *const s[3], std::uint8_t *out, int width) {
   if (width < 38) return Sse2Rows::edge(m, pair, s, out, width);
   clearEnds(out, width);
+  // Local copies, as in smooth.
+  const std::uint8_t *const m0 = m[0], *const m1 = m[1], *const m2 = m[2];
+  const std::uint8_t *const s0 = s[0], *const s1 = s[1], *const s2 = s[2];
   const __m256i zero = _mm256_setzero_si256();
   __m256i any = zero;
   coverColumns<32>(3, width - 4, [&](int x) {
-    const __m256i magnitude = load32(m[1] + x);
+    const __m256i magnitude = load32(m1 + x);
     const __m256i weak = atLeast(magnitude, weakEdgeMagnitude);
     if (_mm256_movemask_epi8(weak) == 0) return store32(out + x, zero);
     const __m256i code = load32(pair + x);
@@ -305,17 +316,17 @@ bool Avx2Rows::edge(const std::uint8_t *const m[3], const std::uint8_t *pair,
     };
     const __m256i across = _mm256_or_si256(
         _mm256_or_si256(
-            pick(EdgePair::horizontal, _mm256_max_epu8(load32(m[1] + x - 1), load32(m[1] + x + 1))),
-            pick(EdgePair::rising, _mm256_max_epu8(load32(m[0] + x + 1), load32(m[2] + x - 1)))),
+            pick(EdgePair::horizontal, _mm256_max_epu8(load32(m1 + x - 1), load32(m1 + x + 1))),
+            pick(EdgePair::rising, _mm256_max_epu8(load32(m0 + x + 1), load32(m2 + x - 1)))),
         _mm256_or_si256(
-            pick(EdgePair::vertical, _mm256_max_epu8(load32(m[0] + x), load32(m[2] + x))),
-            pick(EdgePair::falling, _mm256_max_epu8(load32(m[0] + x - 1), load32(m[2] + x + 1)))));
+            pick(EdgePair::vertical, _mm256_max_epu8(load32(m0 + x), load32(m2 + x))),
+            pick(EdgePair::falling, _mm256_max_epu8(load32(m0 + x - 1), load32(m2 + x + 1)))));
     const __m256i kept = _mm256_cmpeq_epi8(_mm256_subs_epu8(across, magnitude), zero);
-    const __m256i brightest = _mm256_max_epu8(
-        _mm256_max_epu8(_mm256_max_epu8(load32(s[0] + x - 1), load32(s[0] + x)),
-                        _mm256_max_epu8(load32(s[0] + x + 1), load32(s[1] + x - 1))),
-        _mm256_max_epu8(_mm256_max_epu8(load32(s[1] + x + 1), load32(s[2] + x - 1)),
-                        _mm256_max_epu8(load32(s[2] + x), load32(s[2] + x + 1))));
+    const __m256i brightest =
+        _mm256_max_epu8(_mm256_max_epu8(_mm256_max_epu8(load32(s0 + x - 1), load32(s0 + x)),
+                                        _mm256_max_epu8(load32(s0 + x + 1), load32(s1 + x - 1))),
+                        _mm256_max_epu8(_mm256_max_epu8(load32(s1 + x + 1), load32(s2 + x - 1)),
+                                        _mm256_max_epu8(load32(s2 + x), load32(s2 + x + 1))));
     const __m256i notBright =
         _mm256_cmpeq_epi8(_mm256_subs_epu8(brightest, splat8(brightNeighbourGray)), zero);
     const __m256i weakKept = _mm256_andnot_si256(notBright, weak);

@@ -181,9 +181,13 @@ void Sse2Rows::gray(const std::uint8_t *rgb, std::uint8_t *out, int width) {
   open.settle(rgb, out);
 }
 
-void Sse2Rows::smooth(const std::uint8_t *const g[5], std::uint8_t *out, const RowTemps &t,
+void Sse2Rows::smooth(const std::uint8_t *const grey[5], std::uint8_t *out, const RowTemps &temps,
                       int width) {
-  if (width < 20) return ScalarRows::smooth(g, out, t, width);
+  if (width < 20) return ScalarRows::smooth(grey, out, temps, width);
+  // Local copies: the vector stores may alias anything, and would make the
+  // compiler reload every pointer after each of them.
+  const std::uint8_t *const g[5] = {grey[0], grey[1], grey[2], grey[3], grey[4]};
+  const RowTemps t = temps;
   const __m128i zero = _mm_setzero_si128();
   coverColumns<16>(0, width - 1, [&](int x) {
     __m128i lo[5], hi[5];
@@ -210,9 +214,13 @@ void Sse2Rows::smooth(const std::uint8_t *const g[5], std::uint8_t *out, const R
   });
 }
 
-void Sse2Rows::gradient(const std::uint8_t *const s[3], std::uint8_t *magnitude, std::uint8_t *pair,
-                        const RowTemps &t, int width) {
-  if (width < 20) return ScalarRows::gradient(s, magnitude, pair, t, width);
+void Sse2Rows::gradient(const std::uint8_t *const smoothed[3], std::uint8_t *magnitude,
+                        std::uint8_t *pair, const RowTemps &temps, int width) {
+  if (width < 20) return ScalarRows::gradient(smoothed, magnitude, pair, temps, width);
+  // Local copies: the vector stores may alias anything, and would make the
+  // compiler reload every pointer after each of them.
+  const std::uint8_t *const s[3] = {smoothed[0], smoothed[1], smoothed[2]};
+  const RowTemps t = temps;
   const __m128i zero = _mm_setzero_si128();
   // Per column: the 1-2-1 sum down the three rows, and the upper minus the
   // lower row.
@@ -250,9 +258,13 @@ void Sse2Rows::gradient(const std::uint8_t *const s[3], std::uint8_t *magnitude,
   });
 }
 
-bool Sse2Rows::edge(const std::uint8_t *const m[3], const std::uint8_t *pair,
-                    const std::uint8_t *const s[3], std::uint8_t *out, int width) {
-  if (width < 22) return ScalarRows::edge(m, pair, s, out, width);
+bool Sse2Rows::edge(const std::uint8_t *const magnitudes[3], const std::uint8_t *pair,
+                    const std::uint8_t *const smoothed[3], std::uint8_t *out, int width) {
+  if (width < 22) return ScalarRows::edge(magnitudes, pair, smoothed, out, width);
+  // Local copies: the vector stores may alias anything, and would make the
+  // compiler reload every pointer after each of them.
+  const std::uint8_t *const m[3] = {magnitudes[0], magnitudes[1], magnitudes[2]};
+  const std::uint8_t *const s[3] = {smoothed[0], smoothed[1], smoothed[2]};
   clearEnds(out, width);
   __m128i any = _mm_setzero_si128();
   coverColumns<16>(3, width - 4, [&](int x) {
