@@ -114,7 +114,7 @@ inline __m256i divideBy100(__m256i v) {
 // and of pixels 4-7 and 12-15 (b).
 struct GreyLanes {
   __m256i quotient;  // (30 r + 59 g + 11 b) / 100
-  __m256i settled;   // all ones where that quotient is the grey, or the pixel is grey
+  __m256i open;      // all ones where the pixel is not grey and the division is exact
   __m256i grey;      // all ones where the three bytes are equal
 };
 
@@ -125,11 +125,12 @@ inline GreyLanes greyLanes(__m256i a, __m256i b) {
       _mm256_maddubs_epi16(blueBlue, pairWeights(grayHundredthsBlue, 0)));
   GreyLanes lanes;
   lanes.quotient = divideBy100(hundredths);
-  // The quotient of one less differs exactly where the sum is a non-zero
-  // multiple of 100: there the double computation may fall short of it.
-  const __m256i below = divideBy100(_mm256_subs_epu16(hundredths, splat16(1)));
+  // Where the sum is a multiple of 100 the double computation may fall
+  // short of the quotient (a sum of 0 is black, a grey pixel).
+  const __m256i exact =
+      _mm256_cmpeq_epi16(_mm256_mullo_epi16(lanes.quotient, splat16(100)), hundredths);
   lanes.grey = _mm256_cmpeq_epi16(redGreen, blueBlue);
-  lanes.settled = _mm256_or_si256(_mm256_cmpeq_epi16(lanes.quotient, below), lanes.grey);
+  lanes.open = _mm256_andnot_si256(lanes.grey, exact);
   return lanes;
 }
 
@@ -169,7 +170,7 @@ inline std::uint32_t grayBlock(const std::uint8_t *rgb, std::uint8_t *out, int x
   const __m256i shortGrey =
       _mm256_and_si256(narrowMasks(lo.grey, hi.grey), shortGreyLevel(quotient));
   store32(out + x, _mm256_add_epi8(quotient, shortGrey));
-  return ~static_cast<std::uint32_t>(_mm256_movemask_epi8(narrowMasks(lo.settled, hi.settled)));
+  return static_cast<std::uint32_t>(_mm256_movemask_epi8(narrowMasks(lo.open, hi.open)));
 }
 
 #undef OSTREL_PAIRS
