@@ -30,15 +30,25 @@ inline Edge edgeBetween(Point from, Point to) {
   return {dx, dy, std::sqrt(dx * dx + dy * dy)};
 }
 
-// Unsigned turning angle in degrees at a vertex, from the edge back to the
-// previous point and the edge on to the next one. The cosine is not clamped:
-// a zero-length edge (0 / 0) or a cosine that rounds outside [-1, 1] gives
-// NaN, and every caller compares so that NaN never wins and never fails.
-inline double turningDegrees(const Edge &back, const Edge &forward) {
-  const double cosine =
-      (back.dx * forward.dx + back.dy * forward.dy) / (back.length * forward.length);
-  const double radians = halfTurn - portableAcos(cosine);
+// The cosine of the angle at a vertex between the edge back to the previous
+// point and the edge on to the next one. It is not clamped: a zero-length
+// edge (0 / 0) gives NaN, and a straight or doubling-back vertex can give a
+// value just outside [-1, 1], whose arc cosine is NaN too.
+inline double turningCosine(const Edge &back, const Edge &forward) {
+  return (back.dx * forward.dx + back.dy * forward.dy) / (back.length * forward.length);
+}
+
+// The unsigned turning angle in degrees for a given arc cosine of that
+// cosine. For any arc cosine in [0, pi] it is positive, since pi < halfTurn.
+inline double turningDegreesFromAcos(double arcCosine) {
+  const double radians = halfTurn - arcCosine;
   return radians * degreesPerHalfTurn * inverseHalfTurn;
+}
+
+// Unsigned turning angle in degrees at a vertex, NaN where the cosine is, and
+// every caller compares so that NaN never wins and never fails.
+inline double turningDegrees(const Edge &back, const Edge &forward) {
+  return turningDegreesFromAcos(portableAcos(turningCosine(back, forward)));
 }
 
 // Whether the path a -> b -> c bends counter-clockwise on the image (x right,

@@ -67,20 +67,23 @@ class QuadrilateralTest : public ::testing::TestWithParam<QuadCase> {};
 
 TEST_P(QuadrilateralTest, DecidesAndReportsTheSense) {
   const QuadCase &c = GetParam();
-  Shape shape;
-  shape.points = c.points;
-  shape.perimeter = test::loopLength(c.points);
-  shape.name = "Objeto";
-  shape.reversed = !c.reversed;
-  const bool passes = isQuadrilateral(shape);
-  ASSERT_EQ(passes, c.passes) << test::Printed{c.points};
-  EXPECT_EQ(shape.points, c.points);
-  if (passes) {
-    EXPECT_EQ(shape.reversed, c.reversed);
-    EXPECT_EQ(shape.name, "Quadrilatero");
-  } else {
-    EXPECT_EQ(shape.reversed, !c.reversed);
-    EXPECT_EQ(shape.name, "Objeto");
+  // The library's test and the exact walk it falls back on.
+  for (bool (*test)(Shape &) : {isQuadrilateral, exactQuadrilateralTest}) {
+    Shape shape;
+    shape.points = c.points;
+    shape.perimeter = test::loopLength(c.points);
+    shape.name = "Objeto";
+    shape.reversed = !c.reversed;
+    const bool passes = test(shape);
+    ASSERT_EQ(passes, c.passes) << test::Printed{c.points};
+    EXPECT_EQ(shape.points, c.points);
+    if (passes) {
+      EXPECT_EQ(shape.reversed, c.reversed);
+      EXPECT_EQ(shape.name, "Quadrilatero");
+    } else {
+      EXPECT_EQ(shape.reversed, !c.reversed);
+      EXPECT_EQ(shape.name, "Objeto");
+    }
   }
 }
 
