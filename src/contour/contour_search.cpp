@@ -11,6 +11,13 @@ namespace {
 
 constexpr int borderWidth = 2;
 
+// The library's loop measurement. Its answer depends on the loop's points
+// alone, which lets a search skip loops it has already had refused.
+struct LibraryMeasure {
+  static constexpr bool answersByPointsAlone = true;
+  bool operator()(Shape &shape) const { return acceptLoop(shape); }
+};
+
 }  // namespace
 
 void copyWithBorder(ConstImageBuffer edges, ImageBuffer trace, int width, int height,
@@ -47,17 +54,17 @@ void copyWithBorder(ConstImageBuffer edges, ImageBuffer trace, int width, int he
 
 void findShapes(ConstImageBuffer edges, ImageBuffer trace, ShapeList &shapes, int width,
                 int height) {
-  findShapesWith(edges, trace, shapes, width, height, acceptLoop);
+  findShapesWith(edges, trace, shapes, width, height, LibraryMeasure{});
 }
 
 void findShapesInTrace(ImageBuffer trace, const PointList &seeds, ShapeList &shapes, int width,
                        ContourWorkspace &ws, std::size_t enough) {
-  searchSeedsWith(trace, seeds, shapes, width, ws, acceptLoop, enough);
+  searchSeedsWith(trace, seeds, shapes, width, ws, LibraryMeasure{}, enough);
 }
 
 void traceContour(Point seed, ImageBuffer trace, ShapeList &shapes, int width, int /*height*/) {
   ContourWorkspace ws;
-  traceContourWith(seed, trace, shapes, width, ws, acceptLoop);
+  traceContourWith(seed, trace, shapes, width, ws, LibraryMeasure{});
 }
 
 }  // namespace ostrel

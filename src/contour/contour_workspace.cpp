@@ -49,7 +49,7 @@ void pushPending(ContourWorkspace &ws, Point point, PathId path) {
   if (ws.pending.size() >= static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()))
     throw std::bad_alloc();
   std::int32_t &top = indexSlot(ws.topAtPoint, point);
-  ws.pending.push_back({point, path, top});
+  ws.pending.push_back({point, path, top, 0});
   top = static_cast<std::int32_t>(ws.pending.size() - 1);
 }
 
@@ -78,6 +78,14 @@ void findPendingAt(ContourWorkspace &ws, Point p) {
        k = ws.pending[static_cast<std::size_t>(k)].lowerSamePoint)
     ws.matches.push_back(k);
   std::reverse(ws.matches.begin(), ws.matches.end());
+}
+
+std::int32_t lowestPendingAt(const ContourWorkspace &ws, Point p) {
+  std::int32_t k = findIndex(ws.topAtPoint, p);
+  if (k == noEntry) return noEntry;
+  while (ws.pending[static_cast<std::size_t>(k)].lowerSamePoint != noEntry)
+    k = ws.pending[static_cast<std::size_t>(k)].lowerSamePoint;
+  return k;
 }
 
 void pushSurvivors(ContourWorkspace &ws, PathId path, ImageBuffer trace, int width) {

@@ -21,6 +21,7 @@ struct PendingEntry {
   Point point;
   PathId path;
   std::int32_t lowerSamePoint;  // the next entry down the stack at `point`, or noEntry
+  std::uint64_t triedIn;        // the last closing round that tried this point's loop, or 0
 };
 
 struct ContourWorkspace {
@@ -34,6 +35,7 @@ struct ContourWorkspace {
   std::vector<std::int32_t> matches;  // entries at one contact, bottom first
   Shape shape;                        // the record that measurement fills, one per search
   ShapeList spare;                    // shapes of earlier frames, kept for their storage
+  std::uint64_t closing = 0;          // counts the closing rounds, never repeats
 };
 
 // Appends a copy of ws.shape to `shapes`, in the storage of a spare shape
@@ -57,6 +59,9 @@ void exploreVertex(ContourWorkspace &ws, Point p, ImageBuffer trace, int width);
 // Fills `matches` with the stack positions of the pending entries at `p`,
 // from the bottom of the stack up.
 void findPendingAt(ContourWorkspace &ws, Point p);
+
+// The stack position of the lowest pending entry at `p`, or noEntry.
+std::int32_t lowestPendingAt(const ContourWorkspace &ws, Point p);
 
 // Marks every survivor pending and pushes it with the path `path`; the last
 // survivor ends on top.

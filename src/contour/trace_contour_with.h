@@ -1,24 +1,51 @@
 // The contour search with the loop measurement as a parameter, so that the
-// loops a search closes can be observed; the library passes acceptLoop.
+// loops a search closes can be observed; the library passes a measurement built on acceptLoop.
 #pragma once
+
+#include <type_traits>
 
 #include "api/records.h"
 #include "contour/contour_workspace.h"
 
 namespace ostrel {
 
+// A measurement whose answer depends on the loop's points alone declares
+// `answersByPointsAlone`. The library's does; the observers of tests do not.
+template <class Measure>
+concept AnswersByPointsAlone = std::remove_cvref_t<Measure>::answersByPointsAlone;
+
 // Tries the loops that the exploration just made touch: each contact in
 // order, and for each contact the pending entries at its point from the
 // bottom of the stack up. Returns true once `measure` accepts one; the shape
 // record then holds it.
+//
+// Every entry at one point was pushed by the same expansion, so all of them
+// carry the same path and close the same loop, and a contact met twice
+// closes it again. A measurement that answers by the points alone would
+// refuse each repeat as it refused the first, so it is asked once per
+// distinct point; an accepted loop is the one the lowest entry closes, as
+// before.
 template <class Measure>
 bool closeLoops(ContourWorkspace &ws, PathId current, Measure &measure) {
-  for (Point h : ws.contacts) {
-    findPendingAt(ws, h);
-    for (std::int32_t k : ws.matches) {
-      assembleLoop(ws.paths, current, h, ws.pending[static_cast<std::size_t>(k)].path,
-                   ws.shape.points);
+  if constexpr (AnswersByPointsAlone<Measure>) {
+    ++ws.closing;
+    for (Point h : ws.contacts) {
+      const std::int32_t k = lowestPendingAt(ws, h);
+      if (k == noEntry) continue;
+      PendingEntry &entry = ws.pending[static_cast<std::size_t>(k)];
+      if (entry.triedIn == ws.closing) continue;
+      entry.triedIn = ws.closing;
+      assembleLoop(ws.paths, current, h, entry.path, ws.shape.points);
       if (measure(ws.shape)) return true;
+    }
+  } else {
+    for (Point h : ws.contacts) {
+      findPendingAt(ws, h);
+      for (std::int32_t k : ws.matches) {
+        assembleLoop(ws.paths, current, h, ws.pending[static_cast<std::size_t>(k)].path,
+                     ws.shape.points);
+        if (measure(ws.shape)) return true;
+      }
     }
   }
   return false;

@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <new>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "contour/edge_maps.h"
 #include "contour/reference_contour.h"
@@ -277,6 +281,60 @@ TEST(ContourSearch, MatchesPlainSearchOnGeneratedMaps) {
   // Both the closing and the accepting paths ran, with real measurement too.
   EXPECT_GT(loopsSeen, 1000);
   EXPECT_GT(measuredShapes, 20) << measuredShapes;
+}
+
+// A recorder for measurements that answer by the loop's points alone, which
+// the search may ask once per distinct loop.
+struct PointsOnlyRecorder {
+  static constexpr bool answersByPointsAlone = true;
+  bool (*decide)(Shape &);
+  std::vector<PointList> *loops;
+  bool operator()(Shape &shape) {
+    loops->push_back(shape.points);
+    return decide(shape);
+  }
+};
+
+// True when `part` is `whole` with some elements left out, order kept.
+bool isSubsequence(const std::vector<PointList> &part, const std::vector<PointList> &whole) {
+  std::size_t j = 0;
+  for (const PointList &loop : part) {
+    while (j < whole.size() && whole[j] != loop) ++j;
+    if (j == whole.size()) return false;
+    ++j;
+  }
+  return true;
+}
+
+TEST(ContourSearch, MeasurementByPointsAloneIsAskedOncePerDistinctLoop) {
+  const std::pair<const char *, bool (*)(Shape &)> decisions[] = {
+      {"reject", rejectAll}, {"some", acceptSome}, {"measure", measureShape}};
+  std::size_t asked = 0, offered = 0;
+  for (const test::NamedMap &named : test::generatedMaps()) {
+    for (const auto &[name, decide] : decisions) {
+      const std::string what = named.name + " " + name;
+      SearchResult fast;
+      fast.trace = Image(named.map.width, named.map.height, 77);
+      findShapesWith(named.map.data(), fast.trace.data(), fast.shapes, named.map.width,
+                     named.map.height, PointsOnlyRecorder{decide, &fast.loops});
+      SearchResult slow;
+      slow.trace = Image(named.map.width, named.map.height, 77);
+      LoopRecorder recorder{decide, {}};
+      reference::findShapes(named.map.data(), slow.trace.data(), slow.shapes, named.map.width,
+                            named.map.height, std::ref(recorder));
+      ASSERT_EQ(fast.trace.bytes, slow.trace.bytes) << what;
+      expectSameShapes(fast.shapes, slow.shapes, what);
+      // Only repeats are left out: every loop the plain search offers is
+      // still asked about, in the same order.
+      ASSERT_TRUE(isSubsequence(fast.loops, recorder.loops)) << what;
+      for (const PointList &loop : recorder.loops)
+        ASSERT_NE(std::find(fast.loops.begin(), fast.loops.end(), loop), fast.loops.end()) << what;
+      asked += fast.loops.size();
+      offered += recorder.loops.size();
+    }
+  }
+  // The maps do close repeated loops, so the check above saw some skipped.
+  EXPECT_LT(asked, offered);
 }
 
 TEST(ContourSearch, FrameAbandonedMidSearchDoesNotAffectTheNext) {
