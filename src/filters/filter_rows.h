@@ -87,6 +87,23 @@ constexpr bool kernelIsTapsLessCross() {
 }
 static_assert(kernelIsTapsLessCross());
 
+// The vector smoothing divides a sum s of up to 255 * 273 = 69615, one bit
+// more than 16, by 273 from its rounded-up half h = (s + 1) / 2, the largest
+// half that 16-bit lanes keep: (h * 480) >> 16 is s / 273 or one less, so one
+// comparison of the remainder with 273 settles it.
+constexpr int largestSmoothingSum = 255 * gaussianKernelSum;
+constexpr int halfSumMultiplier = 480;
+
+constexpr bool halfSumQuotientIsAtMostOneLow() {
+  for (int s = 0; s <= largestSmoothingSum; ++s) {
+    const int estimate = ((s + 1) / 2 * halfSumMultiplier) >> 16;
+    const int exact = s / gaussianKernelSum;
+    if (estimate != exact && estimate != exact - 1) return false;
+  }
+  return true;
+}
+static_assert(halfSumQuotientIsAtMostOneLow());
+
 // The edge direction in integers. Among gradients with |gx|, |gy| <= 1020
 // (the largest a 3 x 3 Sobel of bytes gives), the direction angle is below
 // 22.5 degrees (or at least 157.5) exactly when |gy| * 1393 <= |gx| * 577,

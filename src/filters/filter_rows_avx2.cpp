@@ -190,11 +190,10 @@ inline void verticalSums(const __m256i g[5], __m256i &column, __m256i &side, __m
 
 inline __m256i divideSumBy273(__m256i a, __m256i b) {
   const __m256i half = _mm256_avg_epu16(a, b);
-  __m256i q = _mm256_mulhi_epu16(half, splat16(480));
+  const __m256i q = _mm256_mulhi_epu16(half, splat16(halfSumMultiplier));
   const __m256i rest =
-      _mm256_sub_epi16(_mm256_add_epi16(a, b), _mm256_mullo_epi16(q, splat16(273)));
-  q = _mm256_sub_epi16(q, _mm256_cmpgt_epi16(rest, splat16(272)));
-  return _mm256_add_epi16(q, _mm256_cmpgt_epi16(_mm256_setzero_si256(), rest));
+      _mm256_sub_epi16(_mm256_add_epi16(a, b), _mm256_mullo_epi16(q, splat16(gaussianKernelSum)));
+  return _mm256_sub_epi16(q, _mm256_cmpgt_epi16(rest, splat16(gaussianKernelSum - 1)));
 }
 
 // ---- gradient ----------------------------------------------------------------

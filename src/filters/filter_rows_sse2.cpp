@@ -114,15 +114,15 @@ inline void verticalSums(const __m128i g[5], __m128i &column, __m128i &side, __m
       _mm_slli_epi16(upDown, 1));
 }
 
-// (a + b) / 273 for a + b <= 69615, which overflows 16 bits: the rounded-up
-// half of the sum (pavgw keeps the 17th bit) gives a quotient at most 1 off,
-// and the remainder, exact modulo 2^16 and small, corrects it.
+// (a + b) / 273 for a + b <= 69615, which overflows 16 bits: pavgw gives the
+// rounded-up half of the sum (see halfSumMultiplier), and the remainder of the
+// estimate, exact modulo 2^16 and below 2 * 273, corrects it.
 inline __m128i divideSumBy273(__m128i a, __m128i b) {
   const __m128i half = _mm_avg_epu16(a, b);
-  __m128i q = _mm_mulhi_epu16(half, splat16(480));
-  const __m128i rest = _mm_sub_epi16(_mm_add_epi16(a, b), _mm_mullo_epi16(q, splat16(273)));
-  q = _mm_sub_epi16(q, _mm_cmpgt_epi16(rest, splat16(272)));
-  return _mm_add_epi16(q, _mm_cmplt_epi16(rest, _mm_setzero_si128()));
+  const __m128i q = _mm_mulhi_epu16(half, splat16(halfSumMultiplier));
+  const __m128i rest =
+      _mm_sub_epi16(_mm_add_epi16(a, b), _mm_mullo_epi16(q, splat16(gaussianKernelSum)));
+  return _mm_sub_epi16(q, _mm_cmpgt_epi16(rest, splat16(gaussianKernelSum - 1)));
 }
 
 // ---- gradient ----------------------------------------------------------------
