@@ -14,8 +14,10 @@ constexpr std::uint8_t markPending = 2;
 }  // namespace
 
 void beginSearch(ContourWorkspace &ws) {
+  // Only the entries left on the stack (of the last search, also one that a
+  // failure cut short) still have their positions in the index.
+  for (const PendingEntry &entry : ws.pending) forgetPoint(ws.topAtPoint, entry.point);
   ws.pending.clear();
-  clearIndex(ws.topAtPoint);
   ws.paths.nodes.clear();
   ws.shape.points.clear();
   ws.shape.perimeter = 0.0;

@@ -24,7 +24,6 @@ void prepareIndex(PointIndex &index, int width) {
   if (index.width == width) return;
   index.width = width;
   std::fill(index.values.begin(), index.values.end(), noEntry);
-  index.used.clear();
 }
 
 std::int32_t findIndex(const PointIndex &index, Point p) {
@@ -35,14 +34,12 @@ std::int32_t findIndex(const PointIndex &index, Point p) {
 std::int32_t &indexSlot(PointIndex &index, Point p) {
   const std::size_t slot = slotOf(index, p);
   if (slot >= index.values.size()) growTo(index, slot);
-  std::int32_t &value = index.values[slot];
-  if (value == noEntry) index.used.push_back(static_cast<std::uint32_t>(slot));
-  return value;
+  return index.values[slot];
 }
 
-void clearIndex(PointIndex &index) {
-  for (std::uint32_t slot : index.used) index.values[slot] = noEntry;
-  index.used.clear();
+void forgetPoint(PointIndex &index, Point p) {
+  const std::size_t slot = slotOf(index, p);
+  if (slot < index.values.size()) index.values[slot] = noEntry;
 }
 
 }  // namespace ostrel

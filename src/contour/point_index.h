@@ -3,9 +3,9 @@
 // the whole stack. One slot per pixel, addressed by position: a search
 // pushes and pops entries at a high rate on busy frames, and a direct slot
 // costs one memory access where hashing cost several. The slots grow with
-// the rows that searches reach and are kept from frame to frame; clearIndex
-// resets only the slots used since the last clear, so many small searches
-// in one frame do not pay for the largest one.
+// the rows that searches reach and are kept from frame to frame. The owner
+// forgets each position it stored when it is done with it, so the slots
+// never need a full clear.
 #pragma once
 
 #include <cstdint>
@@ -19,7 +19,6 @@ constexpr std::int32_t noEntry = -1;
 
 struct PointIndex {
   std::vector<std::int32_t> values;  // noEntry where nothing is stored
-  std::vector<std::uint32_t> used;   // slots written since the last clear
   int width = 0;                     // row length of the slot layout
 };
 
@@ -34,6 +33,7 @@ std::int32_t findIndex(const PointIndex &index, Point p);
 // reference stays valid until the next call of indexSlot.
 std::int32_t &indexSlot(PointIndex &index, Point p);
 
-void clearIndex(PointIndex &index);
+// Stores noEntry for `p`.
+void forgetPoint(PointIndex &index, Point p);
 
 }  // namespace ostrel
