@@ -64,6 +64,17 @@ PendingEntry popPending(ContourWorkspace &ws) {
   return entry;
 }
 
+bool isSpent(ConstImageBuffer trace, Point p, int width) {
+  // A consumed pixel was entered once, which cleared all three of its
+  // bytes, so entering it again writes what is already there.
+  const std::size_t centre = pixelOffset(pointX(p), pointY(p), width);
+  const std::size_t row = static_cast<std::size_t>(width) * 3;
+  const std::uint8_t *above = trace + centre - row, *middle = trace + centre,
+                     *below = trace + centre + row;
+  return (above[-3] | above[0] | above[3] | middle[-3] | middle[0] | middle[3] | below[-3] |
+          below[0] | below[3]) == 0;
+}
+
 void exploreVertex(ContourWorkspace &ws, Point p, ImageBuffer trace, int width) {
   ws.frontier.clear();
   ws.contacts.clear();

@@ -51,6 +51,11 @@ void beginSearch(ContourWorkspace &ws);
 void pushPending(ContourWorkspace &ws, Point point, PathId path);
 PendingEntry popPending(ContourWorkspace &ws);
 
+// Whether `p` and its eight neighbours are all consumed (0), so that an
+// exploration from `p` would find nothing and leave the trace buffer as it
+// is.
+bool isSpent(ConstImageBuffer trace, Point p, int width);
+
 // Explores from vertex `p`, consuming what the follower enters, and keeps in
 // `survivors` the frontier points that are still set afterwards, in
 // frontier order with repeats.

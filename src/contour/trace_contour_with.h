@@ -61,6 +61,11 @@ void traceContourWith(Point seed, ImageBuffer trace, ShapeList &shapes, int widt
   pushPending(ws, seed, emptyPath);
   while (!ws.pending.empty()) {
     const PendingEntry entry = popPending(ws);
+    // Most pending vertices of a busy frame are consumed by other
+    // explorations before their turn comes. Exploring such a vertex again
+    // finds nothing when its neighbours are consumed too, and changes
+    // nothing: no run, no contact, no mark, and a path no one extends.
+    if (isSpent(trace, entry.point, width)) continue;
     exploreVertex(ws, entry.point, trace, width);
     const PathId current = extendPath(ws.paths, entry.path, entry.point);
     if (closeLoops(ws, current, measure)) {
