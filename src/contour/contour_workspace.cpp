@@ -109,3 +109,20 @@ void pushSurvivors(ContourWorkspace &ws, PathId path, ImageBuffer trace, int wid
 }
 
 }  // namespace ostrel
+
+namespace ostrel {
+
+void pushLastOfEachSurvivor(ContourWorkspace &ws, PathId path, ImageBuffer trace, int width) {
+  // Every survivor is an edge pixel (255) until marked here, so a pending
+  // mark met on the way back is that of a later copy.
+  ws.lastCopies.clear();
+  for (auto s = ws.survivors.rbegin(); s != ws.survivors.rend(); ++s) {
+    std::uint8_t &mark = trace[pixelOffset(pointX(*s), pointY(*s), width)];
+    if (mark == markPending) continue;
+    mark = markPending;
+    ws.lastCopies.push_back(*s);
+  }
+  for (auto s = ws.lastCopies.rbegin(); s != ws.lastCopies.rend(); ++s) pushPending(ws, *s, path);
+}
+
+}  // namespace ostrel

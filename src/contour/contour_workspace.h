@@ -32,6 +32,7 @@ struct ContourWorkspace {
   PointList frontier;                 // filled by the follower for one expansion
   PointList contacts;
   PointList survivors;                // frontier points still set after the exploration
+  PointList lastCopies;               // survivors without their earlier copies, last first
   std::vector<std::int32_t> matches;  // entries at one contact, bottom first
   Shape shape;                        // the record that measurement fills, one per search
   ShapeList spare;                    // shapes of earlier frames, kept for their storage
@@ -71,5 +72,13 @@ std::int32_t lowestPendingAt(const ContourWorkspace &ws, Point p);
 // Marks every survivor pending and pushes it with the path `path`; the last
 // survivor ends on top.
 void pushSurvivors(ContourWorkspace &ws, PathId path, ImageBuffer trace, int width);
+
+// The same for a search whose measurement answers by the points alone, with
+// one entry per point: the last copy of each survivor is pushed, in the order
+// of those copies. Every copy carries the same path and closes the same
+// loops, and once the topmost copy has been expanded (or passed over), the
+// point and its neighbours are consumed, so the lower copies would only ever
+// be passed over.
+void pushLastOfEachSurvivor(ContourWorkspace &ws, PathId path, ImageBuffer trace, int width);
 
 }  // namespace ostrel

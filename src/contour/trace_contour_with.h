@@ -72,7 +72,11 @@ void traceContourWith(Point seed, ImageBuffer trace, ShapeList &shapes, int widt
       appendShape(ws, shapes);
       return;
     }
-    pushSurvivors(ws, current, trace, width);
+    if constexpr (AnswersByPointsAlone<Measure>) {
+      pushLastOfEachSurvivor(ws, current, trace, width);
+    } else {
+      pushSurvivors(ws, current, trace, width);
+    }
   }
 }
 
