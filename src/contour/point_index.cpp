@@ -10,12 +10,14 @@ std::size_t slotOf(const PointIndex &index, Point p) {
   return static_cast<std::size_t>(pointY(p)) * static_cast<std::size_t>(index.width) + pointX(p);
 }
 
-// Room for the rows up to the one holding `slot`, at least doubling so that
-// a frame reaching ever lower rows grows its slots a few times only.
+// Room for the rows up to the one holding `slot`, and a quarter more (at
+// least 64 rows), so that a frame reaching ever lower rows grows its slots a
+// few times only and never holds much more than its own rows.
 void growTo(PointIndex &index, std::size_t slot) {
   const std::size_t row = static_cast<std::size_t>(index.width);
-  const std::size_t needed = (slot / row + 1) * row;
-  index.values.resize(std::max(needed, 2 * index.values.size()), noEntry);
+  const std::size_t rows = index.values.size() / row;
+  const std::size_t needed = slot / row + 1;
+  index.values.resize(std::max(needed, rows + rows / 4 + 64) * row, noEntry);
 }
 
 }  // namespace
