@@ -185,17 +185,11 @@ Dd atanOfUnit(Dd t) {
   return add(atanSixtyFourths[k], multiply(u, sum));
 }
 
-// The same angle from a shorter evaluation, correct to about 2^-66 of its
-// size: the first series term and the table entry in both halves, the
-// cubic and higher terms (below 2^-14 of the angle) in plain doubles.
-Dd quickAtanOfUnit(Dd t) {
-  const int k = static_cast<int>(t.hi * 64.0 + 0.5);
-  const double c = k / 64.0;
-  // t.hi - c is exact: both lie within a factor of two of each other.
-  const Dd numerator = twoSum(t.hi - c, t.lo);
-  const Dd product = twoProduct(t.hi, c);
-  Dd denominator = twoSum(1.0, product.hi);
-  denominator.lo += product.lo + t.lo * c;
+// atan(k / 64) + atan(numerator / denominator) from a shorter evaluation,
+// correct to about 2^-66 of its size when the quotient is at most 1/128: the
+// first series term and the table entry in both halves, the cubic and
+// higher terms (below 2^-14 of the angle) in plain doubles.
+Dd quickAtanNear(int k, Dd numerator, Dd denominator) {
   const double uHi = numerator.hi / denominator.hi;
   const Dd back = twoProduct(uHi, denominator.hi);
   const double uLo =
@@ -209,6 +203,31 @@ Dd quickAtanOfUnit(Dd t) {
                           s * (-series.tail[5] + s * (series.tail[6] - s * series.tail[7]))))));
   const Dd head = twoSum(atanSixtyFourths[k].hi, uHi);
   return fastTwoSum(head.hi, head.lo + (atanSixtyFourths[k].lo + (uLo + uHi * higher)));
+}
+
+// atan(t) for 0 <= t <= about 1 by the quick evaluation: the remaining
+// angle atan((t - c) / (1 + t c)) next to the nearest c = k / 64.
+Dd quickAtanOfUnit(Dd t) {
+  const int k = static_cast<int>(t.hi * 64.0 + 0.5);
+  const double c = k / 64.0;
+  // t.hi - c is exact: both lie within a factor of two of each other.
+  const Dd numerator = twoSum(t.hi - c, t.lo);
+  const Dd product = twoProduct(t.hi, c);
+  Dd denominator = twoSum(1.0, product.hi);
+  denominator.lo += product.lo + t.lo * c;
+  return quickAtanNear(k, numerator, denominator);
+}
+
+// atan(1 / t) for t > 1 by the quick evaluation, without forming 1 / t: next
+// to the nearest c = k / 64, the remaining angle atan((1/t - c) / (1 + c/t))
+// is atan((1 - c t) / (t + c)), whose parts are exact or nearly so.
+Dd quickAtanOfReciprocal(double t) {
+  const int k = static_cast<int>(64.0 / t + 0.5);
+  const double c = k / 64.0;
+  const Dd product = twoProduct(c, t);
+  Dd numerator = twoSum(1.0, -product.hi);
+  numerator.lo -= product.lo;
+  return quickAtanNear(k, numerator, twoSum(t, c));
 }
 
 enum class Evaluation { quick, full };
@@ -262,7 +281,9 @@ double atanValue(double x, Evaluation first) {
   if (t < tinyArgument) return x;
   double result;
   if (first != Evaluation::quick ||
-      !roundsUnambiguously(atanOfNonNegative({t, 0.0}, Evaluation::quick), result)) {
+      !roundsUnambiguously(
+          t <= 1.0 ? quickAtanOfUnit({t, 0.0}) : add(halfPi, negate(quickAtanOfReciprocal(t))),
+          result)) {
     result = rounded(atanOfNonNegative({t, 0.0}, Evaluation::full));
   }
   return std::copysign(result, x);
