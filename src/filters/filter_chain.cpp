@@ -115,18 +115,33 @@ class FusedChain {
 
   // Rows 1 and height - 2 and columns 1 and width - 2 of the smoothed image
   // are the never-written frame of buffers.smooth; the gradient reads them.
+  // From the third smoothed row on, the smoothing also makes the vertical
+  // sums of the gradient of the row above, which is next in the step.
   void smoothRow(int y) {
     if (y < 1 || y > height_ - 2) return;
     std::uint8_t *out = smooth(y);
     if (y == 1 || y == height_ - 2) return copyByteZero(buffers_.smooth, y, width_, out);
     const std::uint8_t *g[5] = {gray(y - 2), gray(y - 1), gray(y), gray(y + 1), gray(y + 2)};
-    Rows::smooth(g, out, temps_, width_);
+    const bool sums = y >= 3;
+    if (sums) {
+      const std::uint8_t *above[2] = {smooth(y - 2), smooth(y - 1)};
+      Rows::smoothAndSums(g, out, above, temps_, width_);
+    } else {
+      Rows::smooth(g, out, temps_, width_);
+    }
     out[1] = frameColumns_[2 * toSize(y)];
     out[width_ - 2] = frameColumns_[2 * toSize(y) + 1];
+    if (!sums) return;
+    // The two columns of the never-written frame.
+    const std::uint8_t *s[3] = {smooth(y - 2), smooth(y - 1), out};
+    sobelSumsAt(s, temps_, 1);
+    sobelSumsAt(s, temps_, width_ - 2);
+    sumsRow_ = y - 1;
   }
 
   void gradientRow(int y) {
     if (y < 2 || y > height_ - 3) return;
+    if (sumsRow_ == y) return Rows::gradientFromSums(magnitude(y), pair(y), temps_, width_);
     const std::uint8_t *s[3] = {smooth(y - 1), smooth(y), smooth(y + 1)};
     Rows::gradient(s, magnitude(y), pair(y), temps_, width_);
   }
@@ -186,6 +201,7 @@ class FusedChain {
   int words_ = bitWords(width_);
   FilterRows &rows_;
   std::uint8_t *frameColumns_ = nullptr;
+  int sumsRow_ = -1;  // the gradient row whose vertical sums the temporaries hold
   bool edgeAny_[ring] = {};
   bool dilatedAny_[ring] = {};
   ImageBuffer out_;

@@ -135,6 +135,13 @@ struct RowTemps {
   std::int16_t *sobelY;      // gradient: upper minus lower row
 };
 
+// The gradient's vertical sums at column x of three smoothed rows: the 1-2-1
+// sum down the column, and the upper minus the lower row.
+inline void sobelSumsAt(const std::uint8_t *const s[3], const RowTemps &t, int x) {
+  t.sobelX[x] = static_cast<std::int16_t>(s[0][x] + 2 * s[1][x] + s[2][x]);
+  t.sobelY[x] = static_cast<std::int16_t>(s[0][x] - s[2][x]);
+}
+
 // The kernels, as static functions so that the chain can be instantiated for
 // each set. Ranges are inclusive; rows are indexed by column.
 struct ScalarRows {
@@ -150,6 +157,16 @@ struct ScalarRows {
   // an edge whichever pair it is compared with, so edge() ignores it there.
   static void gradient(const std::uint8_t *const s[3], std::uint8_t *magnitude, std::uint8_t *pair,
                        const RowTemps &t, int width);
+  // The two steps of gradient, so that the first can run beside the
+  // smoothing of the row below: smoothAndSums is smooth, and also fills
+  // t.sobelX and t.sobelY for 2 <= x <= width - 3 with the vertical sums of
+  // the row above the smoothed one (above[0] two rows up, above[1] one row
+  // up, the smoothed row below); gradientFromSums is gradient from sums filled
+  // for 1 <= x <= width - 2 (sobelSumsAt fills single columns).
+  static void smoothAndSums(const std::uint8_t *const g[5], std::uint8_t *out,
+                            const std::uint8_t *const above[2], const RowTemps &t, int width);
+  static void gradientFromSums(std::uint8_t *magnitude, std::uint8_t *pair, const RowTemps &t,
+                               int width);
   // out[x] = edge value (0 or 255) of the middle row, for 3 <= x <= width - 4,
   // and 0 in the three columns at each end; m are magnitude rows, s smoothed
   // rows; width >= 7. Returns whether any pixel of the row is an edge.
@@ -168,6 +185,10 @@ struct Sse2Rows {
                      int width);
   static void gradient(const std::uint8_t *const s[3], std::uint8_t *magnitude, std::uint8_t *pair,
                        const RowTemps &t, int width);
+  static void smoothAndSums(const std::uint8_t *const g[5], std::uint8_t *out,
+                            const std::uint8_t *const above[2], const RowTemps &t, int width);
+  static void gradientFromSums(std::uint8_t *magnitude, std::uint8_t *pair, const RowTemps &t,
+                               int width);
   static bool edge(const std::uint8_t *const m[3], const std::uint8_t *pair,
                    const std::uint8_t *const s[3], std::uint8_t *out, int width);
   static void pack(const std::uint8_t *plane, BitWord *bits, int width);
@@ -182,6 +203,10 @@ struct Avx2Rows {
                      int width);
   static void gradient(const std::uint8_t *const s[3], std::uint8_t *magnitude, std::uint8_t *pair,
                        const RowTemps &t, int width);
+  static void smoothAndSums(const std::uint8_t *const g[5], std::uint8_t *out,
+                            const std::uint8_t *const above[2], const RowTemps &t, int width);
+  static void gradientFromSums(std::uint8_t *magnitude, std::uint8_t *pair, const RowTemps &t,
+                               int width);
   static bool edge(const std::uint8_t *const m[3], const std::uint8_t *pair,
                    const std::uint8_t *const s[3], std::uint8_t *out, int width);
   static void pack(const std::uint8_t *plane, BitWord *bits, int width);

@@ -237,9 +237,10 @@ void Avx2Rows::gray(const std::uint8_t *rgb, std::uint8_t *out, int width) {
   open.settle(rgb, out);
 }
 
-void Avx2Rows::smooth(const std::uint8_t *const g[5], std::uint8_t *out, const RowTemps &t,
-                      int width) {
-  if (width < 36) return Sse2Rows::smooth(g, out, t, width);
+namespace {
+
+// The vertical pass of the smoothing: the tap sums of every column.
+void smoothingColumns(const std::uint8_t *const g[5], const RowTemps &t, int width) {
   // Local copies: the vector stores may alias anything, and would make the
   // compiler reload every pointer after each of them.
   const std::uint8_t *const g0 = g[0], *const g1 = g[1], *const g2 = g[2], *const g3 = g[3],
@@ -254,27 +255,67 @@ void Avx2Rows::smooth(const std::uint8_t *const g[5], std::uint8_t *out, const R
     store32(side + x, sd);
     store32(centre + x, ct);
   });
-  auto smoothed16 = [&](int x) {
-    const __m256i around =
-        _mm256_add_epi16(_mm256_add_epi16(load32(column + x - 2), load32(column + x + 2)),
-                         _mm256_add_epi16(load32(side + x - 1), load32(side + x + 1)));
-    return divideSumBy273(around, load32(centre + x));
-  };
-  coverColumns<32>(2, width - 3,
-                   [&](int x) { store32(out + x, narrow(smoothed16(x), smoothed16(x + 16))); });
+}
+
+// The smoothed values of columns x..x + 15, from the tap sums.
+inline __m256i smoothed16(const RowTemps &t, int x) {
+  const __m256i around =
+      _mm256_add_epi16(_mm256_add_epi16(load32(t.columnSum + x - 2), load32(t.columnSum + x + 2)),
+                       _mm256_add_epi16(load32(t.sideSum + x - 1), load32(t.sideSum + x + 1)));
+  return divideSumBy273(around, load32(t.centreSum + x));
+}
+
+// The gradient's vertical sums of 16 columns at x from the rows above
+// (bytes) and the row below (16-bit lanes).
+inline void sobelSums16(const std::uint8_t *up, const std::uint8_t *mid, __m256i down,
+                        std::int16_t *sobelX, std::int16_t *sobelY, int x) {
+  const __m256i u = widen(up + x), m = widen(mid + x);
+  store32(sobelX + x, _mm256_add_epi16(_mm256_add_epi16(u, down), _mm256_slli_epi16(m, 1)));
+  store32(sobelY + x, _mm256_sub_epi16(u, down));
+}
+
+}  // namespace
+
+void Avx2Rows::smooth(const std::uint8_t *const g[5], std::uint8_t *out, const RowTemps &temps,
+                      int width) {
+  if (width < 36) return Sse2Rows::smooth(g, out, temps, width);
+  smoothingColumns(g, temps, width);
+  const RowTemps t = temps;  // a local copy, as in smoothingColumns
+  coverColumns<32>(2, width - 3, [&](int x) {
+    store32(out + x, narrow(smoothed16(t, x), smoothed16(t, x + 16)));
+  });
+}
+
+void Avx2Rows::smoothAndSums(const std::uint8_t *const g[5], std::uint8_t *out,
+                             const std::uint8_t *const above[2], const RowTemps &temps, int width) {
+  if (width < 36) return Sse2Rows::smoothAndSums(g, out, above, temps, width);
+  smoothingColumns(g, temps, width);
+  // The smoothed values go to the gradient's sums while still in lanes.
+  const RowTemps t = temps;
+  const std::uint8_t *const up = above[0], *const mid = above[1];
+  coverColumns<32>(2, width - 3, [&](int x) {
+    const __m256i a = smoothed16(t, x), b = smoothed16(t, x + 16);
+    sobelSums16(up, mid, a, t.sobelX, t.sobelY, x);
+    sobelSums16(up, mid, b, t.sobelX, t.sobelY, x + 16);
+    store32(out + x, narrow(a, b));
+  });
 }
 
 void Avx2Rows::gradient(const std::uint8_t *const s[3], std::uint8_t *magnitude, std::uint8_t *pair,
                         const RowTemps &t, int width) {
   if (width < 36) return Sse2Rows::gradient(s, magnitude, pair, t, width);
-  // Local copies, as in smooth.
+  // Local copies, as in smoothingColumns.
   const std::uint8_t *const s0 = s[0], *const s1 = s[1], *const s2 = s[2];
   std::int16_t *const sobelX = t.sobelX, *const sobelY = t.sobelY;
-  coverColumns<16>(1, width - 2, [&](int x) {
-    const __m256i up = widen(s0 + x), mid = widen(s1 + x), down = widen(s2 + x);
-    store32(sobelX + x, _mm256_add_epi16(_mm256_add_epi16(up, down), _mm256_slli_epi16(mid, 1)));
-    store32(sobelY + x, _mm256_sub_epi16(up, down));
-  });
+  coverColumns<16>(1, width - 2,
+                   [&](int x) { sobelSums16(s0, s1, widen(s2 + x), sobelX, sobelY, x); });
+  gradientFromSums(magnitude, pair, t, width);
+}
+
+void Avx2Rows::gradientFromSums(std::uint8_t *magnitude, std::uint8_t *pair, const RowTemps &t,
+                                int width) {
+  if (width < 36) return Sse2Rows::gradientFromSums(magnitude, pair, t, width);
+  const std::int16_t *const sobelX = t.sobelX, *const sobelY = t.sobelY;
   struct Gradient16 {
     __m256i gx, gy, ax, ay;
   };

@@ -73,12 +73,23 @@ void ScalarRows::smooth(const std::uint8_t *const g[5], std::uint8_t *out, const
 }
 
 void ScalarRows::gradient(const std::uint8_t *const s[3], std::uint8_t *magnitude,
-                          std::uint8_t *pair, const RowTemps &, int width) {
+                          std::uint8_t *pair, const RowTemps &t, int width) {
+  for (int x = 1; x <= width - 2; ++x) sobelSumsAt(s, t, x);
+  gradientFromSums(magnitude, pair, t, width);
+}
+
+void ScalarRows::smoothAndSums(const std::uint8_t *const g[5], std::uint8_t *out,
+                               const std::uint8_t *const above[2], const RowTemps &t, int width) {
+  smooth(g, out, t, width);
+  const std::uint8_t *s[3] = {above[0], above[1], out};
+  for (int x = 2; x <= width - 3; ++x) sobelSumsAt(s, t, x);
+}
+
+void ScalarRows::gradientFromSums(std::uint8_t *magnitude, std::uint8_t *pair, const RowTemps &t,
+                                  int width) {
   for (int x = 2; x <= width - 3; ++x) {
-    const int gx = (s[0][x + 1] + 2 * s[1][x + 1] + s[2][x + 1]) -
-                   (s[0][x - 1] + 2 * s[1][x - 1] + s[2][x - 1]);
-    const int gy =
-        (s[0][x - 1] + 2 * s[0][x] + s[0][x + 1]) - (s[2][x - 1] + 2 * s[2][x] + s[2][x + 1]);
+    const int gx = t.sobelX[x + 1] - t.sobelX[x - 1];
+    const int gy = t.sobelY[x - 1] + 2 * t.sobelY[x] + t.sobelY[x + 1];
     const int m = std::abs(gx) + std::abs(gy);
     magnitude[x] = static_cast<std::uint8_t>(m > 255 ? 255 : m);
     if (m >= weakEdgeMagnitude) pair[x] = static_cast<std::uint8_t>(acrossEdgeExact(gx, gy));

@@ -214,9 +214,10 @@ void Sse2Rows::smooth(const std::uint8_t *const grey[5], std::uint8_t *out, cons
   });
 }
 
-void Sse2Rows::gradient(const std::uint8_t *const smoothed[3], std::uint8_t *magnitude,
-                        std::uint8_t *pair, const RowTemps &temps, int width) {
-  if (width < 20) return ScalarRows::gradient(smoothed, magnitude, pair, temps, width);
+namespace {
+
+// The gradient's vertical sums of columns first..last (at least 16 of them).
+void sobelSums(const std::uint8_t *const smoothed[3], const RowTemps &temps, int first, int last) {
   // Local copies: the vector stores may alias anything, and would make the
   // compiler reload every pointer after each of them.
   const std::uint8_t *const s[3] = {smoothed[0], smoothed[1], smoothed[2]};
@@ -224,7 +225,7 @@ void Sse2Rows::gradient(const std::uint8_t *const smoothed[3], std::uint8_t *mag
   const __m128i zero = _mm_setzero_si128();
   // Per column: the 1-2-1 sum down the three rows, and the upper minus the
   // lower row.
-  coverColumns<16>(1, width - 2, [&](int x) {
+  coverColumns<16>(first, last, [&](int x) {
     const __m128i up = load(s[0] + x), mid = load(s[1] + x), down = load(s[2] + x);
     auto sums = [&](__m128i u, __m128i m, __m128i d, int at) {
       store(t.sobelX + at, _mm_add_epi16(_mm_add_epi16(u, d), _mm_slli_epi16(m, 1)));
@@ -235,6 +236,29 @@ void Sse2Rows::gradient(const std::uint8_t *const smoothed[3], std::uint8_t *mag
     sums(_mm_unpackhi_epi8(up, zero), _mm_unpackhi_epi8(mid, zero), _mm_unpackhi_epi8(down, zero),
          x + 8);
   });
+}
+
+}  // namespace
+
+void Sse2Rows::gradient(const std::uint8_t *const smoothed[3], std::uint8_t *magnitude,
+                        std::uint8_t *pair, const RowTemps &temps, int width) {
+  if (width < 20) return ScalarRows::gradient(smoothed, magnitude, pair, temps, width);
+  sobelSums(smoothed, temps, 1, width - 2);
+  gradientFromSums(magnitude, pair, temps, width);
+}
+
+void Sse2Rows::smoothAndSums(const std::uint8_t *const g[5], std::uint8_t *out,
+                             const std::uint8_t *const above[2], const RowTemps &t, int width) {
+  if (width < 20) return ScalarRows::smoothAndSums(g, out, above, t, width);
+  smooth(g, out, t, width);
+  const std::uint8_t *s[3] = {above[0], above[1], out};
+  sobelSums(s, t, 2, width - 3);
+}
+
+void Sse2Rows::gradientFromSums(std::uint8_t *magnitude, std::uint8_t *pair, const RowTemps &temps,
+                                int width) {
+  if (width < 20) return ScalarRows::gradientFromSums(magnitude, pair, temps, width);
+  const RowTemps t = temps;  // a local copy, as in sobelSums
   struct Gradient8 {
     __m128i gx, gy, ax, ay;
   };

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <type_traits>
 #include <vector>
 
 #include "filters/edge_detector.h"
@@ -131,6 +132,26 @@ void expectSameAsPortable() {
       });
       check("gradient", [&](auto rows, std::uint8_t *out, std::uint8_t *pair, Temps &t) {
         decltype(rows)::gradient(three, out, pair, t.get(), width);
+      });
+      // The smoothing that also makes the gradient's vertical sums of the row
+      // above it: the same smoothed row, and from the sums (the two outer
+      // columns filled one by one) the same gradient as from the rows.
+      const std::uint8_t *above[2] = {in.row(0), in.row(1)};
+      check("smoothAndSums", [&](auto rows, std::uint8_t *out, std::uint8_t *, Temps &t) {
+        decltype(rows)::smoothAndSums(g, out, above, t.get(), width);
+      });
+      check("gradientFromSums", [&](auto rows, std::uint8_t *out, std::uint8_t *pair, Temps &t) {
+        std::vector<std::uint8_t> below(in.row(4), in.row(4) + width);
+        decltype(rows)::smoothAndSums(g, below.data(), above, t.get(), width);
+        const std::uint8_t *s[3] = {above[0], above[1], below.data()};
+        sobelSumsAt(s, t.get(), 1);
+        sobelSumsAt(s, t.get(), width - 2);
+        if constexpr (std::is_same_v<decltype(rows), ScalarRows>) {
+          // The portable set's answer from the rows themselves.
+          ScalarRows::gradient(s, out, pair, t.get(), width);
+        } else {
+          decltype(rows)::gradientFromSums(out, pair, t.get(), width);
+        }
       });
       bool said[2] = {};
       int call = 0;
