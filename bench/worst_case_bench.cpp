@@ -1,8 +1,9 @@
 // The slowest frames known for findPattern, beside the realistic frames of the
 // same size that the other benchmarks time. Every stress benchmark also times
 // the realistic frames in the same run and reports the ratio to their mean as
-// the counter `x_realistic`; the promise is that no frame of a given size
-// costs more than 10 times a realistic one.
+// the counter `x_realistic`. The aim is that no frame of a given size costs
+// more than 10 times a realistic one; frames whose closed edge map is almost
+// entirely set still cost several times that (README, Reliability).
 //
 //   build/bench/worst_case_bench [--benchmark_filter=...]
 //   OSTREL_WORST_CASE_SIZE=1920x1080 build/bench/worst_case_bench
