@@ -315,11 +315,13 @@ void runFusedFiltersIntoTrace(ConstImageBuffer image, const WorkBuffers &buffers
   // Only the pixels set in the last map can hold anything but 0: the
   // searches only lower the marks of set pixels. Clearing them leaves a
   // buffer of zeros, in which the chain sets the new map's pixels.
-  if (seeds.traceKnown) {
+  // After a busy frame one pass over the whole buffer is the cheaper way.
+  const std::size_t pixels = toSize(width) * toSize(height);
+  if (seeds.traceKnown && seeds.lastMap.size() < pixels / 8) {
     for (Point p : seeds.lastMap)
       std::memset(buffers.trace + pixelOffset(pointX(p), pointY(p), width), 0, bytesPerPixel);
   } else {
-    std::memset(buffers.trace, 0, toSize(width) * toSize(height) * bytesPerPixel);
+    std::memset(buffers.trace, 0, pixels * bytesPerPixel);
   }
   seeds.traceKnown = false;
   runWith(kernels, image, buffers, width, height, rows, buffers.trace, &seeds);
