@@ -62,6 +62,16 @@ void findShapesInTrace(ImageBuffer trace, const PointList &seeds, ShapeList &sha
   searchSeedsWith(trace, seeds, shapes, width, ws, LibraryMeasure{}, enough);
 }
 
+void findShapesInTrace(ImageBuffer trace, const SeedColumns &seeds, ShapeList &shapes, int width,
+                       ContourWorkspace &ws, std::size_t enough) {
+  seeds.visitWhile([&](Point seed) {
+    if (shapes.size() >= enough) return false;
+    if (trace[pixelOffset(pointX(seed), pointY(seed), width)] != 0)
+      traceContourWith(seed, trace, shapes, width, ws, LibraryMeasure{});
+    return true;
+  });
+}
+
 void traceContour(Point seed, ImageBuffer trace, ShapeList &shapes, int width, int /*height*/) {
   ContourWorkspace ws;
   traceContourWith(seed, trace, shapes, width, ws, LibraryMeasure{});

@@ -2,6 +2,7 @@
 
 #include "api/records.h"
 #include "contour/contour_workspace.h"
+#include "contour/seed_columns.h"
 
 namespace ostrel {
 
@@ -18,6 +19,11 @@ void findShapes(ConstImageBuffer edges, ImageBuffer trace, ShapeList &shapes, in
 // are the first ones of the full list, and the trace buffer keeps the marks
 // of the searches not run (which the next frame clears like any other).
 void findShapesInTrace(ImageBuffer trace, const PointList &seeds, ShapeList &shapes, int width,
+                       ContourWorkspace &ws, std::size_t enough = allShapes);
+
+// The same searches with the seeds as the fused filter chain marks them: the
+// set is read in scan order only as far as the searches get.
+void findShapesInTrace(ImageBuffer trace, const SeedColumns &seeds, ShapeList &shapes, int width,
                        ContourWorkspace &ws, std::size_t enough = allShapes);
 
 // One contour search from `seed`; appends at most one shape.

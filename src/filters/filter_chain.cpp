@@ -186,10 +186,10 @@ class FusedChain {
     BitWord *closed = rows_.bitRow(closedBitIndex);
     erodeBits(d, closed, words_);
     if (seeds_ == nullptr) return expandBits(closed, out, width_);
-    // Appends the set pixels of the row and sets them in `out`.
-    const auto row = static_cast<std::uint32_t>(y);
+    // Sets the row's set pixels in `out` and marks them among the seeds.
     forEachSetBit(closed, words_, [&](int x) {
-      seeds_->byRow.push_back(makePoint(static_cast<std::uint32_t>(x), row));
+      seeds_->inScanOrder.set(x, y);
+      ++seeds_->count;
       std::memset(out + bytesPerPixel * toSize(x), 255, bytesPerPixel);
     });
   }
@@ -209,21 +209,13 @@ class FusedChain {
   RowTemps temps_{};
 };
 
-// Puts the pixels listed row by row into column order; a stable counting
-// sort keeps each column's rows ascending.
-void orderByColumn(ScanSeeds &seeds, int width) {
-  std::vector<std::uint32_t> &start = seeds.columnStart;
-  start.assign(toSize(width) + 1, 0);
-  for (Point p : seeds.byRow) ++start[toSize(pointX(p)) + 1];
-  for (std::size_t x = 1; x < start.size(); ++x) start[x] += start[x - 1];
-  seeds.inScanOrder.resize(seeds.byRow.size());
-  for (Point p : seeds.byRow) seeds.inScanOrder[start[pointX(p)]++] = p;
-}
-
 template <class Rows>
 void runFused(ConstImageBuffer image, const WorkBuffers &buffers, int width, int height,
               FilterRows &rows, ImageBuffer out, ScanSeeds *seeds) {
-  if (seeds != nullptr) seeds->byRow.clear(), seeds->inScanOrder.clear();
+  if (seeds != nullptr) {
+    seeds->inScanOrder.reset(width, height);
+    seeds->count = 0;
+  }
   // Below 7 pixels every pixel is within three of a side: the edge map and
   // its closing are all zero.
   if (width < 2 * edgeMargin + 1 || height < 2 * edgeMargin + 1) {
@@ -232,7 +224,24 @@ void runFused(ConstImageBuffer image, const WorkBuffers &buffers, int width, int
   }
   rows.reserve(width);
   FusedChain<Rows>(image, buffers, width, height, rows, out, seeds).run();
-  if (seeds != nullptr) orderByColumn(*seeds, width);
+}
+
+// Only the pixels set in the last map can hold anything but 0: the
+// searches only lower the marks of set pixels. Clearing them leaves a
+// buffer of zeros, in which the chain sets the new map's pixels. After a
+// busy frame one pass over the whole buffer is the cheaper way.
+void clearLastMap(ImageBuffer trace, const ScanSeeds &seeds, int width, int height) {
+  const std::size_t pixels = toSize(width) * toSize(height);
+  const SeedColumns &last = seeds.inScanOrder;
+  const bool sameSize = last.width() == width && last.height() == height;
+  if (!seeds.traceKnown || !sameSize || seeds.count >= pixels / 8) {
+    std::memset(trace, 0, pixels * bytesPerPixel);
+    return;
+  }
+  last.visitWhile([&](Point p) {
+    std::memset(trace + pixelOffset(pointX(p), pointY(p), width), 0, bytesPerPixel);
+    return true;
+  });
 }
 
 template <class... Args>
@@ -312,21 +321,9 @@ void runFusedFilters(ConstImageBuffer image, const WorkBuffers &buffers, int wid
 
 void runFusedFiltersIntoTrace(ConstImageBuffer image, const WorkBuffers &buffers, int width,
                               int height, FilterRows &rows, ScanSeeds &seeds, RowKernels kernels) {
-  // Only the pixels set in the last map can hold anything but 0: the
-  // searches only lower the marks of set pixels. Clearing them leaves a
-  // buffer of zeros, in which the chain sets the new map's pixels.
-  // After a busy frame one pass over the whole buffer is the cheaper way.
-  const std::size_t pixels = toSize(width) * toSize(height);
-  if (seeds.traceKnown && seeds.lastMap.size() < pixels / 8) {
-    for (Point p : seeds.lastMap)
-      std::memset(buffers.trace + pixelOffset(pointX(p), pointY(p), width), 0, bytesPerPixel);
-  } else {
-    std::memset(buffers.trace, 0, pixels * bytesPerPixel);
-  }
+  clearLastMap(buffers.trace, seeds, width, height);
   seeds.traceKnown = false;
   runWith(kernels, image, buffers, width, height, rows, buffers.trace, &seeds);
-  // A copy, not a swap: each list keeps the largest storage it has needed.
-  seeds.lastMap.assign(seeds.byRow.begin(), seeds.byRow.end());
   seeds.traceKnown = true;
 }
 

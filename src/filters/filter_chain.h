@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "api/records.h"
+#include "contour/seed_columns.h"
 #include "filters/closing_bits.h"
 
 namespace ostrel {
@@ -49,16 +50,14 @@ class FilterRows {
   std::size_t bitPitch_ = 0;
 };
 
-// The set pixels of a closed edge map in the order in which the contour
-// search scans for seeds (column by column, each column from the top), and
-// what the next frame needs to know about the trace buffer.
+// The set pixels of the closed edge map in the order in which the contour
+// search scans for seeds, and what the next frame needs to know about the
+// trace buffer.
 struct ScanSeeds {
-  PointList inScanOrder;
-  PointList byRow;                         // this map's pixels row by row, while collecting
-  std::vector<std::uint32_t> columnStart;  // counting sort by column
-  PointList lastMap;                       // the set pixels of the last map written
-  // The trace buffer is 0 wherever lastMap has no pixel (false: unknown,
-  // for a new buffer or after a frame that did not finish its map).
+  SeedColumns inScanOrder;
+  std::size_t count = 0;  // how many pixels are set
+  // The trace buffer is 0 wherever inScanOrder has no pixel (false:
+  // unknown, for a new buffer or after a frame that did not finish its map).
   bool traceKnown = false;
 };
 
@@ -79,7 +78,7 @@ void runFusedFilters(ConstImageBuffer image, const WorkBuffers &buffers, int wid
 // As runFusedFilters, but writes the closed edge map into buffers.trace,
 // which is then exactly what the contour search's copy of buffers.edges with
 // its cleared border would be (the map is 0 in its outer three rows and
-// columns), and lists its set pixels in `seeds`. buffers.edges is not
+// columns), and marks its set pixels in `seeds`. buffers.edges is not
 // touched: nothing reads it after that copy. Between calls with the same
 // `seeds`, only the contour search may change buffers.trace (it only lowers
 // the marks of set pixels); then only the pixels of the last map need

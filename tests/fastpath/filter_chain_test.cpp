@@ -63,6 +63,26 @@ struct Variant {
 const Variant variants[] = {
     {"portable", RowKernels::portable}, {"sse2", RowKernels::sse2}, {"avx2", RowKernels::avx2}};
 
+// The seeds in the order in which the contour search would take them, read
+// to the end.
+PointList everySeed(const SeedColumns &seeds) {
+  PointList points;
+  seeds.visitWhile([&](Point p) {
+    points.push_back(p);
+    return true;
+  });
+  return points;
+}
+
+// Seeds of an earlier frame, in the corners, where no closed edge map has a
+// pixel; the chain must forget them.
+void markLeftovers(SeedColumns &seeds, int width, int height) {
+  seeds.reset(width, height);
+  for (const auto &[x, y] : {std::pair{0, 0}, std::pair{width - 1, 0}, std::pair{0, height - 1},
+                             std::pair{width - 1, height - 1}})
+    seeds.set(x, y);
+}
+
 // Runs the reference and each fused variant on the same frame from the same
 // buffer contents and compares the edge map and the smoothing frame.
 void expectSameEdges(const std::uint8_t *image, int width, int height, std::uint64_t seed,
@@ -80,10 +100,11 @@ void expectSameEdges(const std::uint8_t *image, int width, int height, std::uint
     Buffers fused = start;
     FilterRows rows;
     ScanSeeds scan;
-    scan.inScanOrder.assign(3, 0);  // leftovers of an earlier frame
+    markLeftovers(scan.inScanOrder, width, height);
     runFusedFiltersIntoTrace(image, fused.work(), width, height, rows, scan, v.kernels);
     ASSERT_EQ(fused.trace, copied.trace) << v.name << " into trace, " << what;
-    ASSERT_EQ(scan.inScanOrder, seeds) << v.name << " into trace, " << what;
+    ASSERT_EQ(everySeed(scan.inScanOrder), seeds) << v.name << " into trace, " << what;
+    ASSERT_EQ(scan.count, seeds.size()) << v.name << " into trace, " << what;
     ASSERT_EQ(fused.edges, start.edges) << v.name << " into trace, " << what;
   }
   for (const Variant &v : variants) {
@@ -219,6 +240,7 @@ TEST(FusedFilters, TraceAndShapesMatchReferenceFrameAfterFrame) {
   ContourWorkspace ws;
   render::Random random(8);
   int withMarker = 0;
+  int busy = 0;
   ShapeList found;  // kept, as the library keeps it, so that its shapes become spares
   for (int frame = 0; frame < 24; ++frame) {
     render::Frame f;
@@ -248,10 +270,14 @@ TEST(FusedFilters, TraceAndShapesMatchReferenceFrameAfterFrame) {
     ASSERT_EQ(fused.trace, reference.trace) << "frame " << frame;
     ASSERT_TRUE(sameShapes(found, expected)) << "frame " << frame;
     if (expected.size() >= 2) ++withMarker;
+    if (seeds.count >= static_cast<std::size_t>(width * height / 8)) ++busy;
   }
   // Most frames hold a marker, so the searches did accept shapes and leave
   // marks behind.
   EXPECT_GE(withMarker, 10);
+  // Some frames were busy enough that the next frame cleared the whole
+  // buffer, and sparse frames followed them.
+  EXPECT_GE(busy, 2);
 }
 
 // The frames that make the detector work hardest (dense edges, one-pixel
