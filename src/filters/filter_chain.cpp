@@ -187,9 +187,12 @@ class FusedChain {
     erodeBits(d, closed, words_);
     if (seeds_ == nullptr) return expandBits(closed, out, width_);
     // Sets the row's set pixels in `out` and marks them among the seeds.
+    const bool listed = seeds_->count < seeds_->sparseLimit;
+    const auto row = static_cast<std::uint32_t>(y);
     forEachSetBit(closed, words_, [&](int x) {
       seeds_->inScanOrder.set(x, y);
       ++seeds_->count;
+      if (listed) seeds_->byRow.push_back(makePoint(static_cast<std::uint32_t>(x), row));
       std::memset(out + bytesPerPixel * toSize(x), 255, bytesPerPixel);
     });
   }
@@ -209,12 +212,17 @@ class FusedChain {
   RowTemps temps_{};
 };
 
+// Maps with fewer set pixels than this are cleared pixel by pixel.
+std::size_t sparseLimit(int width, int height) { return toSize(width) * toSize(height) / 8; }
+
 template <class Rows>
 void runFused(ConstImageBuffer image, const WorkBuffers &buffers, int width, int height,
               FilterRows &rows, ImageBuffer out, ScanSeeds *seeds) {
   if (seeds != nullptr) {
     seeds->inScanOrder.reset(width, height);
     seeds->count = 0;
+    seeds->byRow.clear();
+    seeds->sparseLimit = sparseLimit(width, height);
   }
   // Below 7 pixels every pixel is within three of a side: the edge map and
   // its closing are all zero.
@@ -229,19 +237,17 @@ void runFused(ConstImageBuffer image, const WorkBuffers &buffers, int width, int
 // Only the pixels set in the last map can hold anything but 0: the
 // searches only lower the marks of set pixels. Clearing them leaves a
 // buffer of zeros, in which the chain sets the new map's pixels. After a
-// busy frame one pass over the whole buffer is the cheaper way.
+// busy frame one pass over the whole buffer is the cheaper way, and the
+// chain stops listing the pixels of a map once it is that busy.
 void clearLastMap(ImageBuffer trace, const ScanSeeds &seeds, int width, int height) {
-  const std::size_t pixels = toSize(width) * toSize(height);
   const SeedColumns &last = seeds.inScanOrder;
   const bool sameSize = last.width() == width && last.height() == height;
-  if (!seeds.traceKnown || !sameSize || seeds.count >= pixels / 8) {
-    std::memset(trace, 0, pixels * bytesPerPixel);
-    return;
+  if (seeds.traceKnown && sameSize && seeds.count < seeds.sparseLimit) {
+    for (Point p : seeds.byRow)
+      std::memset(trace + pixelOffset(pointX(p), pointY(p), width), 0, bytesPerPixel);
+  } else {
+    std::memset(trace, 0, toSize(width) * toSize(height) * bytesPerPixel);
   }
-  last.visitWhile([&](Point p) {
-    std::memset(trace + pixelOffset(pointX(p), pointY(p), width), 0, bytesPerPixel);
-    return true;
-  });
 }
 
 template <class... Args>

@@ -56,6 +56,10 @@ class FilterRows {
 struct ScanSeeds {
   SeedColumns inScanOrder;
   std::size_t count = 0;  // how many pixels are set
+  // The set pixels row by row, for clearing them in the order of the
+  // buffer; complete while count is below sparseLimit, cut short after.
+  PointList byRow;
+  std::size_t sparseLimit = 0;
   // The trace buffer is 0 wherever inScanOrder has no pixel (false:
   // unknown, for a new buffer or after a frame that did not finish its map).
   bool traceKnown = false;
