@@ -224,6 +224,31 @@ bool sameShapes(const ShapeList &a, const ShapeList &b) {
   return true;
 }
 
+// Frame `index` of a sequence that mixes rendered markers with a generated
+// frame every fifth frame (busy ones among them), so that sparse and busy
+// maps follow each other.
+render::Frame frameOfSequence(int index, int width, int height, render::Random &random) {
+  if (index % 5 == 4) return generatedFrame(width, height, 300 + static_cast<std::uint64_t>(index));
+  render::MarkerParams p;
+  p.width = width;
+  p.height = height;
+  p.centerX = width * random.uniform(0.4, 0.6);
+  p.centerY = height * random.uniform(0.4, 0.6);
+  p.size = height * random.uniform(0.4, 0.7);
+  p.rotationDeg = random.uniform(-40, 40);
+  p.background.kind = index % 2 ? render::BackgroundKind::texture : render::BackgroundKind::clutter;
+  p.effects.blurSigma = random.uniform(0.5, 1.5);
+  p.effects.noiseSigma = random.uniform(0, 3);
+  p.supersample = 2;
+  return render::renderMarker(p).frame;
+}
+
+constexpr int sequenceFrames = 24;
+
+bool isBusy(const ScanSeeds &seeds, int width, int height) {
+  return seeds.count >= static_cast<std::size_t>(width * height / 8);
+}
+
 // Frame after frame with the same buffers, as the library runs them: the
 // fused chain clears only what the last frame's searches could have left in
 // the trace buffer, so the buffer after the searches, and the shapes, must
@@ -242,25 +267,8 @@ TEST(FusedFilters, TraceAndShapesMatchReferenceFrameAfterFrame) {
   int withMarker = 0;
   int busy = 0;
   ShapeList found;  // kept, as the library keeps it, so that its shapes become spares
-  for (int frame = 0; frame < 24; ++frame) {
-    render::Frame f;
-    if (frame % 5 == 4) {
-      f = generatedFrame(width, height, 300 + static_cast<std::uint64_t>(frame));
-    } else {
-      render::MarkerParams p;
-      p.width = width;
-      p.height = height;
-      p.centerX = width * random.uniform(0.4, 0.6);
-      p.centerY = height * random.uniform(0.4, 0.6);
-      p.size = height * random.uniform(0.4, 0.7);
-      p.rotationDeg = random.uniform(-40, 40);
-      p.background.kind =
-          frame % 2 ? render::BackgroundKind::texture : render::BackgroundKind::clutter;
-      p.effects.blurSigma = random.uniform(0.5, 1.5);
-      p.effects.noiseSigma = random.uniform(0, 3);
-      p.supersample = 2;
-      f = render::renderMarker(p).frame;
-    }
+  for (int frame = 0; frame < sequenceFrames; ++frame) {
+    const render::Frame f = frameOfSequence(frame, width, height, random);
     ShapeList expected;
     recycleShapes(ws, found);
     runReferenceFilters(f.data(), reference.work(), width, height);
@@ -270,7 +278,7 @@ TEST(FusedFilters, TraceAndShapesMatchReferenceFrameAfterFrame) {
     ASSERT_EQ(fused.trace, reference.trace) << "frame " << frame;
     ASSERT_TRUE(sameShapes(found, expected)) << "frame " << frame;
     if (expected.size() >= 2) ++withMarker;
-    if (seeds.count >= static_cast<std::size_t>(width * height / 8)) ++busy;
+    if (isBusy(seeds, width, height)) ++busy;
   }
   // Most frames hold a marker, so the searches did accept shapes and leave
   // marks behind.
@@ -278,6 +286,46 @@ TEST(FusedFilters, TraceAndShapesMatchReferenceFrameAfterFrame) {
   // Some frames were busy enough that the next frame cleared the whole
   // buffer, and sparse frames followed them.
   EXPECT_GE(busy, 2);
+}
+
+// The same sequence with the searches stopped after two shapes, as
+// findPattern stops them: they leave the marks of the searches not run and
+// the pixels no search reached, which the next frame must clear, whether the
+// last map was sparse (pixel by pixel) or busy (the whole buffer). Right
+// after the chain, the trace buffer and the seeds must be the fresh copy of
+// the reference map every time.
+TEST(FusedFilters, TraceIsFreshFrameAfterFrameWhenSearchesStopEarly) {
+  const int width = 160, height = 120;
+  Buffers reference(width, height, 1), fused(width, height, 1);
+  std::fill(fused.trace.begin(), fused.trace.end(), 0);
+  scrambleSmoothFrame(reference.smooth, width, height, 2, 1);
+  fused.smooth = reference.smooth;
+  FilterRows rows;
+  ScanSeeds seeds;
+  ContourWorkspace ws;
+  render::Random random(8);
+  int busyThenSparse = 0;
+  bool lastBusy = false;
+  ShapeList found;
+  for (int frame = 0; frame < sequenceFrames; ++frame) {
+    const render::Frame f = frameOfSequence(frame, width, height, random);
+    runReferenceFilters(f.data(), reference.work(), width, height);
+    ShapeList expected;
+    findShapes(reference.edges.data(), reference.trace.data(), expected, width, height);
+    PointList expectedSeeds;
+    copyWithBorder(reference.edges.data(), reference.trace.data(), width, height, expectedSeeds);
+    recycleShapes(ws, found);
+    runFusedFiltersIntoTrace(f.data(), fused.work(), width, height, rows, seeds);
+    ASSERT_EQ(fused.trace, reference.trace) << "frame " << frame;
+    ASSERT_EQ(everySeed(seeds.inScanOrder), expectedSeeds) << "frame " << frame;
+    findShapesInTrace(fused.trace.data(), seeds.inScanOrder, found, width, ws, 2);
+    expected.resize(std::min<std::size_t>(expected.size(), 2));
+    ASSERT_TRUE(sameShapes(found, expected)) << "frame " << frame;
+    const bool busy = isBusy(seeds, width, height);
+    if (lastBusy && !busy) ++busyThenSparse;
+    lastBusy = busy;
+  }
+  EXPECT_GE(busyThenSparse, 2);
 }
 
 // The frames that make the detector work hardest (dense edges, one-pixel

@@ -12,6 +12,7 @@
 
 #include "api/records.h"
 #include "contour/contour_search.h"
+#include "contour/seed_columns.h"
 #include "contour/trace_contour_with.h"
 #include "filters/filter_chain.h"
 #include "marker/orientation.h"
@@ -96,6 +97,14 @@ TEST(ReportedShapes, FindPatternGivesTheFullSearchsAnswerFrameAfterFrame) {
   }
 }
 
+// The same pixels as the fused chain marks them.
+SeedColumns seedColumnsOf(const PointList &seeds, int width, int height) {
+  SeedColumns columns;
+  columns.reset(width, height);
+  for (Point p : seeds) columns.set(pointX(p), pointY(p));
+  return columns;
+}
+
 TEST(ReportedShapes, SearchesStoppedEarlyFindTheFirstShapesOfTheFullSearch) {
   const int width = 320, height = 240;
   const test::Image image = stress::lineGrid(width, height, 16);
@@ -109,15 +118,28 @@ TEST(ReportedShapes, SearchesStoppedEarlyFindTheFirstShapesOfTheFullSearch) {
   findShapes(edges.data(), fullTrace.data(), all, width, height);
   ASSERT_GT(all.size(), 3u);
   for (std::size_t enough : {std::size_t{1}, std::size_t{2}, std::size_t{3}}) {
-    PointList seeds;
-    copyWithBorder(edges.data(), trace.data(), width, height, seeds);
-    ContourWorkspace ws;
-    ShapeList first;
-    findShapesInTrace(trace.data(), seeds, first, width, ws, enough);
-    ASSERT_EQ(first.size(), enough);
-    for (std::size_t i = 0; i < enough; ++i) {
-      EXPECT_EQ(first[i].points, all[i].points) << i;
-      EXPECT_EQ(first[i].area, all[i].area) << i;
+    // Both forms of the seeds: the list and the column bits the fused chain
+    // marks. Each stopped search leaves its own trace buffer, and both must
+    // leave the same one.
+    std::vector<std::uint8_t> traceOfList;
+    for (const bool fromColumns : {false, true}) {
+      PointList seeds;
+      copyWithBorder(edges.data(), trace.data(), width, height, seeds);
+      ContourWorkspace ws;
+      ShapeList first;
+      if (fromColumns) {
+        findShapesInTrace(trace.data(), seedColumnsOf(seeds, width, height), first, width, ws,
+                          enough);
+        EXPECT_EQ(trace, traceOfList) << enough;
+      } else {
+        findShapesInTrace(trace.data(), seeds, first, width, ws, enough);
+        traceOfList = trace;
+      }
+      ASSERT_EQ(first.size(), enough) << fromColumns;
+      for (std::size_t i = 0; i < enough; ++i) {
+        EXPECT_EQ(first[i].points, all[i].points) << i << " " << fromColumns;
+        EXPECT_EQ(first[i].area, all[i].area) << i << " " << fromColumns;
+      }
     }
   }
 }
