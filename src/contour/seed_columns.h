@@ -25,6 +25,7 @@ class SeedColumns {
   // storage only grows, so a size seen before allocates nothing.
   void reset(int width, int height);
 
+  // Adds pixel (x, y), inside the layout.
   void set(int x, int y) {
     words_[static_cast<std::size_t>(x) * wordsPerColumn_ +
            static_cast<std::size_t>(y) / bitsPerWord] |=
