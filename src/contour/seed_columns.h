@@ -32,6 +32,21 @@ class SeedColumns {
         Word{1} << (static_cast<unsigned>(y) % bitsPerWord);
   }
 
+  // Adds the pixels of row y whose bits are set in `bits`, a row of
+  // `words` words, pixel x at bit x % 64 of word x / 64. All of them land in
+  // the same word of their columns, under the same bit.
+  void setRow(int y, const Word *bits, int words) {
+    Word *column = words_.data() + static_cast<std::size_t>(y) / bitsPerWord;
+    const Word bit = Word{1} << (static_cast<unsigned>(y) % bitsPerWord);
+    for (int w = 0; w < words; ++w) {
+      for (Word v = bits[w]; v != 0; v &= v - 1) {
+        const auto x = static_cast<std::size_t>(w) * bitsPerWord +
+                       static_cast<std::size_t>(std::countr_zero(v));
+        column[x * wordsPerColumn_] |= bit;
+      }
+    }
+  }
+
   int width() const { return width_; }
   int height() const { return height_; }
 

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 
 namespace ostrel {
@@ -36,6 +37,13 @@ void forEachSetBit(const BitWord *bits, int words, Visit visit) {
   for (int w = 0; w < words; ++w) {
     for (BitWord v = bits[w]; v != 0; v &= v - 1) visit(w * bitsPerWord + std::countr_zero(v));
   }
+}
+
+// The number of set bits of the row.
+inline std::size_t countSetBits(const BitWord *bits, int words) {
+  std::size_t count = 0;
+  for (int w = 0; w < words; ++w) count += static_cast<std::size_t>(std::popcount(bits[w]));
+  return count;
 }
 
 }  // namespace ostrel

@@ -33,6 +33,8 @@ constexpr std::size_t bitRows = zeroBitIndex + 1;
 // The first and last rows (and columns) each stage computes; the reference
 // stages give fixed values outside them (see detectEdges and the closing).
 constexpr int edgeMargin = 3;
+// A closed row with at least one set pixel in this many is written whole.
+constexpr std::size_t busyRowShare = 16;
 
 std::size_t toSize(int v) { return static_cast<std::size_t>(v); }
 
@@ -186,15 +188,36 @@ class FusedChain {
     BitWord *closed = rows_.bitRow(closedBitIndex);
     erodeBits(d, closed, words_);
     if (seeds_ == nullptr) return expandBits(closed, out, width_);
-    // Sets the row's set pixels in `out` and marks them among the seeds.
-    const bool listed = seeds_->count < seeds_->sparseLimit;
+    traceClosedRow(closed, y, out);
+  }
+
+  // Sets the row's set pixels in `out`, a row of the trace buffer that is
+  // still clear, and marks them among the seeds.
+  void traceClosedRow(const BitWord *closed, int y, ImageBuffer out) {
+    if (seeds_->count < seeds_->sparseLimit) return traceSparseRow(closed, y, out);
+    const std::size_t set = countSetBits(closed, words_);
+    seeds_->count += set;
+    seeds_->inScanOrder.setRow(y, closed, words_);
+    // A busy row is written whole: its clear pixels get the 0 they hold.
+    if (set * busyRowShare >= toSize(width_)) return expandBits(closed, out, width_);
+    writeSetPixels(closed, out);
+  }
+
+  // While the map is sparse its pixels are also listed, for clearing them;
+  // one pass over the row does it all.
+  void traceSparseRow(const BitWord *closed, int y, ImageBuffer out) {
     const auto row = static_cast<std::uint32_t>(y);
     forEachSetBit(closed, words_, [&](int x) {
       seeds_->inScanOrder.set(x, y);
       ++seeds_->count;
-      if (listed) seeds_->byRow.push_back(makePoint(static_cast<std::uint32_t>(x), row));
+      seeds_->byRow.push_back(makePoint(static_cast<std::uint32_t>(x), row));
       std::memset(out + bytesPerPixel * toSize(x), 255, bytesPerPixel);
     });
+  }
+
+  void writeSetPixels(const BitWord *closed, ImageBuffer out) {
+    forEachSetBit(closed, words_,
+                  [&](int x) { std::memset(out + bytesPerPixel * toSize(x), 255, bytesPerPixel); });
   }
 
   ConstImageBuffer image_;
