@@ -32,20 +32,26 @@ class SeedColumns {
         Word{1} << (static_cast<unsigned>(y) % bitsPerWord);
   }
 
-  // Adds the pixels of row y whose bits are set in `bits`, a row of
-  // `words` words, pixel x at bit x % 64 of word x / 64. All of them land in
-  // the same word of their columns, under the same bit.
-  void setRow(int y, const Word *bits, int words) {
-    Word *column = words_.data() + static_cast<std::size_t>(y) / bitsPerWord;
-    const Word bit = Word{1} << (static_cast<unsigned>(y) % bitsPerWord);
-    for (int w = 0; w < words; ++w) {
-      for (Word v = bits[w]; v != 0; v &= v - 1) {
-        const auto x = static_cast<std::size_t>(w) * bitsPerWord +
-                       static_cast<std::size_t>(std::countr_zero(v));
-        column[x * wordsPerColumn_] |= bit;
-      }
+  // Adds the pixels of row y whose bits are set in `bits`, a row of as many
+  // words as the layout's width needs, pixel x at bit x % 64 of word x / 64.
+  // Rows are kept until their band of 64 rows is complete, then turned into
+  // column words 64 x 64 bits at a time, which costs far less than a bit at
+  // a time once most pixels are set. A row of a later band completes the
+  // band kept so far; flushRows() completes the last one. Rows may come in
+  // any order within a band, and set() may be mixed in.
+  void addRow(int y, const Word *bits) {
+    const int band = y / bitsPerWord;
+    if (band != keptBand_) {
+      flushRows();
+      keptBand_ = band;
     }
+    Word *kept = rows_.data() + static_cast<std::size_t>(y % bitsPerWord) * wordsPerRow_;
+    for (std::size_t w = 0; w < wordsPerRow_; ++w) kept[w] |= bits[w];
   }
+
+  // Adds the rows that addRow() keeps; visitWhile() reads only what was
+  // added before.
+  void flushRows();
 
   int width() const { return width_; }
   int height() const { return height_; }
@@ -69,6 +75,11 @@ class SeedColumns {
  private:
   std::vector<Word> words_;
   std::size_t wordsPerColumn_ = 0;
+  // Rows kept by addRow(): 64 rows of wordsPerRow_ words, for band keptBand_
+  // (-1: none); all zero between bands.
+  std::vector<Word> rows_;
+  std::size_t wordsPerRow_ = 0;
+  int keptBand_ = -1;
   int width_ = 0;
   int height_ = 0;
 };

@@ -78,6 +78,7 @@ class FusedChain {
       dilatedRow(i - 5);
       closedRow(i - 6);
     }
+    if (seeds_ != nullptr) seeds_->inScanOrder.flushRows();
   }
 
  private:
@@ -197,7 +198,7 @@ class FusedChain {
     if (seeds_->count < seeds_->sparseLimit) return traceSparseRow(closed, y, out);
     const std::size_t set = countSetBits(closed, words_);
     seeds_->count += set;
-    seeds_->inScanOrder.setRow(y, closed, words_);
+    seeds_->inScanOrder.addRow(y, closed);
     // A busy row is written whole: its clear pixels get the 0 they hold.
     if (set * busyRowShare >= toSize(width_)) return expandBits(closed, out, width_);
     writeSetPixels(closed, out);
