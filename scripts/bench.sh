@@ -2,7 +2,9 @@
 # Builds the benchmarks in build-bench (Release) and runs them all in one run,
 # single-threaded, then prints one table per frame family and size: each
 # benchmark's time per frame in milliseconds (the median of three
-# repetitions) and its ratio to findPattern on the same frames.
+# repetitions) and its ratio to findPattern on the same frames. A full run
+# (no FILTER) then times findPattern on the worst-case frames at 640x480 and
+# prints each as a ratio to the realistic frame of that run.
 #
 #   scripts/bench.sh                 everything (a few minutes)
 #   scripts/bench.sh --quick         shorter timing, for a first look
@@ -22,7 +24,7 @@ filter="${1:-.}"
 [ $# -gt 0 ] && shift
 
 cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DOSTREL_BUILD_TESTS=OFF >/dev/null
-cmake --build build-bench --target ostrel_bench -j "$(nproc)" >/dev/null
+cmake --build build-bench --target ostrel_bench worst_case_bench -j "$(nproc)" >/dev/null
 if [ ! -x build-bench/bench/ostrel_bench ]; then
   echo "bench: the benchmark program was not built (is libbenchmark-dev installed?)" >&2
   exit 1
@@ -61,4 +63,31 @@ awk -F, '
         printf "  %-26s %12.3f %14s\n", what, ms[set, what], ratio
       }
     }
+  }' "$csv"
+
+[ "$filter" = "." ] || exit 0
+# The worst-case frames (bench/worst_case_bench.cpp). Each benchmark times
+# its frame and a realistic frame of the same size side by side and reports
+# the ratio itself (x_realistic); its console output is read, as CSV cannot
+# hold a counter that the first benchmark lacks.
+build-bench/bench/worst_case_bench --benchmark_min_time="$min_time" \
+  --benchmark_repetitions="$repetitions" --benchmark_report_aggregates_only=true \
+  --benchmark_color=false 2>/dev/null >"$csv"
+awk '
+  $1 ~ /^WorstCase\// {
+    name = $1
+    if (name ~ /_(mean|stddev|cv)$/) next
+    sub(/_median$/, "", name)
+    n = split(name, part, "/")
+    ms = $2
+    if ($3 == "us") ms /= 1000
+    if ($3 == "ns") ms /= 1000000
+    ratio = "-"
+    for (i = 4; i <= NF; i++) if ($i ~ /^x_realistic=/) { ratio = $i; sub(/^x_realistic=/, "", ratio) }
+    if (part[3] != size) {
+      size = part[3]
+      printf "\nworst case/%s (findPattern)\n", size
+      printf "  %-26s %12s %14s\n", "frame", "ms / frame", "x realistic"
+    }
+    printf "  %-26s %12.3f %14s\n", part[2], ms, ratio == "-" ? "-" : sprintf("%.2f", ratio)
   }' "$csv"
