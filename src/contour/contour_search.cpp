@@ -64,12 +64,9 @@ void findShapesInTrace(ImageBuffer trace, const PointList &seeds, ShapeList &sha
 
 void findShapesInTrace(ImageBuffer trace, const SeedColumns &seeds, ShapeList &shapes, int width,
                        ContourWorkspace &ws, std::size_t enough) {
-  seeds.visitWhile([&](Point seed) {
-    if (shapes.size() >= enough) return false;
-    if (trace[pixelOffset(pointX(seed), pointY(seed), width)] != 0)
-      traceContourWith(seed, trace, shapes, width, ws, LibraryMeasure{});
-    return true;
-  });
+  LibraryMeasure measure;
+  seeds.visitWhile(
+      [&](Point seed) { return searchFromSeed(seed, trace, shapes, width, ws, measure, enough); });
 }
 
 void traceContour(Point seed, ImageBuffer trace, ShapeList &shapes, int width, int /*height*/) {

@@ -87,17 +87,26 @@ void traceContourWith(Point seed, ImageBuffer trace, ShapeList &shapes, int widt
 void copyWithBorder(ConstImageBuffer edges, ImageBuffer trace, int width, int height,
                     PointList &seeds);
 
+// One seed's turn in a search over the seeds in scan order: a seed still set
+// in the trace buffer starts a contour search. False, with nothing done,
+// once `enough` shapes are found.
+template <class Measure>
+bool searchFromSeed(Point seed, ImageBuffer trace, ShapeList &shapes, int width,
+                    ContourWorkspace &ws, Measure &measure, std::size_t enough) {
+  if (shapes.size() >= enough) return false;
+  if (trace[pixelOffset(pointX(seed), pointY(seed), width)] != 0)
+    traceContourWith(seed, trace, shapes, width, ws, measure);
+  return true;
+}
+
 // Starts a search at every seed that is still set when its turn comes; trace
 // and seeds as copyWithBorder leaves them. Stops early once `shapes` holds
 // `enough` shapes.
 template <class Measure>
 void searchSeedsWith(ImageBuffer trace, const PointList &seeds, ShapeList &shapes, int width,
                      ContourWorkspace &ws, Measure &&measure, std::size_t enough = allShapes) {
-  for (Point seed : seeds) {
-    if (shapes.size() >= enough) return;
-    if (trace[pixelOffset(pointX(seed), pointY(seed), width)] != 0)
-      traceContourWith(seed, trace, shapes, width, ws, measure);
-  }
+  for (Point seed : seeds)
+    if (!searchFromSeed(seed, trace, shapes, width, ws, measure, enough)) return;
 }
 
 template <class Measure>

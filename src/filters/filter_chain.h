@@ -7,8 +7,9 @@
 // - runFusedFilters streams the frame through one-byte row rings (the
 //   closing through rows of one bit per pixel): each row of the frame is
 //   read once, goes through every stage while its neighbours are still in
-//   cache, and only the closed edge map is written out. It reads the never-written frame of
-//   buffers.smooth like the reference does and writes no other working buffer.
+//   cache, and only the closed edge map is written out. It reads the
+//   never-written frame of buffers.smooth like the reference does and writes
+//   no other working buffer.
 #pragma once
 
 #include <cstddef>

@@ -245,6 +245,23 @@ render::Frame frameOfSequence(int index, int width, int height, render::Random &
 
 constexpr int sequenceFrames = 24;
 
+// What a sequence of frames runs through, kept from frame to frame as the
+// library keeps it; the trace buffers start clear, as a new one is.
+struct SequenceRun {
+  static constexpr int width = 160, height = 120;
+  Buffers reference{width, height, 1}, fused{width, height, 1};
+  FilterRows rows;
+  ScanSeeds seeds;
+  ContourWorkspace ws;
+  render::Random random{8};
+  SequenceRun() {
+    std::fill(reference.trace.begin(), reference.trace.end(), 0);
+    std::fill(fused.trace.begin(), fused.trace.end(), 0);
+    scrambleSmoothFrame(reference.smooth, width, height, 2, 1);
+    fused.smooth = reference.smooth;
+  }
+};
+
 bool isBusy(const ScanSeeds &seeds, int width, int height) {
   return seeds.count >= static_cast<std::size_t>(width * height / 8);
 }
@@ -254,16 +271,9 @@ bool isBusy(const ScanSeeds &seeds, int width, int height) {
 // the trace buffer, so the buffer after the searches, and the shapes, must
 // match the straightforward stages every time.
 TEST(FusedFilters, TraceAndShapesMatchReferenceFrameAfterFrame) {
-  const int width = 160, height = 120;
-  Buffers reference(width, height, 1), fused(width, height, 1);
-  std::fill(reference.trace.begin(), reference.trace.end(), 0);
-  std::fill(fused.trace.begin(), fused.trace.end(), 0);
-  scrambleSmoothFrame(reference.smooth, width, height, 2, 1);
-  fused.smooth = reference.smooth;
-  FilterRows rows;
-  ScanSeeds seeds;
-  ContourWorkspace ws;
-  render::Random random(8);
+  SequenceRun run;
+  const int width = SequenceRun::width, height = SequenceRun::height;
+  auto &[reference, fused, rows, seeds, ws, random] = run;
   int withMarker = 0;
   int busy = 0;
   ShapeList found;  // kept, as the library keeps it, so that its shapes become spares
@@ -295,15 +305,9 @@ TEST(FusedFilters, TraceAndShapesMatchReferenceFrameAfterFrame) {
 // after the chain, the trace buffer and the seeds must be the fresh copy of
 // the reference map every time.
 TEST(FusedFilters, TraceIsFreshFrameAfterFrameWhenSearchesStopEarly) {
-  const int width = 160, height = 120;
-  Buffers reference(width, height, 1), fused(width, height, 1);
-  std::fill(fused.trace.begin(), fused.trace.end(), 0);
-  scrambleSmoothFrame(reference.smooth, width, height, 2, 1);
-  fused.smooth = reference.smooth;
-  FilterRows rows;
-  ScanSeeds seeds;
-  ContourWorkspace ws;
-  render::Random random(8);
+  SequenceRun run;
+  const int width = SequenceRun::width, height = SequenceRun::height;
+  auto &[reference, fused, rows, seeds, ws, random] = run;
   int busyThenSparse = 0;
   bool lastBusy = false;
   ShapeList found;
