@@ -10,6 +10,7 @@ namespace ostrel {
 namespace {
 
 constexpr std::uint8_t markPending = 2;
+constexpr std::uint8_t markEdge = 255;
 
 }  // namespace
 
@@ -78,11 +79,8 @@ bool isSpent(ConstImageBuffer trace, Point p, int width) {
 void exploreVertex(ContourWorkspace &ws, Point p, ImageBuffer trace, int width) {
   ws.frontier.clear();
   ws.contacts.clear();
-  ws.survivors.clear();
   followEdge(p, p, 0, -followerTwoPi, followerTwoPi, ws.frontier, ws.contacts, trace, width,
              ws.follow);
-  for (Point f : ws.frontier)
-    if (trace[pixelOffset(pointX(f), pointY(f), width)] != 0) ws.survivors.push_back(f);
 }
 
 void findPendingAt(ContourWorkspace &ws, Point p) {
@@ -102,8 +100,12 @@ std::int32_t lowestPendingAt(const ContourWorkspace &ws, Point p) {
 }
 
 void pushSurvivors(ContourWorkspace &ws, PathId path, ImageBuffer trace, int width) {
-  for (Point f : ws.survivors) {
-    trace[pixelOffset(pointX(f), pointY(f), width)] = markPending;
+  // A frontier point is 255 or 0 once the exploration is over; the marks
+  // set here make a later copy of a survivor read 2, and it is pushed again.
+  for (Point f : ws.frontier) {
+    std::uint8_t &mark = trace[pixelOffset(pointX(f), pointY(f), width)];
+    if (mark == 0) continue;
+    mark = markPending;
     pushPending(ws, f, path);
   }
 }
@@ -113,12 +115,12 @@ void pushSurvivors(ContourWorkspace &ws, PathId path, ImageBuffer trace, int wid
 namespace ostrel {
 
 void pushLastOfEachSurvivor(ContourWorkspace &ws, PathId path, ImageBuffer trace, int width) {
-  // Every survivor is an edge pixel (255) until marked here, so a pending
-  // mark met on the way back is that of a later copy.
+  // A frontier point is 255 (a survivor) or 0 once the exploration is over,
+  // so a pending mark met on the way back is that of a later copy.
   ws.lastCopies.clear();
-  for (auto s = ws.survivors.rbegin(); s != ws.survivors.rend(); ++s) {
+  for (auto s = ws.frontier.rbegin(); s != ws.frontier.rend(); ++s) {
     std::uint8_t &mark = trace[pixelOffset(pointX(*s), pointY(*s), width)];
-    if (mark == markPending) continue;
+    if (mark != markEdge) continue;
     mark = markPending;
     ws.lastCopies.push_back(*s);
   }

@@ -31,7 +31,6 @@ struct ContourWorkspace {
   FollowStack follow;                 // the follower's own stack
   PointList frontier;                 // filled by the follower for one expansion
   PointList contacts;
-  PointList survivors;                // frontier points still set after the exploration
   PointList lastCopies;               // survivors without their earlier copies, last first
   std::vector<std::int32_t> matches;  // entries at one contact, bottom first
   Shape shape;                        // the record that measurement fills, one per search
@@ -57,9 +56,9 @@ PendingEntry popPending(ContourWorkspace &ws);
 // is.
 bool isSpent(ConstImageBuffer trace, Point p, int width);
 
-// Explores from vertex `p`, consuming what the follower enters, and keeps in
-// `survivors` the frontier points that are still set afterwards, in
-// frontier order with repeats.
+// Explores from vertex `p`, consuming what the follower enters; `frontier`
+// and `contacts` hold what it met. The frontier points still set afterwards
+// (edge pixels, 255) are the survivors, which the push functions below take.
 void exploreVertex(ContourWorkspace &ws, Point p, ImageBuffer trace, int width);
 
 // Fills `matches` with the stack positions of the pending entries at `p`,
@@ -69,8 +68,8 @@ void findPendingAt(ContourWorkspace &ws, Point p);
 // The stack position of the lowest pending entry at `p`, or noEntry.
 std::int32_t lowestPendingAt(const ContourWorkspace &ws, Point p);
 
-// Marks every survivor pending and pushes it with the path `path`; the last
-// survivor ends on top.
+// Marks every survivor pending and pushes it with the path `path`, in
+// frontier order with repeats; the last survivor ends on top.
 void pushSurvivors(ContourWorkspace &ws, PathId path, ImageBuffer trace, int width);
 
 // The same for a search whose measurement answers by the points alone, with
