@@ -60,36 +60,10 @@ constexpr bool operator==(const ColourLayout &a, const ColourLayout &b) {
   return a.bytes == b.bytes && a.red == b.red && a.green == b.green && a.blue == b.blue;
 }
 
-// Calls run.template operator()<L>() with the one of the four layouts that
-// `layout` is, so that a kernel is compiled for each.
-template <class Run>
-inline void dispatchLayout(ColourLayout layout, Run run) {
-  if (layout == rgbLayout) return run.template operator()<rgbLayout>();
-  if (layout == bgrLayout) return run.template operator()<bgrLayout>();
-  if (layout == rgbaLayout) return run.template operator()<rgbaLayout>();
-  return run.template operator()<bgraLayout>();
-}
-
 // Grey of pixel x of a row in `layout`.
 inline std::uint8_t grayAt(const std::uint8_t *pixels, ColourLayout layout, int x) {
   const std::uint8_t *p = pixels + static_cast<std::ptrdiff_t>(x) * layout.bytes;
   return grayOf(p[layout.red], p[layout.green], p[layout.blue]);
-}
-
-// Calls block(x) for x = first, first + step, ... so that the blocks of
-// `step` columns cover first..last exactly, the last one shifted back to end
-// on `last`; a vector kernel then recomputes a few columns of the block
-// before it, with the same result. Needs last - first + 1 >= step.
-template <int step, class Block>
-inline void coverColumns(int first, int last, Block block) {
-  int x = first;
-  for (; x + step - 1 <= last; x += step) block(x);
-  if (x <= last) block(last - step + 1);
-}
-
-// The three columns at each end of an edge row, which are never edges.
-inline void clearEnds(std::uint8_t *out, int width) {
-  for (int x = 0; x < 3; ++x) out[x] = 0, out[width - 1 - x] = 0;
 }
 
 // The pixels of a row that a vector grey kernel leaves open (about one in a

@@ -4,7 +4,9 @@
 //
 // Only this file is compiled for AVX2. It includes every header before
 // switching the target and instantiates no template of theirs, so that no
-// AVX2 copy of a shared inline function can stand in for the ordinary one.
+// AVX2 copy of a shared inline function can stand in for the ordinary one;
+// the one exception, filters/row_blocks.h, has internal linkage for this
+// reason and is included after the switch.
 #include "filters/filter_rows.h"
 
 #if OSTREL_HAVE_AVX2_DISPATCH
@@ -51,6 +53,10 @@ static_assert(shortGreyTables.byHigh[0] == 0, "level 0 is never short");
 #pragma GCC push_options
 #pragma GCC target("avx2")
 #endif
+
+// Included after the switch: its helpers have internal linkage and inline
+// into the kernels below, compiled for AVX2 in this file only.
+#include "filters/row_blocks.h"
 
 namespace ostrel {
 

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "filters/filter_rows.h"
+#include "filters/row_blocks.h"
 #include "filters/gaussian_smooth.h"
 #include "filters/grayscale.h"
 

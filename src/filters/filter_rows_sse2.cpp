@@ -3,6 +3,7 @@
 // so it recomputes a few columns of the block before it with the same
 // result. Rows shorter than one block go to the portable kernels.
 #include "filters/filter_rows.h"
+#include "filters/row_blocks.h"
 
 #if OSTREL_HAVE_SSE2
 
