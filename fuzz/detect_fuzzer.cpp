@@ -43,9 +43,15 @@ Answer detectOnce(ostrel_detector *d, const ostrel_image &image, const ostrel_op
   return a;
 }
 
+// Field by field: the report has padding between its fields.
+bool sameReport(const ostrel_detect_report &a, const ostrel_detect_report &b) {
+  return a.budget_spent == b.budget_spent && a.candidates == b.candidates && a.found == b.found &&
+         a.work == b.work;
+}
+
 bool same(const Answer &a, const Answer &b) {
   return a.result == b.result && std::memcmp(a.markers, b.markers, sizeof a.markers) == 0 &&
-         std::memcmp(&a.report, &b.report, sizeof a.report) == 0;
+         sameReport(a.report, b.report);
 }
 
 // The RGB frame's pixels in another colour layout, rows `padding` bytes

@@ -160,7 +160,10 @@ TEST(DetectEntry, BadArgumentsGiveCodesAndTouchNothing) {
     EXPECT_TRUE(out.untouched()) << c.name;
     ostrel_detect_report after{};
     ASSERT_EQ(ostrel_detector_report(d.get(), &after), OSTREL_OK);
-    EXPECT_EQ(std::memcmp(&after, &before, sizeof after), 0) << c.name;
+    EXPECT_EQ(after.budget_spent, before.budget_spent) << c.name;
+    EXPECT_EQ(after.candidates, before.candidates) << c.name;
+    EXPECT_EQ(after.found, before.found) << c.name;
+    EXPECT_EQ(after.work, before.work) << c.name;
   }
   ostrel_detect_report r{};
   EXPECT_EQ(ostrel_detector_report(nullptr, &r), OSTREL_ERROR_NULL);
