@@ -4,8 +4,6 @@
 // without a marker. Deterministic frames, so the figures repeat.
 //
 //   ostrel-detect-sweep [frames per cell] [photo.png ...]
-#include <jpeglib.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -13,6 +11,11 @@
 #include <cstdlib>
 #include <string>
 #include <vector>
+
+// libjpeg's header needs size_t and FILE declared before it.
+// clang-format off
+#include <jpeglib.h>
+// clang-format on
 
 #include "core/image_view.h"
 #include "detect/detect_markers.h"
