@@ -4,6 +4,8 @@
 // without a marker. Deterministic frames, so the figures repeat.
 //
 //   ostrel-detect-sweep [frames per cell] [photo.png ...]
+//   OSTREL_SWEEP_CELL=desk-220: that cell alone; OSTREL_SWEEP_DUMP=prefix:
+//   the frames not detected correctly as prefixN.png
 #include <algorithm>
 #include <array>
 #include <chrono>
@@ -88,15 +90,17 @@ bool inView(PointF p) {
 }
 
 // Poses are drawn until the marker, its dot included, is in the frame.
-ostrel::sample::SceneParams sceneInView(double side, Random &random) {
+// The sheet's margin changes how the perspective bends the marker, so it is
+// set before the marker's place is judged (`margin` < 0: drawn at random).
+ostrel::sample::SceneParams sceneInView(double side, Random &random, double margin) {
   for (;;) {
     ostrel::sample::SceneParams s = randomScene(side, random);
+    if (margin >= 0) s.pose.sheetMargin = margin;
     ostrel::sample::SceneParams probe = s;
-    probe.pose.width = 64, probe.pose.height = 48;  // the truth alone, cheaply
-    probe.pose.centerX *= 0.1, probe.pose.centerY *= 0.1, probe.pose.markerSize *= 0.1;
+    probe.pose.width = probe.pose.height = 1;  // the truth alone: it does not need the pixels
     const MarkerFrame m = ostrel::sample::renderPrintedMarker(probe);
-    bool ok = inView({m.truth.dot.x * 10, m.truth.dot.y * 10});
-    for (const PointF &p : m.truth.outer) ok = ok && inView({p.x * 10, p.y * 10});
+    bool ok = inView(m.truth.dot);
+    for (const PointF &p : m.truth.outer) ok = ok && inView(p);
     if (ok) return s;
   }
 }
@@ -144,14 +148,13 @@ MarkerFrame slantedScene(double side, Random &random) {
 
 MarkerFrame renderScene(Scene scene, double side, Random &random, std::size_t index) {
   if (scene == Scene::slant) return slantedScene(side, random);
-  ostrel::sample::SceneParams s = sceneInView(side, random);
+  const double margin = scene == Scene::paper ? 3.0 : scene == Scene::desk ? 0.25 : -1.0;
+  ostrel::sample::SceneParams s = sceneInView(side, random, margin);
   if (scene == Scene::paper) {
-    s.pose.sheetMargin = 3.0;  // the sheet fills the frame
     s.background.colour = ostrel::render::grey(255);
     return ostrel::sample::renderPrintedMarker(s);
   }
   if (scene == Scene::desk) {
-    s.pose.sheetMargin = 0.25;
     s.background.kind = ostrel::render::BackgroundKind::texture;
     s.background.colour = ostrel::render::grey(static_cast<std::uint8_t>(random.uniform(40, 200)));
     s.background.contrast = 40;
@@ -276,6 +279,9 @@ int main(int argc, char **argv) {
   for (int sc = 0; sc < 4; ++sc) {
     if (sc == 2 && photos.empty()) continue;
     for (const SizeBin &bin : sizeBins) {
+      // OSTREL_SWEEP_CELL=desk-220 runs that cell alone.
+      const std::string cell = std::string(sceneNames[sc]) + "-" + std::to_string(int(bin.lo));
+      if (const char *only = std::getenv("OSTREL_SWEEP_CELL"); only && cell != only) continue;
       Random random(1000 * sc + static_cast<std::uint64_t>(bin.lo));
       int good = 0, wrong = 0, missed = 0;
       std::vector<double> errors;
