@@ -11,16 +11,17 @@
 #include <vector>
 
 #include "api/frame_arena.h"
-#include "core/records.h"
-#include "comparisons.h"
 #include "api/shape_search.h"
+#include "comparisons.h"
+#include "core/records.h"
 #include "filters/closing.h"
 #include "filters/edge_detector.h"
 #include "filters/filter_chain.h"
 #include "filters/gaussian_smooth.h"
 #include "filters/grayscale.h"
-#include "frames.h"
 #include "ostrel/ostrel.h"
+#include "reference/filter_stages.h"
+#include "support/bench_frames.h"
 
 namespace ostrel::bench {
 
@@ -80,7 +81,7 @@ std::vector<Entry> ostrelEntries() {
   entries.push_back({"filters_reference", [](benchmark::State &state, const auto &frames) {
                        Buffers b(frameBytes(frames[0]));
                        eachFrame(state, frames, [&](const render::Frame &f) {
-                         runReferenceFilters(f.data(), b.work(), f.width, f.height);
+                         reference::runFilters(f.data(), b.work(), f.width, f.height);
                          benchmark::ClobberMemory();
                        });
                      }});
@@ -98,7 +99,7 @@ std::vector<Entry> ostrelEntries() {
       std::vector<Buffers> prepared;
       for (const render::Frame &f : frames) {
         prepared.emplace_back(bytes);
-        runReferenceFilters(f.data(), prepared.back().work(), f.width, f.height);
+        reference::runFilters(f.data(), prepared.back().work(), f.width, f.height);
       }
       std::size_t i = 0;
       for (auto _ : state) {

@@ -9,9 +9,9 @@
 #include <new>
 #include <vector>
 
-#include "frames.h"
 #include "ostrel/ostrel.h"
 #include "render.h"
+#include "support/bench_frames.h"
 
 namespace {
 

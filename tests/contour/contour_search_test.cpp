@@ -1,4 +1,4 @@
-#include "api/shape_search.h"
+#include "reference/contour_search.h"
 
 #include <gtest/gtest.h>
 
@@ -9,12 +9,12 @@
 #include <utility>
 #include <vector>
 
-#include "contour/edge_maps.h"
-#include "contour/reference_contour.h"
-#include "contour/small_stack.h"
+#include "api/shape_search.h"
 #include "contour/contour_search.h"
 #include "shape/measure_shape.h"
+#include "support/edge_maps.h"
 #include "support/image_fixture.h"
+#include "support/small_stack.h"
 
 namespace ostrel {
 namespace {

@@ -5,10 +5,10 @@
 #include <cmath>
 #include <random>
 
-#include "contour/edge_maps.h"
-#include "contour/reference_contour.h"
-#include "contour/small_stack.h"
+#include "reference/contour_search.h"
+#include "support/edge_maps.h"
 #include "support/image_fixture.h"
+#include "support/small_stack.h"
 
 namespace ostrel {
 namespace {

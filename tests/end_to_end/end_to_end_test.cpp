@@ -6,9 +6,9 @@
 #include <ostream>
 #include <vector>
 
-#include "detection.h"
 #include "ostrel/ostrel.h"
 #include "render.h"
+#include "support/detection.h"
 
 namespace ostrel::test {
 namespace {

@@ -12,10 +12,8 @@
 
 #include "ostrel/ostrel.h"
 #include "render.h"
+#include "support/bench_frames.h"
 #include "support/stress_frames.h"
-#if defined(OSTREL_HAVE_BENCH_FRAMES)
-#include "frames.h"
-#endif
 
 namespace {
 
@@ -150,7 +148,6 @@ TEST_F(SmallStack, MarkerFramesComplete) {
   }
 }
 
-#if defined(OSTREL_HAVE_BENCH_FRAMES)
 TEST_F(SmallStack, BenchmarkFramesComplete) {
   for (const ostrel::bench::FrameSize s : ostrel::bench::frameSizes) {
     initOstrel(s.width, s.height);
@@ -165,6 +162,5 @@ TEST_F(SmallStack, BenchmarkFramesComplete) {
     finishOstrel();
   }
 }
-#endif
 
 }  // namespace

@@ -1,12 +1,12 @@
-#include "contour/reference_contour.h"
+#include "reference/contour_search.h"
 
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
-#include "core/portable_math.h"
 #include "contour/edge_follower.h"
 #include "contour/step_code.h"
+#include "core/portable_math.h"
 
 namespace ostrel::reference {
 
