@@ -148,6 +148,34 @@ TEST(ContourSearch, TailMakesTheSeedTheLoopStart) {
   EXPECT_TRUE(r.shapes.empty());
 }
 
+// A diamond of one-pixel diagonals, worked through by hand from the rules of
+// the exploration. The scan meets its left corner (10, 30) first. Along a
+// diagonal every pixel lies at the same angle from the anchor, so each run is
+// followed to the next corner, where the step that turns onto the next side
+// is not allowed in the run's quadrant: the exploration from (10, 30) leaves
+// (31, 11) and (31, 49). (31, 49) is expanded first and leaves (49, 29);
+// expanding (49, 29) enters the pending (31, 11), the bottom entry of the
+// stack, whose path is just the seed. The loop runs counter-clockwise on the
+// image, so measurement keeps its order.
+TEST(ContourSearch, DiamondClosesIntoItsFourCornersWorkedOutByHand) {
+  Image edges(60, 60);
+  test::drawPolygon(edges, {{10, 30}, {30, 50}, {50, 30}, {30, 10}});
+  const PointList loop{at(10, 30), at(31, 49), at(49, 29), at(31, 11)};
+  const SearchResult r = searchFrame(edges, measureShape);
+  ASSERT_EQ(r.loops.size(), 1u);
+  EXPECT_EQ(r.loops[0], loop);
+  ASSERT_EQ(r.shapes.size(), 1u);
+  EXPECT_EQ(r.shapes[0].points, loop);
+  EXPECT_FALSE(r.shapes[0].reversed);
+  EXPECT_TRUE(allZero(r.trace));
+
+  Image plainTrace(60, 60, 77);
+  ShapeList plainShapes;
+  reference::findShapes(edges.data(), plainTrace.data(), plainShapes, 60, 60, measureShape);
+  ASSERT_EQ(plainShapes.size(), 1u);
+  EXPECT_EQ(plainShapes[0].points, loop);
+}
+
 // These two lines make a frontier hold one pixel twice, so two pending
 // entries stand at one point and a contact there matches both.
 Image twoEntriesAtOnePoint() {
