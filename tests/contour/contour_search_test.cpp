@@ -323,6 +323,11 @@ struct PointsOnlyRecorder {
   }
 };
 
+std::size_t distinctCount(std::vector<PointList> loops) {
+  std::sort(loops.begin(), loops.end());
+  return static_cast<std::size_t>(std::unique(loops.begin(), loops.end()) - loops.begin());
+}
+
 // True when `part` is `whole` with some elements left out, order kept.
 bool isSubsequence(const std::vector<PointList> &part, const std::vector<PointList> &whole) {
   std::size_t j = 0;
@@ -353,10 +358,14 @@ TEST(ContourSearch, MeasurementByPointsAloneIsAskedOncePerDistinctLoop) {
       ASSERT_EQ(fast.trace.bytes, slow.trace.bytes) << what;
       expectSameShapes(fast.shapes, slow.shapes, what);
       // Only repeats are left out: every loop the plain search offers is
-      // still asked about, in the same order.
+      // still asked about, in the same order, and each just once. (A loop
+      // closed in one expansion ends with the vertex expanded there, so
+      // loops of different expansions differ, and the distinct loops of a
+      // whole frame are those of its expansions.)
       ASSERT_TRUE(isSubsequence(fast.loops, recorder.loops)) << what;
       for (const PointList &loop : recorder.loops)
         ASSERT_NE(std::find(fast.loops.begin(), fast.loops.end(), loop), fast.loops.end()) << what;
+      ASSERT_EQ(fast.loops.size(), distinctCount(recorder.loops)) << what;
       asked += fast.loops.size();
       offered += recorder.loops.size();
     }
