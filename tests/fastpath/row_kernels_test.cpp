@@ -11,7 +11,6 @@
 
 #include "filters/edge_detector.h"
 #include "filters/filter_rows.h"
-#include "filters/grayscale.h"
 #include "render.h"
 
 namespace ostrel {
@@ -26,6 +25,16 @@ TEST(EdgeDirection, IntegerPairEqualsAngleForEveryGradient) {
   }
 }
 
+// The grey of one colour by the rule itself, written out here rather than
+// taken from the library: 0.11 blue, plus 0.3 red, plus 0.59 green, in that
+// order in double precision, truncated.
+std::uint8_t greyByTheRule(int red, int green, int blue) {
+  double t = 0.11 * blue;
+  t = t + 0.3 * red;
+  t = t + 0.59 * green;
+  return static_cast<std::uint8_t>(t);
+}
+
 // All 2^24 colours, one red value per row of 65536 pixels.
 template <class Rows>
 void expectGrayOfEveryColour() {
@@ -38,20 +47,20 @@ void expectGrayOfEveryColour() {
     }
     Rows::gray(rgb.data(), out.data(), 65536);
     for (int i = 0; i < 65536; ++i) {
-      ASSERT_EQ(out[i], grayOf(rgb[3 * i], rgb[3 * i + 1], rgb[3 * i + 2]))
+      ASSERT_EQ(out[i], greyByTheRule(rgb[3 * i], rgb[3 * i + 1], rgb[3 * i + 2]))
           << r << ", " << (i >> 8) << ", " << (i & 255);
     }
   }
 }
 
-TEST(GrayRow, PortableEqualsReferenceForEveryColour) { expectGrayOfEveryColour<ScalarRows>(); }
+TEST(GrayRow, PortableFollowsTheRuleForEveryColour) { expectGrayOfEveryColour<ScalarRows>(); }
 
 #if OSTREL_HAVE_SSE2
 
-TEST(GrayRow, Sse2EqualsReferenceForEveryColour) { expectGrayOfEveryColour<Sse2Rows>(); }
+TEST(GrayRow, Sse2FollowsTheRuleForEveryColour) { expectGrayOfEveryColour<Sse2Rows>(); }
 
 #if OSTREL_HAVE_AVX2_DISPATCH
-TEST(GrayRow, Avx2EqualsReferenceForEveryColour) {
+TEST(GrayRow, Avx2FollowsTheRuleForEveryColour) {
   if (!hasAvx2()) GTEST_SKIP() << "this processor has no AVX2";
   expectGrayOfEveryColour<Avx2Rows>();
 }
