@@ -413,6 +413,20 @@ TEST(ContourSearch, BigFramesNeedNoDeepStack) {
   EXPECT_TRUE(results[0].shapes.empty());
   EXPECT_TRUE(allZero(results[0].trace));
   EXPECT_GT(results[1].shapes.size(), 100u);
+  // Each gives what it gives on this thread's stack, and the noise what the
+  // plain search gives.
+  const Image *maps[] = {&spiral, &rings, &noise};
+  for (std::size_t i = 0; i < results.size(); ++i) {
+    const SearchResult here = searchFrame(*maps[i], measureShape);
+    EXPECT_EQ(results[i].trace.bytes, here.trace.bytes) << i;
+    expectSameShapes(results[i].shapes, here.shapes, "map " + std::to_string(i));
+  }
+  Image plainTrace(noise.width, noise.height, 77);
+  ShapeList plainShapes;
+  reference::findShapes(noise.data(), plainTrace.data(), plainShapes, noise.width, noise.height,
+                        measureShape);
+  EXPECT_EQ(results[2].trace.bytes, plainTrace.bytes);
+  expectSameShapes(results[2].shapes, plainShapes, "noise");
 }
 
 TEST(ContourSearch, HugeFrameWithLongEdgesCompletes) {

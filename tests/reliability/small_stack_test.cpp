@@ -76,14 +76,10 @@ struct Size {
 };
 constexpr Size sizes[] = {{640, 480}, {1920, 1080}};
 
-// The answer on the small stack; at the smallest size also compared with the
-// answer on this thread (the larger sizes only have to complete).
+// The answer on the small stack, which must be the answer on this thread.
 Answer checkedOnSmallStack(const std::uint8_t *rgb, Size s) {
   const Answer small = onSmallStack(rgb, s.width, s.height);
-  if (s.width == sizes[0].width && s.height == sizes[0].height) {
-    EXPECT_EQ(small, onThisThread(rgb, s.width, s.height));
-  }
-  EXPECT_TRUE(small.found == 0 || small.found == 1);
+  EXPECT_EQ(small, onThisThread(rgb, s.width, s.height));
   return small;
 }
 
