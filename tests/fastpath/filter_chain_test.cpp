@@ -17,6 +17,7 @@
 #include "reference/filter_stages.h"
 #include "render.h"
 #include "support/bench_frames.h"
+#include "support/large_frames.h"
 #include "support/stress_frames.h"
 
 namespace ostrel {
@@ -352,7 +353,11 @@ struct BenchmarkFrames {
 
 class OnBenchmarkFrames : public ::testing::TestWithParam<BenchmarkFrames> {};
 
+// The smallest size on every build; the larger ones find nothing new (the
+// generated frames of many sizes and the stress frames cover the chain's
+// cases) and run with the slower checks.
 TEST_P(OnBenchmarkFrames, FusedFiltersMatchReference) {
+  if (GetParam().size > 0 && !test::largeFramesWanted()) GTEST_SKIP() << test::largeFramesSkipped;
   const bench::FrameFamily &family = bench::frameFamilies()[GetParam().family];
   const bench::FrameSize size = bench::frameSizes[GetParam().size];
   int index = 0;

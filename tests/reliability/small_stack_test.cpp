@@ -13,6 +13,7 @@
 #include "ostrel/ostrel.h"
 #include "render.h"
 #include "support/bench_frames.h"
+#include "support/large_frames.h"
 #include "support/stress_frames.h"
 
 namespace {
@@ -144,7 +145,10 @@ TEST_F(SmallStack, MarkerFramesComplete) {
   }
 }
 
+// The stress frames above are what deepens a search; the benchmark frames
+// add nothing of their own and run with the slower checks.
 TEST_F(SmallStack, BenchmarkFramesComplete) {
+  if (!ostrel::test::largeFramesWanted()) GTEST_SKIP() << ostrel::test::largeFramesSkipped;
   for (const ostrel::bench::FrameSize s : ostrel::bench::frameSizes) {
     initOstrel(s.width, s.height);
     for (const ostrel::bench::FrameFamily &family : ostrel::bench::frameFamilies()) {
