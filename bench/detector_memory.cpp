@@ -4,7 +4,7 @@
 //   build-bench/bench/detector_memory
 #include <cstdio>
 
-#include "frames.h"
+#include "support/bench_frames.h"
 #include "ostrel/detector.h"
 
 int main() {
