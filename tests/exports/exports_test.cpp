@@ -62,7 +62,8 @@ TEST(Exports, ThreeFunctionsByTheirPlainNames) {
 TEST(Exports, NothingElseOfTheLibraryIsVisible) {
   const std::vector<std::string> names = definedDynamicSymbols();
   ASSERT_FALSE(names.empty()) << "could not read the dynamic symbol table";
-  const std::set<std::string> expected{"initOstrel", "findPattern", "finishOstrel"};
+  const std::set<std::string> expected{"initOstrel", "findPattern", "finishOstrel",
+                                       "ostrel_estimate_pose"};
   std::set<std::string> found;
   for (const std::string &name : names) {
     // Version nodes and the like carry no code of ours.
