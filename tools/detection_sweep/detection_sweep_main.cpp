@@ -216,7 +216,13 @@ int main(int argc, char **argv) {
     std::printf("- no photographs found: the photo backdrop and photo frames are left out\n");
   }
 
-  std::vector<Detector> detectors = {findPatternDetector(), arucoDetector(), apriltagDetector()};
+  std::vector<Detector> detectors;
+#ifdef OSTREL_SWEEP_HAS_DETECT
+  detectors.push_back(ostrelDetectDetector());
+#endif
+  detectors.push_back(findPatternDetector());
+  detectors.push_back(arucoDetector());
+  detectors.push_back(apriltagDetector());
   Patterns patterns;
   if (!checkCornerOrders(detectors, patterns)) return 1;
   std::vector<std::string> names;

@@ -124,3 +124,39 @@ Detector apriltagDetector() {
 }
 
 }  // namespace ostrel::sweep
+
+#ifdef OSTREL_SWEEP_HAS_DETECT
+namespace ostrel::sweep {
+
+Detector ostrelDetectDetector() {
+  struct State {
+    ostrel_detector *detector = ostrel_detector_create();
+    ~State() { ostrel_detector_destroy(detector); }
+    State() = default;
+    State(const State &) = delete;
+    State &operator=(const State &) = delete;
+  };
+  auto state = std::make_shared<State>();
+  Detector d{"ostrel_detect", MarkerKind::ostrel, ostrelCorners, nullptr};
+  d.detect = [state](const render::Frame &f) {
+    const ostrel_image image{f.data(), f.width, f.height, f.width * 3, OSTREL_RGB8};
+    ostrel_marker markers[8];
+    const auto start = Clock::now();
+    const std::int32_t n = ostrel_detect(state->detector, &image, nullptr, markers, 8);
+    Detection out{{}, secondsSince(start)};
+    for (std::int32_t m = 0; m < n; ++m) {
+      Answer a;
+      for (int i = 0; i < 4; ++i) {
+        a.outer[i] = {markers[m].outer[i][0], markers[m].outer[i][1]};
+        a.inner[i] = {markers[m].inner[i][0], markers[m].inner[i][1]};
+      }
+      a.hasInner = true;
+      out.answers.push_back(a);
+    }
+    return out;
+  };
+  return d;
+}
+
+}  // namespace ostrel::sweep
+#endif

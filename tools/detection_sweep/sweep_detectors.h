@@ -37,6 +37,7 @@ struct Detector {
 };
 
 Detector findPatternDetector();
+// Built only when the library has ostrel_detect (OSTREL_SWEEP_HAS_DETECT).
 Detector ostrelDetectDetector();
 Detector arucoDetector();
 Detector apriltagDetector();
