@@ -7,10 +7,10 @@
 #include <map>
 #include <string>
 
-#include "contour/contour_search.h"
+#include "api/shape_search.h"
 #include "contour/edge_maps.h"
 #include "contour/reference_contour.h"
-#include "contour/trace_contour_with.h"
+#include "contour/contour_search.h"
 #include "filters/closing.h"
 #include "filters/edge_detector.h"
 #include "filters/gaussian_smooth.h"

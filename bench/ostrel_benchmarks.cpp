@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "api/frame_arena.h"
-#include "api/records.h"
+#include "core/records.h"
 #include "comparisons.h"
-#include "contour/contour_search.h"
+#include "api/shape_search.h"
 #include "filters/closing.h"
 #include "filters/edge_detector.h"
 #include "filters/filter_chain.h"

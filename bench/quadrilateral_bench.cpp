@@ -14,11 +14,11 @@
 #include <string>
 #include <vector>
 
-#include "contour/trace_contour_with.h"
+#include "contour/contour_search.h"
 #include "filters/filter_chain.h"
 #include "frames.h"
 #include "shape/measure_shape.h"
-#include "shape/quadrilateral_test.h"
+#include "shape/quadrilateral.h"
 #include "support/stress_frames.h"
 
 namespace {

@@ -12,15 +12,15 @@
 #include <string>
 #include <vector>
 
-#include "api/records.h"
-#include "contour/contour_search.h"
+#include "core/records.h"
+#include "api/shape_search.h"
 #include "fuzz_input.h"
 #include "marker/corner_match.h"
 #include "marker/orientation.h"
 #include "reference_pipeline.h"
 #include "shape/corner_reduction.h"
 #include "shape/measure_shape.h"
-#include "shape/quadrilateral_test.h"
+#include "shape/quadrilateral.h"
 
 namespace {
 

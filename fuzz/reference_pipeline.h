@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "api/records.h"
+#include "core/records.h"
 #include "contour/reference_contour.h"
 #include "filters/filter_chain.h"
 #include "marker/orientation.h"

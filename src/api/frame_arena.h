@@ -3,7 +3,7 @@
 // not overlap, so one arena serves every call; finishOstrel gives it back.
 #pragma once
 
-#include "api/records.h"
+#include "core/records.h"
 #include "contour/contour_workspace.h"
 #include "filters/filter_chain.h"
 

@@ -6,10 +6,10 @@
 #include <memory>
 #include <new>
 
-#include "api/float_environment.h"
+#include "core/float_environment.h"
 #include "api/frame_arena.h"
 #include "api/pipeline.h"
-#include "api/records.h"
+#include "core/records.h"
 #include "ostrel/ostrel.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include "api/pipeline.h"
 
 #include "api/frame_arena.h"
-#include "contour/contour_search.h"
+#include "api/shape_search.h"
 #include "filters/filter_chain.h"
 #include "marker/orientation.h"
 

@@ -1,32 +1,121 @@
+// The contour search with the loop measurement as a parameter, so that the
+// loops a search closes can be observed; the library passes a measurement built on acceptLoop.
 #pragma once
 
-#include "api/records.h"
+#include <type_traits>
+
+#include "core/records.h"
 #include "contour/contour_workspace.h"
-#include "contour/seed_columns.h"
 
 namespace ostrel {
 
-// Copies edges into trace with a cleared two-pixel border, then starts a
-// contour search at every pixel still set when the column-by-column scan
-// reaches it. Accepted shapes are appended to `shapes` in the order found.
-void findShapes(ConstImageBuffer edges, ImageBuffer trace, ShapeList &shapes, int width,
-                int height);
+// A measurement whose answer depends on the loop's points alone declares
+// `answersByPointsAlone`. The library's does; the observers of tests do not.
+template <class Measure>
+concept AnswersByPointsAlone = std::remove_cvref_t<Measure>::answersByPointsAlone;
 
-// The searches of findShapes on a trace buffer that already holds the copy
-// of the edge map, given the set pixels in scan order (column by column,
-// each from the top); `ws` is reused from frame to frame. With `enough`, the
-// searches end as soon as that many shapes are found: the shapes found so far
-// are the first ones of the full list, and the trace buffer keeps the marks
-// of the searches not run (which the next frame clears like any other).
-void findShapesInTrace(ImageBuffer trace, const PointList &seeds, ShapeList &shapes, int width,
-                       ContourWorkspace &ws, std::size_t enough = allShapes);
+// Tries the loops that the exploration just made touch: each contact in
+// order, and for each contact the pending entries at its point from the
+// bottom of the stack up. Returns true once `measure` accepts one; the shape
+// record then holds it.
+//
+// Every entry at one point was pushed by the same expansion, so all of them
+// carry the same path and close the same loop, and a contact met twice
+// closes it again. A measurement that answers by the points alone would
+// refuse each repeat as it refused the first, so it is asked once per
+// distinct point; an accepted loop is the one the lowest entry closes, as
+// before.
+template <class Measure>
+bool closeLoops(ContourWorkspace &ws, PathId current, Measure &measure) {
+  if constexpr (AnswersByPointsAlone<Measure>) {
+    ++ws.closing;
+    for (Point h : ws.contacts) {
+      const std::int32_t k = lowestPendingAt(ws, h);
+      if (k == noEntry) continue;
+      PendingEntry &entry = ws.pending[static_cast<std::size_t>(k)];
+      if (entry.triedIn == ws.closing) continue;
+      entry.triedIn = ws.closing;
+      assembleLoop(ws.paths, current, h, entry.path, ws.shape.points);
+      if (measure(ws.shape)) return true;
+    }
+  } else {
+    for (Point h : ws.contacts) {
+      findPendingAt(ws, h);
+      for (std::int32_t k : ws.matches) {
+        assembleLoop(ws.paths, current, h, ws.pending[static_cast<std::size_t>(k)].path,
+                     ws.shape.points);
+        if (measure(ws.shape)) return true;
+      }
+    }
+  }
+  return false;
+}
 
-// The same searches with the seeds as the fused filter chain marks them: the
-// set is read in scan order only as far as the searches get.
-void findShapesInTrace(ImageBuffer trace, const SeedColumns &seeds, ShapeList &shapes, int width,
-                       ContourWorkspace &ws, std::size_t enough = allShapes);
+// One contour search from `seed`: expands the topmost pending vertex until a
+// loop is accepted or nothing is pending. Appends at most one shape.
+template <class Measure>
+void traceContourWith(Point seed, ImageBuffer trace, ShapeList &shapes, int width,
+                      ContourWorkspace &ws, Measure &&measure) {
+  prepareIndex(ws.topAtPoint, width);
+  beginSearch(ws);
+  pushPending(ws, seed, emptyPath);
+  while (!ws.pending.empty()) {
+    const PendingEntry entry = popPending(ws);
+    // Most pending vertices of a busy frame are consumed by other
+    // explorations before their turn comes. Exploring such a vertex again
+    // finds nothing when its neighbours are consumed too, and changes
+    // nothing: no run, no contact, no mark, and a path no one extends.
+    if (isSpent(trace, entry.point, width)) continue;
+    exploreVertex(ws, entry.point, trace, width);
+    const PathId current = extendPath(ws.paths, entry.path, entry.point);
+    if (closeLoops(ws, current, measure)) {
+      appendShape(ws, shapes);
+      return;
+    }
+    if constexpr (AnswersByPointsAlone<Measure>) {
+      pushLastOfEachSurvivor(ws, current, trace, width);
+    } else {
+      pushSurvivors(ws, current, trace, width);
+    }
+  }
+}
 
-// One contour search from `seed`; appends at most one shape.
-void traceContour(Point seed, ImageBuffer trace, ShapeList &shapes, int width, int height);
+// Copies `edges` into `trace` with a cleared two-pixel border and lists the
+// pixels that are set after the copy in scan order, column by column and each
+// column from the top. Only these can start a search: a pixel that is 0
+// after the copy stays 0 between searches.
+void copyWithBorder(ConstImageBuffer edges, ImageBuffer trace, int width, int height,
+                    PointList &seeds);
+
+// One seed's turn in a search over the seeds in scan order: a seed still set
+// in the trace buffer starts a contour search. False, with nothing done,
+// once `enough` shapes are found.
+template <class Measure>
+bool searchFromSeed(Point seed, ImageBuffer trace, ShapeList &shapes, int width,
+                    ContourWorkspace &ws, Measure &measure, std::size_t enough) {
+  if (shapes.size() >= enough) return false;
+  if (trace[pixelOffset(pointX(seed), pointY(seed), width)] != 0)
+    traceContourWith(seed, trace, shapes, width, ws, measure);
+  return true;
+}
+
+// Starts a search at every seed that is still set when its turn comes; trace
+// and seeds as copyWithBorder leaves them. Stops early once `shapes` holds
+// `enough` shapes.
+template <class Measure>
+void searchSeedsWith(ImageBuffer trace, const PointList &seeds, ShapeList &shapes, int width,
+                     ContourWorkspace &ws, Measure &&measure, std::size_t enough = allShapes) {
+  for (Point seed : seeds)
+    if (!searchFromSeed(seed, trace, shapes, width, ws, measure, enough)) return;
+}
+
+template <class Measure>
+void findShapesWith(ConstImageBuffer edges, ImageBuffer trace, ShapeList &shapes, int width,
+                    int height, Measure &&measure) {
+  PointList seeds;
+  copyWithBorder(edges, trace, width, height, seeds);
+  ContourWorkspace ws;
+  searchSeedsWith(trace, seeds, shapes, width, ws, measure);
+}
 
 }  // namespace ostrel

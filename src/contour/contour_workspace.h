@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "api/records.h"
+#include "core/records.h"
 #include "contour/edge_follower.h"
 #include "contour/path_tree.h"
 #include "contour/point_index.h"

@@ -4,7 +4,7 @@
 #include <bit>
 #include <cmath>
 
-#include "api/portable_math.h"
+#include "core/portable_math.h"
 #include "contour/follower_angles.h"
 #include "contour/step_table.h"
 

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "api/portable_math.h"
+#include "core/portable_math.h"
 
 namespace ostrel::follower_tables {
 

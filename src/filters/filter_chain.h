@@ -16,8 +16,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "api/records.h"
-#include "contour/seed_columns.h"
+#include "core/records.h"
+#include "trace/seed_columns.h"
 #include "filters/closing_bits.h"
 
 namespace ostrel {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "api/records.h"
+#include "core/records.h"
 
 namespace ostrel {
 

@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "shape/corner_reduction.h"
-#include "shape/quadrilateral_test.h"
+#include "shape/quadrilateral.h"
 
 namespace ostrel {
 

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <cstdint>
 
-#include "api/portable_math.h"
-#include "api/records.h"
+#include "core/portable_math.h"
+#include "core/records.h"
 
 namespace ostrel {
 

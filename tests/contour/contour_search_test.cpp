@@ -1,4 +1,4 @@
-#include "contour/contour_search.h"
+#include "api/shape_search.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 #include "contour/edge_maps.h"
 #include "contour/reference_contour.h"
 #include "contour/small_stack.h"
-#include "contour/trace_contour_with.h"
+#include "contour/contour_search.h"
 #include "shape/measure_shape.h"
 #include "support/image_fixture.h"
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <vector>
 
-#include "api/portable_math.h"
+#include "core/portable_math.h"
 #include "contour/edge_follower.h"
 #include "contour/step_code.h"
 

@@ -6,7 +6,7 @@
 
 #include <functional>
 
-#include "api/records.h"
+#include "core/records.h"
 
 namespace ostrel::reference {
 

@@ -1,4 +1,4 @@
-#include "contour/seed_columns.h"
+#include "trace/seed_columns.h"
 
 #include <gtest/gtest.h>
 

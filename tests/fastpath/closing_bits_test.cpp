@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "api/records.h"
+#include "core/records.h"
 #include "filters/closing.h"
 #include "filters/filter_rows.h"
 #include "render.h"

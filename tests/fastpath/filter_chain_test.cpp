@@ -11,9 +11,9 @@
 #include <utility>
 #include <vector>
 
-#include "api/records.h"
+#include "core/records.h"
+#include "api/shape_search.h"
 #include "contour/contour_search.h"
-#include "contour/trace_contour_with.h"
 #include "frames.h"
 #include "render.h"
 #include "support/stress_frames.h"

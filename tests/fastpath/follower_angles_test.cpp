@@ -8,7 +8,7 @@
 #include <cstring>
 #include <vector>
 
-#include "api/portable_math.h"
+#include "core/portable_math.h"
 
 namespace ostrel {
 namespace {

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "api/records.h"
+#include "core/records.h"
+#include "api/shape_search.h"
+#include "trace/seed_columns.h"
 #include "contour/contour_search.h"
-#include "contour/seed_columns.h"
-#include "contour/trace_contour_with.h"
 #include "filters/filter_chain.h"
 #include "marker/orientation.h"
 #include "ostrel/ostrel.h"

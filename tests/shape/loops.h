@@ -8,7 +8,7 @@
 #include <ostream>
 #include <utility>
 
-#include "api/records.h"
+#include "core/records.h"
 
 namespace ostrel::test {
 

@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "api/portable_math.h"
-#include "contour/trace_contour_with.h"
+#include "core/portable_math.h"
+#include "contour/contour_search.h"
 #include "filters/filter_chain.h"
 #include "loops.h"
 #include "shape/measure_shape.h"
-#include "shape/quadrilateral_test.h"
+#include "shape/quadrilateral.h"
 #include "shape/quick_acos.h"
 #include "shape/turning_angle.h"
 #include "support/stress_frames.h"

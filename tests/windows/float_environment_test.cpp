@@ -1,6 +1,6 @@
 // The host's floating-point modes never reach the detection: findPattern runs
 // under fixed modes and hands the host's back unchanged.
-#include "api/float_environment.h"
+#include "core/float_environment.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The library's own arc functions: correctly rounded wherever a more precise
 // reference can tell, and the C library's answers at the special values.
-#include "api/portable_math.h"
+#include "core/portable_math.h"
 
 #include <gtest/gtest.h>
 

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "api/records.h"
-#include "contour/contour_search.h"
+#include "core/records.h"
+#include "api/shape_search.h"
 #include "filters/closing.h"
 #include "filters/edge_detector.h"
 #include "filters/gaussian_smooth.h"

@@ -1,4 +1,4 @@
-#include "shape/quadrilateral_test.h"
+#include "shape/quadrilateral.h"
 
 #include <array>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "api/portable_math.h"
+#include "core/portable_math.h"
 
 #include <cmath>
 #include <limits>

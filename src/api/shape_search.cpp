@@ -1,8 +1,8 @@
-#include "contour/contour_search.h"
+#include "api/shape_search.h"
 
 #include <vector>
 
-#include "contour/trace_contour_with.h"
+#include "contour/contour_search.h"
 #include "shape/measure_shape.h"
 
 namespace ostrel {

@@ -1,4 +1,4 @@
-#include "api/float_environment.h"
+#include "core/float_environment.h"
 
 #include <cfenv>
 
