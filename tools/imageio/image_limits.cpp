@@ -14,4 +14,12 @@ std::string sizeProblem(long long width, long long height) {
   return {};
 }
 
+std::string shortFileProblem(long long width, long long height, long long leastBytes,
+                             long long fileBytes) {
+  if (fileBytes >= leastBytes) return {};
+  return "file too short for its size (" + std::to_string(width) + " x " + std::to_string(height) +
+         " needs at least " + std::to_string(leastBytes) + " bytes, the file has " +
+         std::to_string(fileBytes) + ")";
+}
+
 }  // namespace ostrel::imageio

@@ -12,4 +12,11 @@ constexpr long long largestFrameBytes = 2147483647;
 // Empty when a frame of this size can be detected in, otherwise the reason.
 std::string sizeProblem(long long width, long long height);
 
+// Empty when a file of `fileBytes` can hold the `leastBytes` that a frame of
+// this size needs at the very least in its format (its best compression
+// included), otherwise the reason. Decoders ask this before they allocate the
+// frame, so that a short file claiming a huge size costs no memory.
+std::string shortFileProblem(long long width, long long height, long long leastBytes,
+                             long long fileBytes);
+
 }  // namespace ostrel::imageio
