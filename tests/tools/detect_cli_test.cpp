@@ -106,6 +106,26 @@ TEST_F(DetectTool, OverlaysIntoAFolderForSeveralImages) {
   EXPECT_TRUE(imageio::readImage(dir.path("out/c-overlay.png")).ok());
 }
 
+// A name with an image or video extension stands for one picture: given for
+// several inputs it is refused, and no folder of that name appears.
+TEST_F(DetectTool, AnOverlayFileNameForSeveralImagesIsRefused) {
+  for (const char *name : {"single.png", "single.JPG", "single.mp4"}) {
+    const RunResult r =
+        run(detectTool, {"--overlay", dir.path(name), dir.path("a.png"), dir.path("c.ppm")});
+    EXPECT_EQ(r.status, 2) << name;
+    EXPECT_TRUE(contains(r.err, std::string("names one file, but 2 inputs were given"))) << r.err;
+    EXPECT_FALSE(std::filesystem::exists(dir.path(name))) << name;
+    EXPECT_EQ(r.out, "");
+  }
+}
+
+TEST_F(DetectTool, OverlayAsJpegByItsName) {
+  const RunResult r = run(detectTool, {"--overlay", dir.path("o.jpg"), dir.path("c.ppm")});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(readFile(dir.path("o.jpg")).at(0), 0xFF);  // a JPEG's first byte
+  EXPECT_TRUE(imageio::readImage(dir.path("o.jpg")).ok());
+}
+
 TEST_F(DetectTool, AnUnwritableOverlayIsAnError) {
   writeFile(dir.path("blocker"), "a file where a folder should be");
   const RunResult r = run(detectTool, {"--overlay", dir.path("blocker/o.png"), dir.path("a.png")});

@@ -5,9 +5,9 @@
 #include <cstdio>
 #include <functional>
 
+#include "api/shape_search.h"
 #include "core/float_environment.h"
 #include "core/records.h"
-#include "api/shape_search.h"
 #include "filters/closing.h"
 #include "filters/edge_detector.h"
 #include "filters/gaussian_smooth.h"
