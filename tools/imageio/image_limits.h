@@ -2,6 +2,7 @@
 // halves and a frame's bytes must fit a 32-bit signed count.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace ostrel::imageio {
@@ -18,5 +19,11 @@ std::string sizeProblem(long long width, long long height);
 // frame, so that a short file claiming a huge size costs no memory.
 std::string shortFileProblem(long long width, long long height, long long leastBytes,
                              long long fileBytes);
+
+// The same, for decoders that jump out of their libraries' errors (and so
+// keep no strings of their own): true when the file is too short, with the
+// reason in `message`.
+bool fileTooShort(long long width, long long height, long long leastBytes, long long fileBytes,
+                  char *message, std::size_t messageSize);
 
 }  // namespace ostrel::imageio

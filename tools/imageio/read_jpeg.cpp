@@ -90,10 +90,8 @@ bool decode(std::FILE *file, JpegDecode &state) {
     jpeg_destroy_decompress(&info);
     return false;
   }
-  const std::string shortFile =
-      shortFileProblem(info.image_width, info.image_height, leastJpegBytes(info), state.fileBytes);
-  if (!shortFile.empty()) {
-    std::snprintf(state.message, sizeof state.message, "%s", shortFile.c_str());
+  if (fileTooShort(info.image_width, info.image_height, leastJpegBytes(info), state.fileBytes,
+                   state.message, sizeof state.message)) {
     jpeg_destroy_decompress(&info);
     return false;
   }

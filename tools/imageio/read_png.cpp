@@ -20,6 +20,7 @@ struct PngDecode {
   RgbImage image;
   std::vector<png_bytep> rows;
   char message[256] = "";
+  char refusal[256] = "";  // why the file is refused, before libpng takes the text
   bool sizeRefused = false;
 };
 
@@ -83,9 +84,10 @@ bool decode(std::FILE *file, PngDecode &state) {
     png_destroy_read_struct(&png, &info, nullptr);
     return false;
   }
-  const std::string shortFile =
-      shortFileProblem(width, height, leastPngBytes(png, info), state.fileBytes);
-  if (!shortFile.empty()) png_error(png, shortFile.c_str());
+  if (fileTooShort(width, height, leastPngBytes(png, info), state.fileBytes, state.refusal,
+                   sizeof state.refusal)) {
+    png_error(png, state.refusal);
+  }
   requestRgb8(png, info);
   if (png_get_rowbytes(png, info) != std::size_t{width} * 3) png_error(png, "unexpected row size");
 

@@ -100,10 +100,9 @@ bool decode(std::FILE *file, PnmDecode &state) {
     state.sizeRefused = true;
   } else if (h.depth < 1 || h.maxval < 1) {
     std::snprintf(lastMessage, sizeof lastMessage, "no samples in the image");
-  } else if (const std::string shortFile =
-                 shortFileProblem(h.width, h.height, leastNetpbmBytes(h), state.fileBytes);
-             !shortFile.empty()) {
-    std::snprintf(lastMessage, sizeof lastMessage, "%s", shortFile.c_str());
+  } else if (fileTooShort(h.width, h.height, leastNetpbmBytes(h), state.fileBytes, lastMessage,
+                          sizeof lastMessage)) {
+    // lastMessage holds the reason
   } else {
     state.row = pnm_allocpamrow(&state.header);
     try {
