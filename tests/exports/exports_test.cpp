@@ -70,7 +70,10 @@ TEST(Exports, NothingElseOfTheLibraryIsVisible) {
                                        "ostrel_detector_destroy",
                                        "ostrel_detector_memory",
                                        "ostrel_find_pattern",
-                                       "ostrel_error_string"};
+                                       "ostrel_error_string",
+                                       "ostrel_options_init",
+                                       "ostrel_detect",
+                                       "ostrel_detector_report"};
   std::set<std::string> found;
   for (const std::string &name : names) {
     // Version nodes and the like carry no code of ours.
