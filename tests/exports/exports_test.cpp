@@ -73,7 +73,8 @@ TEST(Exports, NothingElseOfTheLibraryIsVisible) {
                                        "ostrel_error_string",
                                        "ostrel_options_init",
                                        "ostrel_detect",
-                                       "ostrel_detector_report"};
+                                       "ostrel_detector_report",
+                                       "ostrel_estimate_pose"};
   std::set<std::string> found;
   for (const std::string &name : names) {
     // Version nodes and the like carry no code of ours.
