@@ -91,3 +91,54 @@ def with_alpha(frame, seed=3):
     """The frame with a fourth channel of random bytes, which must not matter."""
     alpha = np.random.default_rng(seed).integers(0, 256, size=frame.shape[:2] + (1,), dtype=np.uint8)
     return np.concatenate([frame, alpha], axis=2)
+
+
+def needs_function(name):
+    """Skips a test, saying why, when the loaded library predates the C function `name`."""
+    from ostrel import _library
+
+    present = hasattr(_library.load()._cdll, name)
+    return unittest.skipUnless(present, f"the ostrel library has no {name} yet")
+
+
+def rotation(x_degrees, y_degrees, z_degrees):
+    """Rotation about x, then y, then z (camera axes), as a 3 x 3 matrix."""
+    ax, ay, az = np.radians([x_degrees, y_degrees, z_degrees])
+    rx = np.array([[1, 0, 0], [0, np.cos(ax), -np.sin(ax)], [0, np.sin(ax), np.cos(ax)]])
+    ry = np.array([[np.cos(ay), 0, np.sin(ay)], [0, 1, 0], [-np.sin(ay), 0, np.cos(ay)]])
+    rz = np.array([[np.cos(az), -np.sin(az), 0], [np.sin(az), np.cos(az), 0], [0, 0, 1]])
+    return rz @ ry @ rx
+
+
+def outer_corners_of(side):
+    """The printed ring's outer corners in marker coordinates, in corner order."""
+    h = side / 2
+    return np.array([(-h, -h, 0), (-h, h, 0), (h, h, 0), (h, -h, 0)], dtype=np.float64)
+
+
+def project(points, rotation_matrix, translation, fx, fy, cx, cy):
+    """Pinhole projection of marker points into the image."""
+    camera = points @ rotation_matrix.T + translation
+    return np.stack([fx * camera[:, 0] / camera[:, 2] + cx, fy * camera[:, 1] / camera[:, 2] + cy], axis=1)
+
+
+def posed_marker_frame(rotation_matrix, translation, side, fx, fy, cx, cy, width=640, height=480, samples=4):
+    """The printed marker (ring a quarter of the side wide, dot beyond corner
+    0) on an endless sheet seen by a pinhole camera, each pixel the mean of
+    samples x samples points; RGB. The centre of pixel (x, y) is (x, y)."""
+    offsets = (np.arange(samples) + 0.5) / samples - 0.5
+    level = np.zeros((height, width), dtype=np.float64)
+    normal = rotation_matrix[:, 2]
+    ys, xs = np.mgrid[0:height, 0:width].astype(np.float64)
+    band = side / 4
+    for oy in offsets:
+        for ox in offsets:
+            rays = np.stack([(xs + ox - cx) / fx, (ys + oy - cy) / fy, np.ones_like(xs)], axis=-1)
+            reach = (normal @ translation) / (rays @ normal)
+            points = (rays * reach[..., None] - translation) @ rotation_matrix  # marker coordinates
+            u, v = np.abs(points[..., 0]), np.abs(points[..., 1])
+            in_ring = (np.maximum(u, v) <= side / 2) & (np.maximum(u, v) > side / 2 - band)
+            dot = np.hypot(points[..., 0] + side / 2 + band / 2, points[..., 1] + side / 2 + band / 2) <= 0.035 * side
+            level += np.where(dot, DOT[0], np.where(in_ring, RING[0], PAPER[0]))
+    grey = np.round(level / samples**2).astype(np.uint8)
+    return np.ascontiguousarray(np.repeat(grey[:, :, None], 3, axis=2))
