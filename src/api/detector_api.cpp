@@ -43,7 +43,7 @@ OSTREL_API int32_t OSTREL_CALL ostrel_find_pattern(ostrel_detector *detector,
 OSTREL_API const char *OSTREL_CALL ostrel_error_string(int32_t code) {
   switch (code) {
     case OSTREL_OK:
-      return "no error";
+      return "no error: the call succeeded";
     case OSTREL_ERROR_NULL:
       return "a required pointer is NULL";
     case OSTREL_ERROR_FORMAT:
