@@ -257,7 +257,7 @@ internal static class DetectorTests
                           " frames each: the serial answers");
     }
 
-    private static void MarkersAndPose(Frame rgb)
+    private static void Markers(Frame rgb)
     {
         using (var detector = new Detector())
         {
@@ -268,7 +268,7 @@ internal static class DetectorTests
             }
             catch (EntryPointNotFoundException)
             {
-                Console.WriteLine("SKIPPED: markers and pose: the library has no ostrel_detect yet");
+                Console.WriteLine("SKIPPED: markers: the library has no ostrel_detect yet");
                 return;
             }
             Check(markers.Length == 1, "one marker in the sample, not " + markers.Length);
@@ -300,33 +300,69 @@ internal static class DetectorTests
                 () => detector.Detect(rgb.Pixels, rgb.Width, rgb.Height, rgb.Stride, rgb.Format, options),
                 "a negative work budget");
             Console.WriteLine("Detect: score " + marker.Score + ", outer " + string.Join(",", marker.Outer));
-
-            Pose pose;
-            var camera = new Camera(600, 600, rgb.Width / 2.0, rgb.Height / 2.0);
-            try
-            {
-                pose = Pose.Estimate(marker, camera, 0.1);
-            }
-            catch (EntryPointNotFoundException)
-            {
-                Console.WriteLine("SKIPPED: pose: the library has no ostrel_estimate_pose yet");
-                return;
-            }
-            Check(pose != null, "a pose for the sample's marker");
-            if (pose == null) return;
-            double[] r = pose.Rotation;
-            for (int i = 0; i < 3; ++i)
-                for (int j = 0; j < 3; ++j)
-                {
-                    double dot = r[3 * i] * r[3 * j] + r[3 * i + 1] * r[3 * j + 1] + r[3 * i + 2] * r[3 * j + 2];
-                    Check(Math.Abs(dot - (i == j ? 1 : 0)) < 1e-9, "the rotation is orthonormal");
-                }
-            Check(pose.Translation[2] > 0, "the marker lies in front of the camera");
-            Throws<ArgumentException>(() => Pose.Estimate(marker, new Camera(0, 600, 320, 240), 0.1), "fx 0");
-            Throws<ArgumentException>(() => Pose.Estimate(marker, camera, 0), "side 0");
-            Console.WriteLine("Pose: translation " + string.Join(",", pose.Translation) + ", error " +
-                              pose.ReprojectionError + " px");
         }
+    }
+
+    // Row-major rotation about x by a degrees, then about z by c degrees.
+    private static double[] Rotation(double a, double c)
+    {
+        double ca = Math.Cos(a * Math.PI / 180), sa = Math.Sin(a * Math.PI / 180);
+        double cc = Math.Cos(c * Math.PI / 180), sc = Math.Sin(c * Math.PI / 180);
+        return new[] {cc, -sc * ca, sc * sa, sc, cc * ca, -cc * sa, 0, sa, ca};
+    }
+
+    // The marker's corners as the camera sees them at pose (r, t).
+    private static Marker Seen(double[] r, double[] t, Camera camera, double side)
+    {
+        var signs = new[] {-1, -1, -1, 1, 1, 1, 1, -1};  // corner i at (signs[2i], signs[2i+1]) x side/2
+        var outer = new float[8];
+        var inner = new float[8];
+        for (int ring = 0; ring < 2; ++ring)
+        {
+            double half = ring == 0 ? side / 2 : side / 4;
+            for (int i = 0; i < 4; ++i)
+            {
+                double mx = signs[2 * i] * half, my = signs[2 * i + 1] * half;
+                double x = r[0] * mx + r[1] * my + t[0], y = r[3] * mx + r[4] * my + t[1];
+                double z = r[6] * mx + r[7] * my + t[2];
+                float[] target = ring == 0 ? outer : inner;
+                target[2 * i] = (float)(camera.Fx * x / z + camera.Cx);
+                target[2 * i + 1] = (float)(camera.Fy * y / z + camera.Cy);
+            }
+        }
+        return new Marker(outer, inner, 1);
+    }
+
+    private static void PoseFromCorners()
+    {
+        var camera = new Camera(600, 610, 320, 240);
+        var truthR = Rotation(25, 40);
+        var truthT = new[] {0.02, -0.03, 0.45};
+        Marker marker = Seen(truthR, truthT, camera, 0.1);
+        Pose pose;
+        try
+        {
+            pose = Pose.Estimate(marker, camera, 0.1);
+        }
+        catch (EntryPointNotFoundException)
+        {
+            Console.WriteLine("SKIPPED: pose: the library has no ostrel_estimate_pose yet");
+            return;
+        }
+        Check(pose != null, "a pose for exact corners");
+        if (pose == null) return;
+        for (int i = 0; i < 9; ++i) Check(Math.Abs(pose.Rotation[i] - truthR[i]) < 1e-4, "rotation element " + i);
+        for (int i = 0; i < 3; ++i) Check(Math.Abs(pose.Translation[i] - truthT[i]) < 1e-4, "translation " + i);
+        Check(pose.ReprojectionError < 1e-3, "reprojection error " + pose.ReprojectionError);
+        Pose millimetres = Pose.Estimate(marker, camera, 100);
+        Check(Math.Abs(millimetres.Translation[2] - 450) < 0.1, "the side's unit is the translation's");
+        Throws<ArgumentException>(() => Pose.Estimate(marker, new Camera(0, 600, 320, 240), 0.1), "fx 0");
+        Throws<ArgumentException>(() => Pose.Estimate(marker, camera, 0), "side 0");
+        Throws<ArgumentException>(() => new Camera(1, 1, 0, 0, 1, 2, 3, 4, 5, 6), "six distortion terms");
+        var collapsed = new Marker(new float[8], new float[8], 1);
+        Check(Pose.Estimate(collapsed, camera, 0.1) == null, "no pose for collapsed corners");
+        Console.WriteLine("Pose from exact corners: translation " + string.Join(",", pose.Translation) + ", error " +
+                          pose.ReprojectionError + " px");
     }
 
     private static int Main(string[] args)
@@ -343,7 +379,8 @@ internal static class DetectorTests
         BadArgumentsThrow(rgb);
         Lifetime(rgb);
         ThreadsAgree(rgb);
-        MarkersAndPose(rgb);
+        Markers(rgb);
+        PoseFromCorners();
         Console.WriteLine(failures == 0 ? "all checks passed" : failures + " checks FAILED");
         return failures == 0 ? 0 : 1;
     }

@@ -116,6 +116,11 @@ def outer_corners_of(side):
     return np.array([(-h, -h, 0), (-h, h, 0), (h, h, 0), (h, -h, 0)], dtype=np.float64)
 
 
+def inner_corners_of(side):
+    """The ring's inner corners (the ring is a quarter of the side wide), beside the outer ones."""
+    return outer_corners_of(side) / 2
+
+
 def project(points, rotation_matrix, translation, fx, fy, cx, cy):
     """Pinhole projection of marker points into the image."""
     camera = points @ rotation_matrix.T + translation
