@@ -1,4 +1,5 @@
-// Finds the marker in an image file and prints its corners:
+// Finds the marker in an image file and prints findPattern's corners, then
+// every validated marker with its sub-pixel corners and score:
 //   mono DetectImage.exe IMAGE
 // System.Drawing decodes the file (on Linux through Mono's libgdiplus); its
 // 24-bit rows hold blue, green, red and are padded to four bytes, and the
@@ -6,6 +7,7 @@
 using System;
 using System.Drawing;
 using System.Drawing.Imaging;
+using System.Globalization;
 using Ostrel;
 
 internal static class DetectImage
@@ -31,14 +33,16 @@ internal static class DetectImage
                 }
                 var outX = new int[8];
                 var outY = new int[8];
-                if (!detector.FindPattern(data.Scan0, data.Width, data.Height, data.Stride, FrameFormat.Bgr8, outX,
-                                          outY))
-                {
+                if (detector.FindPattern(data.Scan0, data.Width, data.Height, data.Stride, FrameFormat.Bgr8, outX,
+                                         outY))
+                    Console.WriteLine(args[0] + ": marker outer " + Corners(outX, outY, 0) + " inner " +
+                                      Corners(outX, outY, 4));
+                else
                     Console.WriteLine(args[0] + ": no marker");
-                    return 0;
-                }
-                Console.WriteLine(args[0] + ": marker outer " + Corners(outX, outY, 0) + " inner " +
-                                  Corners(outX, outY, 4));
+                foreach (Marker marker in detector.Detect(data.Scan0, data.Width, data.Height, data.Stride,
+                                                          FrameFormat.Bgr8))
+                    Console.WriteLine("  validated: score " + Number(marker.Score, "0.000") + " outer " +
+                                      Points(marker.Outer) + " inner " + Points(marker.Inner));
             }
             finally
             {
@@ -52,6 +56,20 @@ internal static class DetectImage
     {
         var text = new string[4];
         for (int i = 0; i < 4; ++i) text[i] = "(" + x[first + i] + "," + y[first + i] + ")";
+        return string.Join(" ", text);
+    }
+
+    // With a decimal point whatever the user's locale.
+    private static string Number(float value, string format)
+    {
+        return value.ToString(format, CultureInfo.InvariantCulture);
+    }
+
+    private static string Points(float[] xy)
+    {
+        var text = new string[4];
+        for (int i = 0; i < 4; ++i)
+            text[i] = "(" + Number(xy[2 * i], "0.00") + "," + Number(xy[2 * i + 1], "0.00") + ")";
         return string.Join(" ", text);
     }
 }

@@ -14,8 +14,10 @@ namespace Ostrel
 
         public Marker(float[] outer, float[] inner, float score)
         {
-            if (outer == null || outer.Length != 8) throw new System.ArgumentException("outer must hold 8 values", "outer");
-            if (inner == null || inner.Length != 8) throw new System.ArgumentException("inner must hold 8 values", "inner");
+            if (outer == null || outer.Length != 8)
+                throw new System.ArgumentException("outer must hold 8 values", "outer");
+            if (inner == null || inner.Length != 8)
+                throw new System.ArgumentException("inner must hold 8 values", "inner");
             Outer = (float[])outer.Clone();
             Inner = (float[])inner.Clone();
             Score = score;

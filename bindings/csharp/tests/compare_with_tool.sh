@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The C# example's answer on a frame equals ostrel-detect's (findPattern's
-# corners), both with the build's library folder on the library path and with
+# The C# example's answer on a frame (its first line: findPattern's corners)
+# equals ostrel-detect's, and a validated marker follows it; both with the build's library folder on the library path and with
 # a folder holding nothing but the runtime file libostrel.so.0, which Mono
 # reaches through Ostrel.dll.config.
 # usage: compare_with_tool.sh MONO EXAMPLE.exe OSTREL-DETECT LIBRARY-FOLDER IMAGE
@@ -27,11 +27,16 @@ runtime_only=$(mktemp -d)
 trap 'rm -rf "$runtime_only"' EXIT
 cp "$library_folder/libostrel.so.0" "$runtime_only/"
 for folder in "$library_folder" "$runtime_only"; do
-  line=$(LD_LIBRARY_PATH="$folder" "$mono" "$example" "$image")
-  got=$(corners <<<"$line")
-  echo "C# example, library from $folder: $got"
+  output=$(LD_LIBRARY_PATH="$folder" "$mono" "$example" "$image")
+  got=$(head -n 1 <<<"$output" | corners)
+  echo "C# example, library from $folder:"
+  sed 's/^/  /' <<<"$output"
   if [ "$got" != "$expected" ]; then
     echo "FAILED: the C# example's corners differ from ostrel-detect's" >&2
+    exit 1
+  fi
+  if ! grep -q '^  validated: score ' <<<"$output"; then
+    echo "FAILED: the C# example reports no validated marker" >&2
     exit 1
   fi
 done

@@ -1,4 +1,5 @@
-"""Prints the marker's corners in image files, as OpenCV reads them:
+"""Prints findPattern's corners and every validated marker (sub-pixel corners
+and score) in image files, as OpenCV reads them:
 
     python3 detect_image.py IMAGE...
 
@@ -16,6 +17,10 @@ def pairs(points):
     return " ".join(f"({x},{y})" for x, y in points.tolist())
 
 
+def sub_pixel(points):
+    return " ".join(f"({x:.2f},{y:.2f})" for x, y in points.tolist())
+
+
 def main(paths):
     with ostrel.Detector() as detector:  # one detector for the whole stream
         for path in paths:
@@ -28,6 +33,9 @@ def main(paths):
                 print(f"{path}: no marker")
             else:
                 print(f"{path}: marker outer {pairs(corners.outer)} inner {pairs(corners.inner)}")
+            for marker in detector.find_markers(frame, format="bgr"):
+                outer, inner = sub_pixel(marker.outer), sub_pixel(marker.inner)
+                print(f"  validated: score {marker.score:.3f} outer {outer} inner {inner}")
     return 0
 
 

@@ -1,4 +1,4 @@
-"""The example program prints what ostrel-detect prints for the same image."""
+"""The example program prints findPattern's answer as ostrel-detect prints it, then the validated marker."""
 
 import os
 import re
@@ -28,8 +28,11 @@ class Example(unittest.TestCase):
         example = subprocess.run([sys.executable, str(EXAMPLE), str(SAMPLE)], capture_output=True, text=True,
                                  env=dict(os.environ))
         self.assertEqual(example.returncode, 0, example.stderr)
-        self.assertEqual(len(corners_in(example.stdout)), 8, example.stdout)
-        self.assertEqual(corners_in(example.stdout), corners_in(reference.stdout))
+        first, *validated = example.stdout.splitlines()
+        self.assertEqual(len(corners_in(first)), 8, example.stdout)
+        self.assertEqual(corners_in(first), corners_in(reference.stdout.splitlines()[0]))
+        self.assertEqual(len(validated), 1, example.stdout)
+        self.assertRegex(validated[0], r"^  validated: score [01]\.\d{3} outer( \([\d.]+,[\d.]+\)){4} inner( \([\d.]+,[\d.]+\)){4}$")
 
     def test_an_unreadable_file_is_reported(self):
         example = subprocess.run([sys.executable, str(EXAMPLE), "/nonexistent.png"], capture_output=True, text=True)
