@@ -10,10 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "api/frame_arena.h"
-#include "core/records.h"
-#include "comparisons.h"
 #include "api/shape_search.h"
+#include "comparisons.h"
+#include "core/records.h"
 #include "filters/closing.h"
 #include "filters/edge_detector.h"
 #include "filters/filter_chain.h"

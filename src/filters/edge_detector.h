@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/angles.h"
 #include "core/records.h"
 
 namespace ostrel {
@@ -9,8 +10,6 @@ namespace ostrel {
 constexpr int strongEdgeMagnitude = 120;
 constexpr int weakEdgeMagnitude = 40;
 constexpr int brightNeighbourGray = 120;
-// Radians to degrees with pi taken as 3.1416.
-constexpr double edgeDegreesPerRadian = 57.29564553093965;
 
 // The pair of neighbours that lies across an edge, by gradient direction.
 enum class EdgePair : std::uint8_t {

@@ -1,5 +1,6 @@
 // The shared library as a host sees it: loaded by path, the three functions
-// found by their plain names, and nothing else of the library exported.
+// and the detector functions found by their plain names, and nothing else of
+// the library exported.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
@@ -62,7 +63,14 @@ TEST(Exports, ThreeFunctionsByTheirPlainNames) {
 TEST(Exports, NothingElseOfTheLibraryIsVisible) {
   const std::vector<std::string> names = definedDynamicSymbols();
   ASSERT_FALSE(names.empty()) << "could not read the dynamic symbol table";
-  const std::set<std::string> expected{"initOstrel", "findPattern", "finishOstrel"};
+  const std::set<std::string> expected{"initOstrel",
+                                       "findPattern",
+                                       "finishOstrel",
+                                       "ostrel_detector_create",
+                                       "ostrel_detector_destroy",
+                                       "ostrel_detector_memory",
+                                       "ostrel_find_pattern",
+                                       "ostrel_error_string"};
   std::set<std::string> found;
   for (const std::string &name : names) {
     // Version nodes and the like carry no code of ours.

@@ -1,0 +1,11 @@
+// The detector object behind the ostrel_ functions: everything one
+// detection uses, so that detectors never share mutable state. The three
+// functions of ostrel.h run on one detector of their own.
+#pragma once
+
+#include "api/pattern_workspace.h"
+#include "ostrel/detector.h"
+
+struct ostrel_detector {
+  ostrel::PatternWorkspace pattern;  // findPattern's pipeline
+};
