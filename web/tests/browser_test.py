@@ -147,8 +147,10 @@ def main():
         errors.sort()
         print(f"   a frame's worst corner: median {errors[len(errors) // 2]:.2f} px, "
               f"largest {errors[-1]:.2f} px; detector median {ms[len(ms) // 2]:.2f} ms")
-    for error, tag, outer in sorted(worst, key=lambda w: -w[0])[:3]:
-        if error > args.tolerance:
+    shown = set()
+    for error, tag, outer in sorted(worst, key=lambda w: -w[0]):
+        if error > args.tolerance and tag not in shown and len(shown) < 3:
+            shown.add(tag)
             found = " ".join(f"{p['x']:.1f},{p['y']:.1f}" for p in outer)
             expected = " ".join(f"{x:.1f},{y:.1f}" for x, y in truth[tag])
             print(f"   frame {tag}: {error:.1f} px off: found {found}; truth {expected}")

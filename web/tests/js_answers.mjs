@@ -2,15 +2,18 @@
 // driver's own line format, so that they can be compared byte for byte with
 // the native library's lines for the same calls:
 //
-//   node js_answers.mjs <package folder> <frames folder>
+//   node js_answers.mjs <package folder | package name> <frames folder>
 //
+// (a name, such as ostrel, imports the package as a project that installed
+// it does.)
 // The frames go in through the package's JavaScript in every layout it
 // accepts (findPattern), and as RGB (detect, with the pose when the library
 // has one).
 import { frameNames, readPpm } from './ppm.mjs';
 
 const [packageFolder, framesFolder] = process.argv.slice(2);
-const { createDetector, loadOstrel } = await import(`${packageFolder}/src/index.js`);
+const specifier = /^[./]/.test(packageFolder) ? `${packageFolder}/src/index.js` : packageFolder;
+const { createDetector, loadOstrel } = await import(specifier);
 const detector = await createDetector();
 const module = await loadOstrel();
 const out = [];
