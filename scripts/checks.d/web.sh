@@ -41,7 +41,13 @@ echo "-- native side: the answers driver, the fake camera's video and the marker
 cmake --build build -j "$jobs" --target ostrel_answers ostrel_camera_video ostrel-marker
 
 echo "-- WebAssembly build (build-wasm): the module, its package and the driver"
-emcmake cmake -S . -B build-wasm -G Ninja -DCMAKE_BUILD_TYPE=Release 2>&1 >/dev/null | grep -v "^configure:" >&2 || true
+configure_log=$(mktemp)
+emcmake cmake -S . -B build-wasm -G Ninja -DCMAKE_BUILD_TYPE=Release >"$configure_log" 2>&1 || {
+  cat "$configure_log" >&2
+  rm -f "$configure_log"
+  fail "the WebAssembly build could not be configured (log above)"
+}
+rm -f "$configure_log"
 cmake --build build-wasm -j "$jobs" --target ostrel_package ostrel_answers
 [ -f build-wasm/web/npm/demo/ostrel-marker.svg ] || cmake --build build-wasm --target ostrel_package_marker
 package=$root/build-wasm/web/npm
