@@ -39,3 +39,10 @@ if(OSTREL_SANITIZE)
     -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
   target_link_options(ostrel_flags INTERFACE -fsanitize=address,undefined)
 endif()
+
+# Detectors used from several threads at once are checked under
+# ThreadSanitizer in a build of their own.
+if(OSTREL_SANITIZE_THREAD)
+  target_compile_options(ostrel_flags INTERFACE -fsanitize=thread -fno-omit-frame-pointer)
+  target_link_options(ostrel_flags INTERFACE -fsanitize=thread)
+endif()

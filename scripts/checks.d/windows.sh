@@ -47,11 +47,12 @@ exports=$("$objdump" -p "$dll" |
        inside && /^[[:space:]]*\[/ {print $NF; next}
        {inside = 0}' | sort)
 echo "$exports" | sed 's/^/   /'
-expected=$(printf '%s\n' findPattern finishOstrel initOstrel)
+expected=$(printf '%s\n' findPattern finishOstrel initOstrel ostrel_detector_create \
+  ostrel_detector_destroy ostrel_detector_memory ostrel_error_string ostrel_find_pattern | sort)
 if grep -q -e '@' -e '^_' <<<"$exports"; then
   fail "decorated export names (an @N suffix or a leading underscore)"
 fi
-[ "$exports" = "$expected" ] || fail "the DLL must export exactly initOstrel, findPattern and finishOstrel"
+[ "$exports" = "$expected" ] || fail "the DLL must export exactly the three functions and the detector functions"
 
 echo "-- imports: system DLLs only, no MinGW runtime DLL"
 for binary in "$dll" "${hosts[@]}"; do

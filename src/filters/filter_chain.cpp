@@ -45,16 +45,17 @@ void copyByteZero(ConstImageBuffer buffer, int y, int width, std::uint8_t *out) 
   for (int x = 0; x < width; ++x) out[x] = p[bytesPerPixel * toSize(x)];
 }
 
-// Rearranges a row of a 3- or 4-byte colour layout into packed RGB, so that
-// one grey kernel serves every colour layout.
-void packRgbRow(const ImageView &frame, int y, std::uint8_t *out) {
-  const ChannelOrder c = channelOrder(frame.format);
-  const int step = pixelBytes(frame.format);
-  const std::uint8_t *p = frame.row(y);
-  for (int x = 0; x < frame.width; ++x, p += step, out += 3) {
-    out[0] = p[c.red];
-    out[1] = p[c.green];
-    out[2] = p[c.blue];
+// The grey kernels' view of a colour format.
+ColourLayout colourLayout(PixelFormat format) {
+  switch (format) {
+    case PixelFormat::bgr8:
+      return bgrLayout;
+    case PixelFormat::rgba8:
+      return rgbaLayout;
+    case PixelFormat::bgra8:
+      return bgraLayout;
+    default:
+      return rgbLayout;
   }
 }
 
@@ -129,8 +130,8 @@ class FusedChain {
     }
   }
 
-  // Packed RGB goes to the grey kernel in place; a grey frame is its own
-  // grey row; other colour layouts are packed a row at a time first.
+  // Every colour layout is read in place by the grey kernels; a grey frame
+  // is its own grey row.
   void grayRow(int y) {
     switch (frame_.format) {
       case PixelFormat::rgb8:
@@ -138,8 +139,7 @@ class FusedChain {
       case PixelFormat::gray8:
         return (void)std::memcpy(gray(y), frame_.row(y), toSize(width_));
       default:
-        packRgbRow(frame_, y, rows_.packedRow());
-        return Rows::gray(rows_.packedRow(), gray(y), width_);
+        return Rows::gray(frame_.row(y), layout_, gray(y), width_);
     }
   }
 
@@ -251,6 +251,7 @@ class FusedChain {
   }
 
   const ImageView &frame_;
+  ColourLayout layout_ = colourLayout(frame_.format);
   ConstImageBuffer smoothFrame_;
   int width_;
   int height_;
@@ -308,7 +309,6 @@ void FilterRows::reserve(int width) {
   pitch_ = pitch;
   if (words * bitRows > bits_.size()) bits_.resize(words * bitRows);
   bitPitch_ = words;
-  if (packed_.size() < pitch * 3) packed_.resize(pitch * 3);
 }
 
 void FilterRows::release() {
@@ -316,7 +316,6 @@ void FilterRows::release() {
   bits_ = {};
   bitPitch_ = 0;
   columns_ = {};
-  packed_ = {};
   pitch_ = 0;
 }
 

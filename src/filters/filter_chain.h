@@ -43,18 +43,14 @@ class FilterRows {
     if (columns_.size() < bytes) columns_.resize(bytes);
     return columns_.data();
   }
-  // One row of packed RGB, for frames in another colour layout.
-  std::uint8_t *packedRow() { return packed_.data(); }
   // Bytes held.
   std::size_t bytesHeld() const {
-    return storage_.capacity() + columns_.capacity() + packed_.capacity() +
-           bits_.capacity() * sizeof(BitWord);
+    return storage_.capacity() + columns_.capacity() + bits_.capacity() * sizeof(BitWord);
   }
 
  private:
   std::vector<std::uint8_t> storage_;
   std::vector<std::uint8_t> columns_;
-  std::vector<std::uint8_t> packed_;
   std::vector<BitWord> bits_;
   std::size_t pitch_ = 0;
   std::size_t bitPitch_ = 0;

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "filters/filter_rows.h"
+#include "filters/row_blocks.h"
 #include "filters/gaussian_smooth.h"
 #include "filters/grayscale.h"
 
@@ -38,20 +39,16 @@ bool hasBrightNeighbour(const std::uint8_t *const s[3], int x) {
   return false;
 }
 
-void clearEnds(std::uint8_t *out, int width) {
-  for (int x = 0; x < 3; ++x) out[x] = 0, out[width - 1 - x] = 0;
-}
-
 }  // namespace
 
-void OpenGreyLanes::settle(const std::uint8_t *rgb, std::uint8_t *out) {
+void OpenGreyLanes::settle(const std::uint8_t *pixels, ColourLayout layout, std::uint8_t *out) {
   for (int i = 0; i < count_; ++i) {
     const int x = blocks_[i].x;
     std::uint32_t lanes = blocks_[i].lanes;
     do {
       const int at = x + std::countr_zero(lanes);
       lanes &= lanes - 1;
-      out[at] = grayOf(rgb[3 * at], rgb[3 * at + 1], rgb[3 * at + 2]);
+      out[at] = grayAt(pixels, layout, at);
     } while (lanes != 0);
   }
   count_ = 0;
@@ -59,6 +56,11 @@ void OpenGreyLanes::settle(const std::uint8_t *rgb, std::uint8_t *out) {
 
 void ScalarRows::gray(const std::uint8_t *rgb, std::uint8_t *out, int width) {
   for (int x = 0; x < width; ++x) out[x] = grayOf(rgb[3 * x], rgb[3 * x + 1], rgb[3 * x + 2]);
+}
+
+void ScalarRows::gray(const std::uint8_t *pixels, ColourLayout layout, std::uint8_t *out,
+                      int width) {
+  for (int x = 0; x < width; ++x) out[x] = grayAt(pixels, layout, x);
 }
 
 void ScalarRows::smooth(const std::uint8_t *const g[5], std::uint8_t *out, const RowTemps &,
