@@ -70,7 +70,8 @@ TEST(Exports, NothingElseOfTheLibraryIsVisible) {
                                        "ostrel_detector_destroy",
                                        "ostrel_detector_memory",
                                        "ostrel_find_pattern",
-                                       "ostrel_error_string"};
+                                       "ostrel_error_string",
+                                       "ostrel_estimate_pose"};
   std::set<std::string> found;
   for (const std::string &name : names) {
     // Version nodes and the like carry no code of ours.
