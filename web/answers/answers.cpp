@@ -83,11 +83,39 @@ std::vector<std::uint8_t> relayout(const render::Frame &frame, const Layout &lay
 }
 #endif
 
+#if OSTREL_ANSWERS_POSE
+void printPose(const ostrel_marker &marker, const render::Frame &frame) {
+  ostrel_camera camera = {};
+  camera.fx = camera.fy = 1.2 * frame.width;
+  camera.cx = (frame.width - 1) / 2.0, camera.cy = (frame.height - 1) / 2.0;
+  camera.distortion[0] = -0.05;
+  ostrel_pose pose = {};
+  const std::int32_t result = ostrel_estimate_pose(&marker, &camera, 0.1, &pose);
+  std::printf("  pose %d", result);
+  for (double v : pose.rotation) std::printf(" %s", bits(v).c_str());
+  for (double v : pose.translation) std::printf(" %s", bits(v).c_str());
+  std::printf(" %s\n", bits(pose.reprojection_error).c_str());
+}
+#endif
+
 void answerThreeFunctions(const render::Frame &frame) {
   initOstrel(frame.width, frame.height);
   std::int32_t x[8] = {}, y[8] = {};
-  printCorners("findPattern", findPattern(x, y, frame.data(), frame.width, frame.height), x, y);
+  const std::int32_t found = findPattern(x, y, frame.data(), frame.width, frame.height);
+  printCorners("findPattern", found, x, y);
   finishOstrel();
+#if OSTREL_ANSWERS_POSE
+  // The pose of findPattern's whole-pixel corners.
+  if (found != 1) return;
+  ostrel_marker marker = {};
+  for (int i = 0; i < 4; ++i) {
+    marker.outer[i][0] = static_cast<float>(x[i]), marker.outer[i][1] = static_cast<float>(y[i]);
+    marker.inner[i][0] = static_cast<float>(x[i + 4]);
+    marker.inner[i][1] = static_cast<float>(y[i + 4]);
+  }
+  marker.score = 1;
+  printPose(marker, frame);
+#endif
 }
 
 #if OSTREL_ANSWERS_DETECTOR
@@ -112,21 +140,6 @@ void printMarker(const ostrel_marker &marker) {
     std::printf(" %s,%s", bits(corner[0]).c_str(), bits(corner[1]).c_str());
   std::printf("\n");
 }
-
-#if OSTREL_ANSWERS_POSE
-void printPose(const ostrel_marker &marker, const render::Frame &frame) {
-  ostrel_camera camera = {};
-  camera.fx = camera.fy = 1.2 * frame.width;
-  camera.cx = (frame.width - 1) / 2.0, camera.cy = (frame.height - 1) / 2.0;
-  camera.distortion[0] = -0.05;
-  ostrel_pose pose = {};
-  const std::int32_t result = ostrel_estimate_pose(&marker, &camera, 0.1, &pose);
-  std::printf("  pose %d", result);
-  for (double v : pose.rotation) std::printf(" %s", bits(v).c_str());
-  for (double v : pose.translation) std::printf(" %s", bits(v).c_str());
-  std::printf(" %s\n", bits(pose.reprojection_error).c_str());
-}
-#endif
 
 void answerDetect(ostrel_detector *detector, const render::Frame &frame) {
   const ostrel_image image = {frame.data(), frame.width, frame.height, frame.width * 3,

@@ -7,8 +7,8 @@
 // (a name, such as ostrel, imports the package as a project that installed
 // it does.)
 // The frames go in through the package's JavaScript in every layout it
-// accepts (findPattern), and as RGB (detect, with the pose when the library
-// has one).
+// accepts (findPattern), and as RGB (detect); poses are taken of
+// findPattern's corners and of every detected marker.
 import { frameNames, readPpm } from './ppm.mjs';
 
 const [packageFolder, framesFolder] = process.argv.slice(2);
@@ -50,6 +50,17 @@ function defaultBudget() {
   return budget;
 }
 
+function poseLine(pose) {
+  const p = pose ?? { rotation: Array(9).fill(0), translation: [0, 0, 0], reprojectionError: 0 };
+  return `  pose ${pose ? 1 : 0} ${[...p.rotation, ...p.translation, p.reprojectionError].map(doubleBits).join(' ')}`;
+}
+
+// The camera of the driver's poses.
+function cameraOf(frame) {
+  return { fx: 1.2 * frame.width, fy: 1.2 * frame.width, cx: (frame.width - 1) / 2,
+           cy: (frame.height - 1) / 2, distortion: [-0.05, 0, 0, 0, 0] };
+}
+
 function detectLines(frame, camera) {
   for (const budget of [defaultBudget(), 20000n]) {
     const markers = detector.detect({ ...frame, format: 'rgb' },
@@ -59,9 +70,7 @@ function detectLines(frame, camera) {
     for (const m of markers) {
       const corners = [...m.outer, ...m.inner].map((p) => `${floatBits(p.x)},${floatBits(p.y)}`);
       out.push(`  marker score ${floatBits(m.score)} ${corners.join(' ')}`);
-      if (!detector.features.pose) continue;
-      const p = m.pose ?? { rotation: Array(9).fill(0), translation: [0, 0, 0], reprojectionError: 0 };
-      out.push(`  pose ${m.pose ? 1 : 0} ${[...p.rotation, ...p.translation, p.reprojectionError].map(doubleBits).join(' ')}`);
+      if (detector.features.pose) out.push(poseLine(m.pose));
     }
   }
 }
@@ -69,16 +78,15 @@ function detectLines(frame, camera) {
 for (const name of frameNames(framesFolder)) {
   const frame = readPpm(`${framesFolder}/${name}.ppm`);
   out.push(`frame ${name} ${frame.width}x${frame.height}`);
-  if (!detector.features.detector) {
-    out.push(cornersLine('findPattern', detector.findPattern({ ...frame, format: 'rgb' })));
-    continue;
+  const pattern = detector.findPattern({ ...frame, format: 'rgb' });
+  if (!detector.features.detector) out.push(cornersLine('findPattern', pattern));
+  // The pose of findPattern's whole-pixel corners, as the driver takes it.
+  if (detector.features.pose && pattern) {
+    out.push(poseLine(detector.estimatePose({ ...pattern, score: 1 }, cameraOf(frame), 0.1)));
   }
+  if (!detector.features.detector) continue;
   for (const layout of layouts) out.push(cornersLine(`find_pattern ${layout[0]}`, detector.findPattern(relayout(frame, layout))));
-  if (detector.features.detect) {
-    const camera = { fx: 1.2 * frame.width, fy: 1.2 * frame.width, cx: (frame.width - 1) / 2, cy: (frame.height - 1) / 2,
-                     distortion: [-0.05, 0, 0, 0, 0] };
-    detectLines(frame, camera);
-  }
+  if (detector.features.detect) detectLines(frame, cameraOf(frame));
 }
 detector.dispose();
 process.stdout.write(out.join('\n') + '\n');

@@ -29,12 +29,14 @@ function camera() {
 
 // The answer for one frame, as markers with the corners the overlay draws.
 function findMarkers(image) {
-  if (detector.features.detect) {
-    const side = Number($('side').value) / 100;
-    return detector.detect(image, detector.features.pose && side > 0 ? { camera: camera(), side } : {});
-  }
+  const side = Number($('side').value) / 100, withPose = detector.features.pose && side > 0;
+  if (detector.features.detect) return detector.detect(image, withPose ? { camera: camera(), side } : {});
+  // Without the trustworthy detection: findPattern's whole-pixel corners.
   const pattern = detector.findPattern(image);
-  return pattern ? [{ ...pattern, score: 1 }] : [];
+  if (!pattern) return [];
+  const marker = { ...pattern, score: 1 };
+  if (withPose) marker.pose = detector.estimatePose(marker, camera(), side);
+  return [marker];
 }
 
 function project(pose, cam, [x, y, z]) {
