@@ -117,6 +117,13 @@ def main():
             time.sleep(0.25)
             frames = browser.execute_script("return window.ostrelFrames")
         browser.save_screenshot(args.screenshot)
+        # A phone's width: the page must fit without scrolling sideways.
+        browser.set_window_size(390, 844)
+        time.sleep(0.5)
+        overflow = browser.execute_script(
+            "return document.documentElement.scrollWidth - document.documentElement.clientWidth")
+        narrow = re.sub(r"(\.png)?$", "-narrow.png", args.screenshot, count=1)
+        browser.save_screenshot(narrow)
     finally:
         if browser:
             browser.quit()
@@ -154,7 +161,10 @@ def main():
             found = " ".join(f"{p['x']:.1f},{p['y']:.1f}" for p in outer)
             expected = " ".join(f"{x:.1f},{y:.1f}" for x, y in truth[tag])
             print(f"   frame {tag}: {error:.1f} px off: found {found}; truth {expected}")
-    print(f"   screenshot: {args.screenshot}")
+    print(f"   screenshots: {args.screenshot}, {narrow} (390 px wide: {overflow} px too wide)")
+    if overflow > 0:
+        print("FAILED: the page is wider than a phone's screen", file=sys.stderr)
+        return 1
     if len(tagged) < args.frames * 0.9:
         print("FAILED: too few frames carried a readable index", file=sys.stderr)
         return 1
