@@ -31,6 +31,7 @@ command -v emcc >/dev/null && command -v emcmake >/dev/null ||
   unavailable "Emscripten (package emscripten) is not installed"
 command -v node >/dev/null || unavailable "Node (package nodejs) is not installed"
 command -v npm >/dev/null || unavailable "npm is not installed"
+command -v tsc >/dev/null || unavailable "TypeScript (package node-typescript) is not installed"
 [ -x /usr/bin/chromium ] && [ -x /usr/bin/chromedriver ] ||
   unavailable "Chromium and its driver (packages chromium, chromium-driver) are not installed"
 /usr/bin/python3 -c "import selenium" 2>/dev/null ||
@@ -93,10 +94,16 @@ cp web/tests/js_answers.mjs web/tests/ppm.mjs "$project/"
 (cd "$project" && node js_answers.mjs ostrel "$out/frames") >"$out/installed.txt"
 cmp -s "$out/package.txt" "$out/installed.txt" ||
   fail "the installed package answers otherwise than the staged one"
+cp web/tests/typed_use.mts "$project/"
+(cd "$project" && tsc --noEmit --strict --target es2020 --module nodenext --moduleResolution nodenext \
+  typed_use.mts) >"$out/tsc.txt" 2>&1 || {
+  cat "$out/tsc.txt" >&2
+  fail "a TypeScript consumer of the packed package does not type-check (errors above)"
+}
 for file in src/index.js src/index.d.ts dist/ostrel.mjs dist/ostrel.wasm bin/serve.js demo/index.html; do
   [ -f "$project/node_modules/ostrel/$file" ] || fail "the packed package lacks $file"
 done
-echo "   $(basename "$tarball"): installs and answers as the native library"
+echo "   $(basename "$tarball"): installs, type-checks and answers as the native library"
 
 echo "-- the demo page in headless Chromium, with a fake camera"
 build/web/ostrel_camera_video "$out/camera.y4m" "$out/camera-truth.txt" 60

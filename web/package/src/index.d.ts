@@ -25,8 +25,17 @@ export interface ImageDataLike {
   height: number;
 }
 
-/** Browser sources, read through a canvas of the detector's own. */
-export type DrawableSource = object; // HTMLVideoElement | HTMLCanvasElement | OffscreenCanvas | HTMLImageElement | ImageBitmap | VideoFrame
+/**
+ * Browser sources, read through a canvas of the detector's own: a <video>
+ * (HTMLVideoElement), an <img>, a canvas or OffscreenCanvas, an ImageBitmap
+ * or a VideoFrame. Described by shape, so the declarations need no DOM library.
+ */
+export type DrawableSource =
+  | { videoWidth: number; videoHeight: number }
+  | { naturalWidth: number; naturalHeight: number }
+  | { displayWidth: number; displayHeight: number; codedWidth: number }
+  | { width: number; height: number; getContext(kind: string, ...options: any[]): unknown }
+  | { width: number; height: number; close(): void };
 
 export interface Point {
   x: number;
