@@ -17,7 +17,7 @@ export function parsePpm(buffer) {
   return { data, width, height }; // shaped like ImageData
 }
 
-export function timeFrames(detector, frames, repeats = 20) {
+export function timeFrames(detector, frames, repeats = 20, batch = 5) {
   const times = new Map(); // "call size" -> milliseconds
   const calls = [['find_pattern_rgba', (image) => detector.findPattern(image)]];
   if (detector.features.detect) calls.push(['detect_rgba', (image) => detector.detect(image)]);
@@ -32,10 +32,12 @@ export function timeFrames(detector, frames, repeats = 20) {
       for (let i = 0; i < 3; ++i) run(image);
       const key = `${call} ${size}`;
       if (!times.has(key)) times.set(key, []);
+      // Each sample times a batch of calls: a page's clock may tick only
+      // every 0.1 ms.
       for (let i = 0; i < repeats; ++i) {
         const start = performance.now();
-        run(image);
-        times.get(key).push(performance.now() - start);
+        for (let j = 0; j < batch; ++j) run(image);
+        times.get(key).push((performance.now() - start) / batch);
       }
     }
   }
