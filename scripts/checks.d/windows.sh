@@ -48,8 +48,8 @@ exports=$("$objdump" -p "$dll" |
        {inside = 0}' | sort)
 echo "$exports" | sed 's/^/   /'
 expected=$(printf '%s\n' findPattern finishOstrel initOstrel ostrel_detector_create \
-  ostrel_detector_destroy ostrel_detector_memory ostrel_error_string ostrel_estimate_pose \
-  ostrel_find_pattern | sort)
+  ostrel_detector_destroy ostrel_detector_memory ostrel_error_string ostrel_find_pattern \
+  ostrel_options_init ostrel_detect ostrel_detector_report ostrel_estimate_pose | sort)
 if grep -q -e '@' -e '^_' <<<"$exports"; then
   fail "decorated export names (an @N suffix or a leading underscore)"
 fi

@@ -20,7 +20,8 @@ OSTREL_API void OSTREL_CALL ostrel_detector_destroy(ostrel_detector *detector) {
 
 OSTREL_API int64_t OSTREL_CALL ostrel_detector_memory(const ostrel_detector *detector) {
   if (detector == nullptr) return 0;
-  return static_cast<int64_t>(sizeof(ostrel_detector) + ostrel::bytesHeld(detector->pattern));
+  return static_cast<int64_t>(sizeof(ostrel_detector) + ostrel::bytesHeld(detector->pattern) +
+                              detector->detect.bytesHeld());
 }
 
 OSTREL_API int32_t OSTREL_CALL ostrel_find_pattern(ostrel_detector *detector,

@@ -1,31 +1,66 @@
 #include "detect/dark_regions.h"
 
 #include <algorithm>
+#include <bit>
+
+#include "filters/simd.h"
 
 namespace ostrel {
 
 namespace {
 
+// bits = the dark pixels of row y.
+void markDarkPixels(const GreyImage &grey, const TileThresholds &tiles, int y,
+                    std::uint64_t *bits) {
+  const std::uint8_t *row = grey.row(y);
+  const std::uint8_t *limits = tiles.threshold.data() + static_cast<std::size_t>(y >> tileShift) *
+                                                            static_cast<std::size_t>(tiles.columns);
+  const int words = (grey.width + 63) / 64;
+  std::fill(bits, bits + words, std::uint64_t{0});
+  int x = 0;
+#if OSTREL_HAVE_SSE2
+  const __m128i zero = _mm_setzero_si128();
+  for (; x + 16 <= grey.width; x += 16) {
+    const __m128i g = _mm_loadu_si128(reinterpret_cast<const __m128i *>(row + x));
+    const __m128i t =
+        _mm_unpacklo_epi64(_mm_set1_epi8(static_cast<char>(limits[x >> tileShift])),
+                           _mm_set1_epi8(static_cast<char>(limits[(x >> tileShift) + 1])));
+    // g < t exactly where t - g, saturated at 0, is not 0.
+    const int light = _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_subs_epu8(t, g), zero));
+    const auto dark = static_cast<std::uint64_t>(~light & 0xFFFF);
+    bits[x >> 6] |= dark << (x & 63);
+  }
+#endif
+  for (; x < grey.width; ++x)
+    if (row[x] < limits[x >> tileShift]) bits[x >> 6] |= std::uint64_t{1} << (x & 63);
+}
+
+// The first position at or after x whose bit equals `set`, or `width`.
+int nextBit(const std::uint64_t *bits, int x, int width, bool set) {
+  const int words = (width + 63) / 64;
+  int w = x >> 6;
+  if (w >= words) return width;
+  std::uint64_t v = (set ? bits[w] : ~bits[w]) & (~std::uint64_t{0} << (x & 63));
+  while (v == 0) {
+    if (++w >= words) return width;
+    v = set ? bits[w] : ~bits[w];
+  }
+  return std::min(width, (w << 6) + std::countr_zero(v));
+}
+
 void collectRuns(const GreyImage &grey, const TileThresholds &tiles, DarkRegions &out) {
   out.runs.clear();
   out.rowStart.resize(static_cast<std::size_t>(grey.height) + 1);
+  out.rowBits.resize(static_cast<std::size_t>((grey.width + 63) / 64));
+  std::uint64_t *bits = out.rowBits.data();
   for (int y = 0; y < grey.height; ++y) {
     out.rowStart[static_cast<std::size_t>(y)] = static_cast<std::int32_t>(out.runs.size());
-    const std::uint8_t *row = grey.row(y);
-    const std::uint8_t *limits =
-        tiles.threshold.data() +
-        static_cast<std::size_t>(y >> tileShift) * static_cast<std::size_t>(tiles.columns);
-    int runStart = -1;
-    for (int x = 0; x < grey.width; ++x) {
-      const bool dark = row[x] < limits[x >> tileShift];
-      if (dark && runStart < 0) runStart = x;
-      if (!dark && runStart >= 0) {
-        out.runs.push_back({y, runStart, x - 1, static_cast<std::int32_t>(out.runs.size())});
-        runStart = -1;
-      }
+    markDarkPixels(grey, tiles, y, bits);
+    for (int x = nextBit(bits, 0, grey.width, true); x < grey.width;) {
+      const int end = nextBit(bits, x, grey.width, false);
+      out.runs.push_back({y, x, end - 1, static_cast<std::int32_t>(out.runs.size())});
+      x = nextBit(bits, end, grey.width, true);
     }
-    if (runStart >= 0)
-      out.runs.push_back({y, runStart, grey.width - 1, static_cast<std::int32_t>(out.runs.size())});
   }
   out.rowStart[static_cast<std::size_t>(grey.height)] = static_cast<std::int32_t>(out.runs.size());
 }

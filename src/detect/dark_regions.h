@@ -27,6 +27,7 @@ struct DarkRegions {
   std::vector<std::int32_t> rowStart;  // runs of row y: [rowStart[y], rowStart[y + 1])
   std::vector<std::int32_t> label;     // region of each run
   std::vector<DarkRegion> regions;     // in raster order of their first pixel
+  std::vector<std::uint64_t> rowBits;  // one row's dark pixels, bit x % 64 of word x / 64
 };
 
 // Finds the dark regions of `grey` under `tiles`.

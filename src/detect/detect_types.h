@@ -6,9 +6,17 @@
 
 namespace ostrel {
 
+// The defaults of ostrel_options_init. Printed markers score 0.8 and more
+// in camera-like frames; what is not the marker scores near 0.
+inline constexpr float defaultMinScore = 0.5f;
+// Realistic 640 x 480 frames spend under a million work units; frames packed
+// with hundreds of marker-like outlines spend several millions
+// (docs/detection-design.md).
+inline constexpr std::int64_t defaultWorkBudget = 3000000;
+
 struct DetectOptions {
-  float minScore = 0.5f;        // markers scoring below this are not reported
-  std::int64_t workBudget = 0;  // most work units one call may spend; 0: no limit
+  float minScore = defaultMinScore;             // markers scoring below this are not reported
+  std::int64_t workBudget = defaultWorkBudget;  // most work units one call may spend; 0: no limit
 };
 
 // Corners counter-clockwise on the image, corner 0 beside the dot, inner i

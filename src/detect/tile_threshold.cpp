@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "filters/grey_rows.h"
+#include "filters/simd.h"
 
 namespace ostrel {
 
@@ -14,15 +14,36 @@ namespace {
 constexpr int minimumContrast = 16;
 constexpr std::uint16_t noContrast = 0xFFFF;
 
+// Sums of the whole 8-pixel tiles of one row, added into sums[].
+void addTileSums(const std::uint8_t *row, int wholeTiles, std::uint32_t *sums) {
+  int tx = 0;
+#if OSTREL_HAVE_SSE2
+  const __m128i zero = _mm_setzero_si128();
+  for (; tx + 2 <= wholeTiles; tx += 2) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(row + tx * tileSide));
+    const __m128i s = _mm_sad_epu8(v, zero);  // two sums of eight bytes
+    sums[tx] += static_cast<std::uint32_t>(_mm_cvtsi128_si32(s));
+    sums[tx + 1] += static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(s, 8)));
+  }
+#endif
+  for (; tx < wholeTiles; ++tx) {
+    const std::uint8_t *p = row + tx * tileSide;
+    sums[tx] += p[0] + p[1] + p[2] + p[3] + p[4] + p[5] + p[6] + p[7];
+  }
+}
+
 void computeTileMeans(const GreyImage &grey, TileThresholds &tiles) {
   std::vector<std::uint32_t> &sums = tiles.sums;
   sums.resize(static_cast<std::size_t>(tiles.columns));
+  const int wholeTiles = grey.width >> tileShift;
   for (int ty = 0; ty < tiles.rows; ++ty) {
     std::fill(sums.begin(), sums.end(), 0u);
     const int y0 = ty * tileSide, y1 = std::min(grey.height, y0 + tileSide);
     for (int y = y0; y < y1; ++y) {
       const std::uint8_t *row = grey.row(y);
-      for (int x = 0; x < grey.width; ++x) sums[static_cast<std::size_t>(x >> tileShift)] += row[x];
+      addTileSums(row, wholeTiles, sums.data());
+      for (int x = wholeTiles * tileSide; x < grey.width; ++x)
+        sums[static_cast<std::size_t>(wholeTiles)] += row[x];
     }
     for (int tx = 0; tx < tiles.columns; ++tx) {
       const int w = std::min(grey.width - tx * tileSide, tileSide);
@@ -34,82 +55,92 @@ void computeTileMeans(const GreyImage &grey, TileThresholds &tiles) {
   }
 }
 
-// Threshold of tiles with contrast round them; the others are marked for
-// filling.
-void thresholdContrastTiles(TileThresholds &tiles) {
-  const int cols = tiles.columns, rows = tiles.rows;
-  for (int ty = 0; ty < rows; ++ty)
+// Darkest and brightest tile mean of each tile and its left and right
+// neighbours.
+void rowExtremes(TileThresholds &tiles) {
+  const int cols = tiles.columns;
+  for (int ty = 0; ty < tiles.rows; ++ty) {
+    const std::size_t base = static_cast<std::size_t>(ty) * static_cast<std::size_t>(cols);
+    const std::uint8_t *m = tiles.means.data() + base;
     for (int tx = 0; tx < cols; ++tx) {
-      int lo = 255, hi = 0;
-      for (int y = std::max(0, ty - 1); y <= std::min(rows - 1, ty + 1); ++y)
-        for (int x = std::max(0, tx - 1); x <= std::min(cols - 1, tx + 1); ++x) {
-          const int m = tiles.means[static_cast<std::size_t>(y) * static_cast<std::size_t>(cols) +
-                                    static_cast<std::size_t>(x)];
-          lo = std::min(lo, m);
-          hi = std::max(hi, m);
-        }
-      const std::size_t i = static_cast<std::size_t>(ty) * static_cast<std::size_t>(cols) +
-                            static_cast<std::size_t>(tx);
+      std::uint8_t lo = m[tx], hi = m[tx];
+      if (tx > 0) lo = std::min(lo, m[tx - 1]), hi = std::max(hi, m[tx - 1]);
+      if (tx + 1 < cols) lo = std::min(lo, m[tx + 1]), hi = std::max(hi, m[tx + 1]);
+      tiles.rowLow[base + static_cast<std::size_t>(tx)] = lo;
+      tiles.rowHigh[base + static_cast<std::size_t>(tx)] = hi;
+    }
+  }
+}
+
+// Threshold of tiles with contrast round them (their 3 x 3 tiles); the
+// others are marked for filling. True when some tile has none.
+bool thresholdContrastTiles(TileThresholds &tiles) {
+  rowExtremes(tiles);
+  const int cols = tiles.columns, rows = tiles.rows;
+  const auto c = static_cast<std::size_t>(cols);
+  bool gaps = false;
+  for (int ty = 0; ty < rows; ++ty) {
+    const std::size_t base = static_cast<std::size_t>(ty) * c;
+    const std::size_t up = ty > 0 ? base - c : base, down = ty + 1 < rows ? base + c : base;
+    for (std::size_t tx = 0; tx < c; ++tx) {
+      const int lo =
+          std::min({tiles.rowLow[up + tx], tiles.rowLow[base + tx], tiles.rowLow[down + tx]});
+      const int hi =
+          std::max({tiles.rowHigh[up + tx], tiles.rowHigh[base + tx], tiles.rowHigh[down + tx]});
       if (hi - lo < minimumContrast) {
-        tiles.distance[i] = noContrast;
-        tiles.threshold[i] = 0;
+        tiles.distance[base + tx] = noContrast;
+        tiles.threshold[base + tx] = 0;
+        gaps = true;
         continue;
       }
       // Halfway between the bright level and the darker of the dark level
       // and half the bright one: a dark background beyond the paper must
       // not pull the threshold down to the ring's own grey.
       const int dark = std::max(lo, hi / 2);
-      tiles.distance[i] = 0;
-      tiles.threshold[i] = static_cast<std::uint8_t>((hi + dark + 1) / 2);
+      tiles.distance[base + tx] = 0;
+      tiles.threshold[base + tx] = static_cast<std::uint8_t>((hi + dark + 1) / 2);
     }
+  }
+  return gaps;
 }
 
-// One chamfer sweep: each tile takes the threshold of its neighbour (among
-// those already swept) whose nearest contrast tile is nearest.
-void sweep(TileThresholds &tiles, bool forward) {
+// Tile i takes the threshold of tile j when j's nearest contrast tile, plus
+// the step from j to i, is nearer than i's own.
+inline void offer(TileThresholds &tiles, std::size_t i, std::size_t j, std::uint32_t cost) {
+  const std::uint32_t d = tiles.distance[j];
+  if (d == noContrast || d + cost >= tiles.distance[i]) return;
+  tiles.distance[i] = static_cast<std::uint16_t>(std::min<std::uint32_t>(d + cost, noContrast - 1));
+  tiles.threshold[i] = tiles.threshold[j];
+}
+
+// The two passes of a chamfer distance over the tile grid (3 straight, 4
+// diagonal), carrying the nearest contrast tile's threshold along.
+void fillGaps(TileThresholds &tiles) {
   const int cols = tiles.columns, rows = tiles.rows;
-  const int step = forward ? 1 : -1;
-  const int dy = forward ? -1 : 1;
-  auto index = [cols](int x, int y) {
-    return static_cast<std::size_t>(y) * static_cast<std::size_t>(cols) +
-           static_cast<std::size_t>(x);
-  };
-  for (int ty = forward ? 0 : rows - 1; forward ? ty < rows : ty >= 0; ty += step)
-    for (int tx = forward ? 0 : cols - 1; forward ? tx < cols : tx >= 0; tx += step) {
-      const std::size_t i = index(tx, ty);
-      std::uint32_t best = tiles.distance[i];
-      std::uint8_t value = tiles.threshold[i];
-      auto offer = [&](int x, int y, std::uint32_t cost) {
-        if (x < 0 || y < 0 || x >= cols || y >= rows) return;
-        const std::size_t j = index(x, y);
-        if (tiles.distance[j] == noContrast) return;
-        if (tiles.distance[j] + cost < best)
-          best = tiles.distance[j] + cost, value = tiles.threshold[j];
-      };
-      offer(tx - step, ty, 3);
-      offer(tx - 1, ty + dy, 4);
-      offer(tx, ty + dy, 3);
-      offer(tx + 1, ty + dy, 4);
-      if (best < tiles.distance[i]) {
-        tiles.distance[i] =
-            static_cast<std::uint16_t>(std::min<std::uint32_t>(best, noContrast - 1));
-        tiles.threshold[i] = value;
+  const auto c = static_cast<std::size_t>(cols);
+  for (int ty = 0; ty < rows; ++ty)
+    for (int tx = 0; tx < cols; ++tx) {
+      const std::size_t i = static_cast<std::size_t>(ty) * c + static_cast<std::size_t>(tx);
+      if (tx > 0) offer(tiles, i, i - 1, 3);
+      if (ty > 0) {
+        offer(tiles, i, i - c, 3);
+        if (tx > 0) offer(tiles, i, i - c - 1, 4);
+        if (tx + 1 < cols) offer(tiles, i, i - c + 1, 4);
+      }
+    }
+  for (int ty = rows - 1; ty >= 0; --ty)
+    for (int tx = cols - 1; tx >= 0; --tx) {
+      const std::size_t i = static_cast<std::size_t>(ty) * c + static_cast<std::size_t>(tx);
+      if (tx + 1 < cols) offer(tiles, i, i + 1, 3);
+      if (ty + 1 < rows) {
+        offer(tiles, i, i + c, 3);
+        if (tx + 1 < cols) offer(tiles, i, i + c + 1, 4);
+        if (tx > 0) offer(tiles, i, i + c - 1, 4);
       }
     }
 }
 
 }  // namespace
-
-void convertToGrey(const ImageView &frame, GreyImage &grey) {
-  grey.width = frame.width;
-  grey.height = frame.height;
-  grey.pixels.resize(static_cast<std::size_t>(frame.width) *
-                     static_cast<std::size_t>(frame.height));
-  for (int y = 0; y < frame.height; ++y)
-    greyRow(
-        frame, y,
-        grey.pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(frame.width));
-}
 
 void computeTileThresholds(const GreyImage &grey, TileThresholds &tiles) {
   tiles.columns = (grey.width + tileSide - 1) >> tileShift;
@@ -119,10 +150,10 @@ void computeTileThresholds(const GreyImage &grey, TileThresholds &tiles) {
   tiles.means.resize(count);
   tiles.threshold.resize(count);
   tiles.distance.resize(count);
+  tiles.rowLow.resize(count);
+  tiles.rowHigh.resize(count);
   computeTileMeans(grey, tiles);
-  thresholdContrastTiles(tiles);
-  sweep(tiles, true);
-  sweep(tiles, false);
+  if (thresholdContrastTiles(tiles)) fillGaps(tiles);
   // Tiles that no contrast reaches (a frame of one grey) keep threshold 0:
   // nothing in them is dark.
 }

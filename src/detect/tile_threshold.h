@@ -32,10 +32,12 @@ struct GreyImage {
 struct TileThresholds {
   int columns = 0;
   int rows = 0;
-  std::vector<std::uint8_t> means;      // mean grey of each tile
-  std::vector<std::uint8_t> threshold;  // a pixel is dark when its grey is below this
-  std::vector<std::uint16_t> distance;  // filling: chamfer distance to a tile with contrast
-  std::vector<std::uint32_t> sums;      // one tile row's sums while the means are taken
+  std::vector<std::uint8_t> means;            // mean grey of each tile
+  std::vector<std::uint8_t> threshold;        // a pixel is dark when its grey is below this
+  std::vector<std::uint16_t> distance;        // filling: chamfer distance to a tile with contrast
+  std::vector<std::uint32_t> sums;            // one tile row's sums while the means are taken
+  std::vector<std::uint8_t> rowLow, rowHigh;  // darkest and brightest of each tile and its
+                                              // neighbours in the same tile row
 
   std::uint8_t at(int x, int y) const {
     return threshold[static_cast<std::size_t>(y >> tileShift) * static_cast<std::size_t>(columns) +

@@ -71,6 +71,9 @@ TEST(Exports, NothingElseOfTheLibraryIsVisible) {
                                        "ostrel_detector_memory",
                                        "ostrel_find_pattern",
                                        "ostrel_error_string",
+                                       "ostrel_options_init",
+                                       "ostrel_detect",
+                                       "ostrel_detector_report",
                                        "ostrel_estimate_pose"};
   std::set<std::string> found;
   for (const std::string &name : names) {
