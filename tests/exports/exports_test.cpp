@@ -4,10 +4,10 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -47,9 +47,18 @@ std::set<std::string> declaredFunctions() {
   for (const char *path : {OSTREL_HEADER_DIR "/ostrel.h", OSTREL_HEADER_DIR "/detector.h"}) {
     std::ifstream in(path);
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const std::regex declaration(R"(OSTREL_CALL\s+(\w+)\s*\()");
-    for (std::sregex_iterator m(text.begin(), text.end(), declaration), end; m != end; ++m)
-      names.insert((*m)[1]);
+    const std::string marker = "OSTREL_CALL";
+    for (std::size_t at = text.find(marker); at != std::string::npos;
+         at = text.find(marker, at + marker.size())) {
+      std::size_t i = at + marker.size();
+      while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
+      const std::size_t start = i;
+      while (i < text.size() &&
+             (std::isalnum(static_cast<unsigned char>(text[i])) || text[i] == '_'))
+        ++i;
+      if (i > start && i < text.size() && text[i] == '(')
+        names.insert(text.substr(start, i - start));
+    }
   }
   return names;
 }
