@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "api/frame_arena.h"
 #include "api/shape_search.h"
 #include "comparisons.h"
 #include "core/records.h"
@@ -19,6 +18,7 @@
 #include "filters/filter_chain.h"
 #include "filters/gaussian_smooth.h"
 #include "filters/grayscale.h"
+#include "ostrel/detector.h"
 #include "ostrel/ostrel.h"
 #include "reference/filter_stages.h"
 #include "support/bench_frames.h"
@@ -39,6 +39,31 @@ struct Buffers {
 
 std::size_t frameBytes(const render::Frame &f) {
   return static_cast<std::size_t>(f.width) * static_cast<std::size_t>(f.height) * 3;
+}
+
+// The frame's pixels in another layout, rows without padding; grey frames
+// hold the library's grey conversion.
+std::vector<std::uint8_t> layOut(const render::Frame &f, std::int32_t format) {
+  const std::size_t pixels = static_cast<std::size_t>(f.width) * f.height;
+  std::vector<std::uint8_t> out;
+  for (std::size_t i = 0; i < pixels; ++i) {
+    const std::uint8_t r = f.pixels[3 * i], g = f.pixels[3 * i + 1], b = f.pixels[3 * i + 2];
+    switch (format) {
+      case OSTREL_RGB8:
+        out.insert(out.end(), {r, g, b});
+        break;
+      case OSTREL_BGR8:
+        out.insert(out.end(), {b, g, r});
+        break;
+      case OSTREL_BGRA8:
+        out.insert(out.end(), {b, g, r, 255});
+        break;
+      default:
+        out.push_back(grayOf(r, g, b));
+        break;
+    }
+  }
+  return out;
 }
 
 // Runs `body` once per iteration on the next frame of the set.
@@ -69,6 +94,32 @@ std::vector<Entry> ostrelEntries() {
                        });
                        finishOstrel();
                      }});
+  // ostrel_find_pattern on the same pixels in each layout a host may hand in
+  // (converted before timing starts).
+  for (const auto &[name, format] :
+       {std::pair{"detector_rgb", OSTREL_RGB8}, std::pair{"detector_bgr", OSTREL_BGR8},
+        std::pair{"detector_bgra", OSTREL_BGRA8}, std::pair{"detector_gray", OSTREL_GRAY8}}) {
+    entries.push_back({name, [format = format](benchmark::State &state, const auto &frames) {
+                         std::vector<std::vector<std::uint8_t>> laid;
+                         std::vector<ostrel_image> images;
+                         for (const render::Frame &f : frames) laid.push_back(layOut(f, format));
+                         for (std::size_t i = 0; i < frames.size(); ++i) {
+                           images.push_back(
+                               {laid[i].data(), frames[i].width, frames[i].height,
+                                static_cast<std::int32_t>(laid[i].size() / frames[i].height),
+                                format});
+                         }
+                         ostrel_detector *d = ostrel_detector_create();
+                         std::int32_t x[8], y[8];
+                         std::size_t i = 0;
+                         for (auto _ : state) {
+                           benchmark::DoNotOptimize(ostrel_find_pattern(d, &images[i], x, y));
+                           i = (i + 1) % images.size();
+                         }
+                         state.SetItemsProcessed(state.iterations());
+                         ostrel_detector_destroy(d);
+                       }});
+  }
   // The fused filter chain alone, and the five reference stages it replaces.
   entries.push_back({"filters_fused", [](benchmark::State &state, const auto &frames) {
                        Buffers b(frameBytes(frames[0]));

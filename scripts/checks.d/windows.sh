@@ -47,11 +47,13 @@ exports=$("$objdump" -p "$dll" |
        inside && /^[[:space:]]*\[/ {print $NF; next}
        {inside = 0}' | sort)
 echo "$exports" | sed 's/^/   /'
-expected=$(printf '%s\n' findPattern finishOstrel initOstrel)
+# Exactly the functions the public headers declare ("OSTREL_CALL name(").
+expected=$(grep -ohE 'OSTREL_CALL[[:space:]]+[A-Za-z_0-9]+[[:space:]]*\(' include/ostrel/ostrel.h \
+  include/ostrel/detector.h | sed -E 's/OSTREL_CALL[[:space:]]+//; s/[[:space:]]*\(//' | sort)
 if grep -q -e '@' -e '^_' <<<"$exports"; then
   fail "decorated export names (an @N suffix or a leading underscore)"
 fi
-[ "$exports" = "$expected" ] || fail "the DLL must export exactly initOstrel, findPattern and finishOstrel"
+[ "$exports" = "$expected" ] || fail "the DLL must export exactly the three functions and the detector functions"
 
 echo "-- imports: system DLLs only, no MinGW runtime DLL"
 for binary in "$dll" "${hosts[@]}"; do

@@ -1,8 +1,6 @@
 #include "api/pipeline.h"
 
-#include "api/frame_arena.h"
 #include "api/shape_search.h"
-#include "filters/filter_chain.h"
 #include "marker/orientation.h"
 
 namespace ostrel {
@@ -13,7 +11,7 @@ constexpr std::size_t cornersPerShape = 4;
 constexpr std::size_t reportedShapes = 2;
 
 void copyCorners(const ShapeList &shapes, std::int32_t *outX, std::int32_t *outY) {
-  for (std::size_t s = 0; s < 2; ++s) {
+  for (std::size_t s = 0; s < reportedShapes; ++s) {
     for (std::size_t i = 0; i < cornersPerShape; ++i) {
       const Point p = shapes[s].points[i];
       outX[s * cornersPerShape + i] = pointX(p);
@@ -24,22 +22,29 @@ void copyCorners(const ShapeList &shapes, std::int32_t *outX, std::int32_t *outY
 
 }  // namespace
 
-int runPipeline(const WorkBuffers &buffers, ConstImageBuffer image, int width, int height,
-                std::int32_t *outX, std::int32_t *outY) {
-  FrameArena &arena = frameArena();
-  ShapeList &shapes = arena.shapes;
-  recycleShapes(arena.contour, shapes);
+int runPipeline(PatternWorkspace &ws, const ImageView &frame, std::int32_t *outX,
+                std::int32_t *outY) {
+  reserveFrames(ws, frame.width, frame.height);
+  ShapeList &shapes = ws.shapes;
+  recycleShapes(ws.contour, shapes);
+  // The pending index grows by rows as the searches reach them; it never
+  // needs more rows than the frame has.
+  ws.contour.topAtPoint.rowLimit = static_cast<std::size_t>(frame.height);
   // Grey, smoothing, edges and closing straight into the trace buffer, then
   // the searches; runReferenceFilters and findShapes give the same trace
-  // buffer and seeds one stage at a time.
-  runFusedFiltersIntoTrace(image, buffers, width, height, arena.filterRows, arena.seeds);
+  // buffer and seeds one stage at a time. The smoothing buffer's
+  // never-written frame is zero, as the library allocates it.
+  runFusedFiltersIntoTrace(frame, nullptr, ws.trace.data(), ws.filterRows, ws.seeds);
   // Only the first two shapes are ever reported (and paired), so the
   // searches stop once they are found.
-  findShapesInTrace(buffers.trace, arena.seeds.inScanOrder, shapes, width, arena.contour,
-                    reportedShapes);
-  pairShapes(shapes, image, width, height);
+  findShapesInTrace(ws.trace.data(), ws.seeds.inScanOrder, shapes, frame.width, ws.contour,
+                    ws.corners, reportedShapes);
+  pairShapes(shapes, frame, ws.matched);
+  return reportCorners(shapes, outX, outY);
+}
 
-  if (shapes.size() < 2) return 0;
+int reportCorners(const ShapeList &shapes, std::int32_t *outX, std::int32_t *outY) {
+  if (shapes.size() < reportedShapes) return 0;
   // Every accepted shape carries four corners; the check keeps the copy from
   // ever reading past a shorter list.
   if (shapes[0].points.size() < cornersPerShape || shapes[1].points.size() < cornersPerShape) {

@@ -1,9 +1,12 @@
 #pragma once
 
-#include "core/records.h"
 #include "contour/contour_workspace.h"
+#include "core/records.h"
+#include "shape/corner_reduction.h"
 #include "trace/seed_columns.h"
 
+// The contour search with the library's shape measurement handed in: the
+// searches that find the shapes a detection reports.
 namespace ostrel {
 
 // Copies edges into trace with a cleared two-pixel border, then starts a
@@ -20,6 +23,10 @@ void findShapes(ConstImageBuffer edges, ImageBuffer trace, ShapeList &shapes, in
 // of the searches not run (which the next frame clears like any other).
 void findShapesInTrace(ImageBuffer trace, const PointList &seeds, ShapeList &shapes, int width,
                        ContourWorkspace &ws, std::size_t enough = allShapes);
+
+// As above, with the corner reduction's scratch lists kept by the caller.
+void findShapesInTrace(ImageBuffer trace, const SeedColumns &seeds, ShapeList &shapes, int width,
+                       ContourWorkspace &ws, CornerScratch &corners, std::size_t enough);
 
 // The same searches with the seeds as the fused filter chain marks them: the
 // set is read in scan order only as far as the searches get.

@@ -1,11 +1,14 @@
-// The contour search with the loop measurement as a parameter, so that the
-// loops a search closes can be observed; the library passes a measurement built on acceptLoop.
+// The contour search, with the loop measurement as a parameter: the caller
+// hands in what decides whether a closed loop is a shape (the library's
+// pipeline passes its shape measurement; tests pass observers that record the
+// loops a search closes).
 #pragma once
 
 #include <type_traits>
 
-#include "core/records.h"
 #include "contour/contour_workspace.h"
+#include "core/records.h"
+#include "trace/trace_buffer.h"
 
 namespace ostrel {
 
@@ -79,13 +82,6 @@ void traceContourWith(Point seed, ImageBuffer trace, ShapeList &shapes, int widt
     }
   }
 }
-
-// Copies `edges` into `trace` with a cleared two-pixel border and lists the
-// pixels that are set after the copy in scan order, column by column and each
-// column from the top. Only these can start a search: a pixel that is 0
-// after the copy stays 0 between searches.
-void copyWithBorder(ConstImageBuffer edges, ImageBuffer trace, int width, int height,
-                    PointList &seeds);
 
 // One seed's turn in a search over the seeds in scan order: a seed still set
 // in the trace buffer starts a contour search. False, with nothing done,

@@ -5,14 +5,36 @@
 #include <new>
 #include <utility>
 
+#include "trace/trace_buffer.h"
+
 namespace ostrel {
 
 namespace {
 
-constexpr std::uint8_t markPending = 2;
-constexpr std::uint8_t markEdge = 255;
+constexpr std::uint8_t markPending = tracePending;
+constexpr std::uint8_t markEdge = traceEdge;
 
 }  // namespace
+
+namespace {
+
+template <class T>
+std::size_t listBytes(const std::vector<T> &v) {
+  return v.capacity() * sizeof(T);
+}
+
+std::size_t shapeBytes(const Shape &s) { return listBytes(s.points) + s.name.capacity(); }
+
+}  // namespace
+
+std::size_t bytesHeld(const ContourWorkspace &ws) {
+  std::size_t bytes = listBytes(ws.pending) + listBytes(ws.topAtPoint.values) +
+                      listBytes(ws.paths.nodes) + listBytes(ws.follow) + listBytes(ws.frontier) +
+                      listBytes(ws.contacts) + listBytes(ws.lastCopies) + listBytes(ws.matches) +
+                      shapeBytes(ws.shape) + listBytes(ws.spare);
+  for (const Shape &s : ws.spare) bytes += shapeBytes(s);
+  return bytes;
+}
 
 void beginSearch(ContourWorkspace &ws) {
   // Only the entries left on the stack (of the last search, also one that a

@@ -6,10 +6,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/records.h"
 #include "contour/edge_follower.h"
 #include "contour/path_tree.h"
 #include "contour/point_index.h"
+#include "core/records.h"
 
 namespace ostrel {
 
@@ -37,6 +37,9 @@ struct ContourWorkspace {
   ShapeList spare;                    // shapes of earlier frames, kept for their storage
   std::uint64_t closing = 0;          // counts the closing rounds, never repeats
 };
+
+// Bytes the workspace holds in its lists.
+std::size_t bytesHeld(const ContourWorkspace &ws);
 
 // Appends a copy of ws.shape to `shapes`, in the storage of a spare shape
 // when there is one, so that a warm frame allocates nothing.

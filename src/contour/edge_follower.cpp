@@ -4,17 +4,18 @@
 #include <bit>
 #include <cmath>
 
-#include "core/portable_math.h"
 #include "contour/follower_angles.h"
 #include "contour/step_table.h"
+#include "core/portable_math.h"
+#include "trace/trace_buffer.h"
 
 namespace ostrel {
 
 namespace {
 
-constexpr std::uint8_t markEdge = 255;
-constexpr std::uint8_t markPending = 2;
-constexpr std::uint8_t markOnChain = 1;
+constexpr std::uint8_t markEdge = traceEdge;
+constexpr std::uint8_t markPending = tracePending;
+constexpr std::uint8_t markOnChain = traceOnChain;
 
 // Squared distances from the anchor beyond which a pending vertex counts as a
 // contact (distance 3) and a pixel narrows the window (distance 2). The square
@@ -25,7 +26,7 @@ constexpr std::int64_t narrowingDistanceSquared = 4;
 constexpr double narrowingRadius = 2.0;
 
 // Direction from the anchor to a pixel of sector `code` at offset (dx, dy).
-double sectorAngle(int code, int dx, int dy) {
+double sectorAngle(const FollowerTables &tables, int code, int dx, int dy) {
   switch (code) {
     case 1:
       return followerHalfPi;
@@ -38,7 +39,7 @@ double sectorAngle(int code, int dx, int dy) {
     default:
       break;
   }
-  const double b = dx == 0 ? followerHalfPi : offsetAtan(dx, dy);
+  const double b = dx == 0 ? followerHalfPi : offsetAtan(tables, dx, dy);
   if (code == 5) return b + followerPi;
   if (code == 7) return b - followerPi;
   return b;
@@ -72,6 +73,7 @@ std::uint32_t setNeighbours(const std::uint8_t *trace, std::size_t offset,
 void followEdge(Point anchor, Point current, int state, double low, double high,
                 PointList &frontier, PointList &contacts, ImageBuffer trace, int width,
                 FollowStack &stack) {
+  const FollowerTables &tables = followerTables();
   const int anchorX = pointX(anchor);
   const int anchorY = pointY(anchor);
   const std::ptrdiff_t row = static_cast<std::ptrdiff_t>(width) * 3;
@@ -116,10 +118,10 @@ void followEdge(Point anchor, Point current, int state, double low, double high,
         lower -= followerTwoPi;
         upper -= followerTwoPi;
       }
-      const double theta = sectorAngle(code, dx, dy);
+      const double theta = sectorAngle(tables, code, dx, dy);
       if (lower <= theta && theta <= upper) {
         if (squared > narrowingDistanceSquared) {
-          const double halfWidth = windowHalfWidth(narrowingRadius, squared);
+          const double halfWidth = windowHalfWidth(tables, narrowingRadius, squared);
           lower = std::max(lower, theta - halfWidth);
           upper = std::min(upper, theta + halfWidth);
         }

@@ -4,14 +4,15 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/angles.h"
 #include "core/records.h"
 
 namespace ostrel {
 
-// Angles of the follower, with pi taken as 3.1416.
-constexpr double followerPi = 3.1416;
-constexpr double followerHalfPi = 1.5708;
-constexpr double followerTwoPi = 6.2832;
+// Angles of the follower: the library's rounded pi and its relatives.
+constexpr double followerPi = roundedPi;
+constexpr double followerHalfPi = roundedHalfPi;
+constexpr double followerTwoPi = roundedTwoPi;
 
 // Explores, depth first, every pixel reachable from `current` along nearly
 // straight runs seen from `anchor`, consuming the pixels it enters. Edge

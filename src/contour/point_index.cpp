@@ -17,7 +17,11 @@ void growTo(PointIndex &index, std::size_t slot) {
   const std::size_t row = static_cast<std::size_t>(index.width);
   const std::size_t rows = index.values.size() / row;
   const std::size_t needed = slot / row + 1;
-  index.values.resize(std::max(needed, rows + rows / 4 + 64) * row, noEntry);
+  std::size_t grown = rows + rows / 4 + 64;
+  if (index.rowLimit != 0) grown = std::min(grown, index.rowLimit);
+  // Reserved exactly: the vector's own growth would double the storage.
+  index.values.reserve(std::max(needed, grown) * row);
+  index.values.resize(std::max(needed, grown) * row, noEntry);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 // never need a full clear.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -20,6 +21,7 @@ constexpr std::int32_t noEntry = -1;
 struct PointIndex {
   std::vector<std::int32_t> values;  // noEntry where nothing is stored
   int width = 0;                     // row length of the slot layout
+  std::size_t rowLimit = 0;          // rows the frame has (0: not known), so growth stops there
 };
 
 // Lays the slots out for rows of `width` pixels; empties the index when the

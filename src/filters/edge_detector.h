@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/angles.h"
 #include "core/records.h"
 
 namespace ostrel {
@@ -9,8 +10,20 @@ namespace ostrel {
 constexpr int strongEdgeMagnitude = 120;
 constexpr int weakEdgeMagnitude = 40;
 constexpr int brightNeighbourGray = 120;
-// Radians to degrees with pi taken as 3.1416.
-constexpr double edgeDegreesPerRadian = 57.29564553093965;
+
+// Whether any of a pixel's eight neighbours in the smoothed image is
+// brighter than brightNeighbourGray, which lets a weak edge pixel survive;
+// at(dx, dy) is the neighbour's smoothed value. The full-buffer stage and the
+// row kernels read their neighbours differently and decide with this.
+template <class At>
+inline bool hasBrightNeighbour(At at) {
+  for (int dy = -1; dy <= 1; ++dy) {
+    for (int dx = -1; dx <= 1; ++dx) {
+      if ((dx != 0 || dy != 0) && at(dx, dy) > brightNeighbourGray) return true;
+    }
+  }
+  return false;
+}
 
 // The pair of neighbours that lies across an edge, by gradient direction.
 enum class EdgePair : std::uint8_t {

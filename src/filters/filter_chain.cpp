@@ -38,21 +38,36 @@ constexpr std::size_t busyRowShare = 16;
 
 std::size_t toSize(int v) { return static_cast<std::size_t>(v); }
 
-// Byte 0 of every pixel of a row of a working buffer.
+// Byte 0 of every pixel of a row of a working buffer, or zeros without one.
 void copyByteZero(ConstImageBuffer buffer, int y, int width, std::uint8_t *out) {
+  if (buffer == nullptr) return (void)std::memset(out, 0, toSize(width));
   ConstImageBuffer p = buffer + pixelOffset(0, y, width);
   for (int x = 0; x < width; ++x) out[x] = p[bytesPerPixel * toSize(x)];
+}
+
+// The grey kernels' view of a colour format.
+ColourLayout colourLayout(PixelFormat format) {
+  switch (format) {
+    case PixelFormat::bgr8:
+      return bgrLayout;
+    case PixelFormat::rgba8:
+      return rgbaLayout;
+    case PixelFormat::bgra8:
+      return bgraLayout;
+    default:
+      return rgbLayout;
+  }
 }
 
 template <class Rows>
 class FusedChain {
  public:
-  FusedChain(ConstImageBuffer image, const WorkBuffers &buffers, int width, int height,
-             FilterRows &rows, ImageBuffer out, ScanSeeds *seeds)
-      : image_(image),
-        buffers_(buffers),
-        width_(width),
-        height_(height),
+  FusedChain(const ImageView &frame, ConstImageBuffer smoothFrame, FilterRows &rows,
+             ImageBuffer out, ScanSeeds *seeds)
+      : frame_(frame),
+        smoothFrame_(smoothFrame),
+        width_(frame.width),
+        height_(frame.height),
         rows_(rows),
         out_(out),
         seeds_(seeds) {
@@ -103,27 +118,40 @@ class FusedChain {
   bool edgeRowSet(int y) { return edgeRowInside(y) && edgeAny(y); }
   bool &dilatedAny(int y) { return dilatedAny_[toSize(y) % ring]; }
 
-  // Columns 1 and width - 2 of buffers.smooth, read for every row up front:
-  // one byte per row of a cold buffer, read in the pipeline, would stall it
-  // on every row.
+  // Columns 1 and width - 2 of the smoothing frame, read for every row up
+  // front: one byte per row of a cold buffer, read in the pipeline, would
+  // stall it on every row.
   void gatherFrameColumns() {
     frameColumns_ = rows_.frameColumns(height_);
+    if (smoothFrame_ == nullptr) return (void)std::memset(frameColumns_, 0, 2 * toSize(height_));
     for (int y = 0; y < height_; ++y) {
-      frameColumns_[2 * toSize(y)] = buffers_.smooth[pixelOffset(1, y, width_)];
-      frameColumns_[2 * toSize(y) + 1] = buffers_.smooth[pixelOffset(width_ - 2, y, width_)];
+      frameColumns_[2 * toSize(y)] = smoothFrame_[pixelOffset(1, y, width_)];
+      frameColumns_[2 * toSize(y) + 1] = smoothFrame_[pixelOffset(width_ - 2, y, width_)];
     }
   }
 
-  void grayRow(int y) { Rows::gray(image_ + pixelOffset(0, y, width_), gray(y), width_); }
+  // Every colour layout is read in place by the grey kernels; a grey frame
+  // is its own grey row.
+  void grayRow(int y) {
+    switch (frame_.format) {
+      case PixelFormat::rgb8:
+        return Rows::gray(frame_.row(y), gray(y), width_);
+      case PixelFormat::gray8:
+        return (void)std::memcpy(gray(y), frame_.row(y), toSize(width_));
+      default:
+        return Rows::gray(frame_.row(y), layout_, gray(y), width_);
+    }
+  }
 
   // Rows 1 and height - 2 and columns 1 and width - 2 of the smoothed image
-  // are the never-written frame of buffers.smooth; the gradient reads them.
+  // are the never-written frame of the smoothing buffer; the gradient reads
+  // them.
   // From the third smoothed row on, the smoothing also makes the vertical
   // sums of the gradient of the row above, which is next in the step.
   void smoothRow(int y) {
     if (y < 1 || y > height_ - 2) return;
     std::uint8_t *out = smooth(y);
-    if (y == 1 || y == height_ - 2) return copyByteZero(buffers_.smooth, y, width_, out);
+    if (y == 1 || y == height_ - 2) return copyByteZero(smoothFrame_, y, width_, out);
     const std::uint8_t *g[5] = {gray(y - 2), gray(y - 1), gray(y), gray(y + 1), gray(y + 2)};
     const bool sums = y >= 3;
     if (sums) {
@@ -212,17 +240,19 @@ class FusedChain {
       seeds_->inScanOrder.set(x, y);
       ++seeds_->count;
       seeds_->byRow.push_back(makePoint(static_cast<std::uint32_t>(x), row));
-      std::memset(out + bytesPerPixel * toSize(x), 255, bytesPerPixel);
+      std::memset(out + bytesPerPixel * toSize(x), traceEdge, bytesPerPixel);
     });
   }
 
   void writeSetPixels(const BitWord *closed, ImageBuffer out) {
-    forEachSetBit(closed, words_,
-                  [&](int x) { std::memset(out + bytesPerPixel * toSize(x), 255, bytesPerPixel); });
+    forEachSetBit(closed, words_, [&](int x) {
+      std::memset(out + bytesPerPixel * toSize(x), traceEdge, bytesPerPixel);
+    });
   }
 
-  ConstImageBuffer image_;
-  const WorkBuffers &buffers_;
+  const ImageView &frame_;
+  ColourLayout layout_ = colourLayout(frame_.format);
+  ConstImageBuffer smoothFrame_;
   int width_;
   int height_;
   int words_ = bitWords(width_);
@@ -236,18 +266,10 @@ class FusedChain {
   RowTemps temps_{};
 };
 
-// Maps with fewer set pixels than this are cleared pixel by pixel.
-std::size_t sparseLimit(int width, int height) { return toSize(width) * toSize(height) / 8; }
-
 template <class Rows>
-void runFused(ConstImageBuffer image, const WorkBuffers &buffers, int width, int height,
-              FilterRows &rows, ImageBuffer out, ScanSeeds *seeds) {
-  if (seeds != nullptr) {
-    seeds->inScanOrder.reset(width, height);
-    seeds->count = 0;
-    seeds->byRow.clear();
-    seeds->sparseLimit = sparseLimit(width, height);
-  }
+void runFused(const ImageView &frame, ConstImageBuffer smoothFrame, FilterRows &rows,
+              ImageBuffer out, ScanSeeds *seeds) {
+  const int width = frame.width, height = frame.height;
   // Below 7 pixels every pixel is within three of a side: the edge map and
   // its closing are all zero.
   if (width < 2 * edgeMargin + 1 || height < 2 * edgeMargin + 1) {
@@ -255,23 +277,7 @@ void runFused(ConstImageBuffer image, const WorkBuffers &buffers, int width, int
     return;
   }
   rows.reserve(width);
-  FusedChain<Rows>(image, buffers, width, height, rows, out, seeds).run();
-}
-
-// Only the pixels set in the last map can hold anything but 0: the
-// searches only lower the marks of set pixels. Clearing them leaves a
-// buffer of zeros, in which the chain sets the new map's pixels. After a
-// busy frame one pass over the whole buffer is the cheaper way, and the
-// chain stops listing the pixels of a map once it is that busy.
-void clearLastMap(ImageBuffer trace, const ScanSeeds &seeds, int width, int height) {
-  const SeedColumns &last = seeds.inScanOrder;
-  const bool sameSize = last.width() == width && last.height() == height;
-  if (seeds.traceKnown && sameSize && seeds.count < seeds.sparseLimit) {
-    for (Point p : seeds.byRow)
-      std::memset(trace + pixelOffset(pointX(p), pointY(p), width), 0, bytesPerPixel);
-  } else {
-    std::memset(trace, 0, toSize(width) * toSize(height) * bytesPerPixel);
-  }
+  FusedChain<Rows>(frame, smoothFrame, rows, out, seeds).run();
 }
 
 template <class... Args>
@@ -335,17 +341,29 @@ RowKernels fastestRowKernels() {
   return RowKernels::portable;
 }
 
+void runFusedFilters(const ImageView &frame, ConstImageBuffer smoothFrame, ImageBuffer edges,
+                     FilterRows &rows, RowKernels kernels) {
+  runWith(kernels, frame, smoothFrame, rows, edges, nullptr);
+}
+
 void runFusedFilters(ConstImageBuffer image, const WorkBuffers &buffers, int width, int height,
                      FilterRows &rows, RowKernels kernels) {
-  runWith(kernels, image, buffers, width, height, rows, buffers.edges, nullptr);
+  runFusedFilters(packedRgbView(image, width, height), buffers.smooth, buffers.edges, rows,
+                  kernels);
+}
+
+void runFusedFiltersIntoTrace(const ImageView &frame, ConstImageBuffer smoothFrame,
+                              ImageBuffer trace, FilterRows &rows, ScanSeeds &seeds,
+                              RowKernels kernels) {
+  beginMap(trace, seeds, frame.width, frame.height);
+  runWith(kernels, frame, smoothFrame, rows, trace, &seeds);
+  endMap(seeds);
 }
 
 void runFusedFiltersIntoTrace(ConstImageBuffer image, const WorkBuffers &buffers, int width,
                               int height, FilterRows &rows, ScanSeeds &seeds, RowKernels kernels) {
-  clearLastMap(buffers.trace, seeds, width, height);
-  seeds.traceKnown = false;
-  runWith(kernels, image, buffers, width, height, rows, buffers.trace, &seeds);
-  seeds.traceKnown = true;
+  runFusedFiltersIntoTrace(packedRgbView(image, width, height), buffers.smooth, buffers.trace, rows,
+                           seeds, kernels);
 }
 
 }  // namespace ostrel

@@ -16,9 +16,10 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/image_view.h"
 #include "core/records.h"
-#include "trace/seed_columns.h"
 #include "filters/closing_bits.h"
+#include "trace/trace_buffer.h"
 
 namespace ostrel {
 
@@ -42,6 +43,10 @@ class FilterRows {
     if (columns_.size() < bytes) columns_.resize(bytes);
     return columns_.data();
   }
+  // Bytes held.
+  std::size_t bytesHeld() const {
+    return storage_.capacity() + columns_.capacity() + bits_.capacity() * sizeof(BitWord);
+  }
 
  private:
   std::vector<std::uint8_t> storage_;
@@ -51,20 +56,6 @@ class FilterRows {
   std::size_t bitPitch_ = 0;
 };
 
-// The set pixels of the closed edge map in the order in which the contour
-// search scans for seeds, and what the next frame needs to know about the
-// trace buffer.
-struct ScanSeeds {
-  SeedColumns inScanOrder;
-  std::size_t count = 0;  // how many pixels are set
-  // The set pixels row by row, for clearing them in the order of the
-  // buffer; complete while count is below sparseLimit, cut short after.
-  PointList byRow;
-  std::size_t sparseLimit = 0;
-  // The trace buffer is 0 wherever inScanOrder has no pixel (false:
-  // unknown, for a new buffer or after a frame that did not finish its map).
-  bool traceKnown = false;
-};
 
 // The row kernel sets: portable C++, SSE2, AVX2.
 enum class RowKernels { portable, sse2, avx2 };
@@ -75,6 +66,16 @@ bool rowKernelsAvailable(RowKernels kernels);
 // The fastest available set.
 RowKernels fastestRowKernels();
 
+// The fused chain on a frame in any layout, writing the closed edge map into
+// `edges` (3 bytes a pixel, the frame's width and height). `smoothFrame` is a
+// smoothed-image buffer whose never-written frame the gradient reads beside
+// the image's edge, as the reference does; nullptr stands for a buffer of
+// zeros (what the library allocates).
+void runFusedFilters(const ImageView &frame, ConstImageBuffer smoothFrame, ImageBuffer edges,
+                     FilterRows &rows, RowKernels kernels = fastestRowKernels());
+
+// On a packed RGB frame with the reference's buffers: reads buffers.smooth's
+// frame, writes buffers.edges.
 void runFusedFilters(ConstImageBuffer image, const WorkBuffers &buffers, int width, int height,
                      FilterRows &rows, RowKernels kernels = fastestRowKernels());
 
@@ -86,6 +87,12 @@ void runFusedFilters(ConstImageBuffer image, const WorkBuffers &buffers, int wid
 // `seeds`, only the contour search may change buffers.trace (it only lowers
 // the marks of set pixels); then only the pixels of the last map need
 // clearing.
+void runFusedFiltersIntoTrace(const ImageView &frame, ConstImageBuffer smoothFrame,
+                              ImageBuffer trace, FilterRows &rows, ScanSeeds &seeds,
+                              RowKernels kernels = fastestRowKernels());
+
+// On a packed RGB frame with the reference's buffers: reads buffers.smooth's
+// frame, writes buffers.trace.
 void runFusedFiltersIntoTrace(ConstImageBuffer image, const WorkBuffers &buffers, int width,
                               int height, FilterRows &rows, ScanSeeds &seeds,
                               RowKernels kernels = fastestRowKernels());

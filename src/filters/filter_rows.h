@@ -9,6 +9,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 #include "filters/closing_bits.h"
@@ -44,6 +45,27 @@ constexpr ShortGreys findShortGreys() {
 
 inline constexpr ShortGreys shortGreyLevels = findShortGreys();
 
+// The colour layouts the grey kernels read in place: bytes per pixel and the
+// byte of each colour. Alpha, where there is one, is never read.
+struct ColourLayout {
+  int bytes;
+  int red, green, blue;
+};
+inline constexpr ColourLayout rgbLayout{3, 0, 1, 2};
+inline constexpr ColourLayout bgrLayout{3, 2, 1, 0};
+inline constexpr ColourLayout rgbaLayout{4, 0, 1, 2};
+inline constexpr ColourLayout bgraLayout{4, 2, 1, 0};
+
+constexpr bool operator==(const ColourLayout &a, const ColourLayout &b) {
+  return a.bytes == b.bytes && a.red == b.red && a.green == b.green && a.blue == b.blue;
+}
+
+// Grey of pixel x of a row in `layout`.
+inline std::uint8_t grayAt(const std::uint8_t *pixels, ColourLayout layout, int x) {
+  const std::uint8_t *p = pixels + static_cast<std::ptrdiff_t>(x) * layout.bytes;
+  return grayOf(p[layout.red], p[layout.green], p[layout.blue]);
+}
+
 // The pixels of a row that a vector grey kernel leaves open (about one in a
 // hundred colours: not grey, with a sum that is a multiple of 100). Blocks
 // note their open lanes without branching on them, and the double
@@ -57,8 +79,8 @@ class OpenGreyLanes {
     blocks_[count_] = {x, lanes};
     count_ += lanes != 0 ? 1 : 0;
   }
-  // Writes the grey of every noted pixel of the rgb row into out.
-  void settle(const std::uint8_t *rgb, std::uint8_t *out);
+  // Writes the grey of every noted pixel of the row into out.
+  void settle(const std::uint8_t *pixels, ColourLayout layout, std::uint8_t *out);
 
  private:
   static constexpr int capacity = 64;
@@ -147,6 +169,8 @@ inline void sobelSumsAt(const std::uint8_t *const s[3], const RowTemps &t, int x
 struct ScalarRows {
   // out[x] = grey of rgb pixel x, for 0 <= x < width.
   static void gray(const std::uint8_t *rgb, std::uint8_t *out, int width);
+  // The same for a row in any colour layout.
+  static void gray(const std::uint8_t *pixels, ColourLayout layout, std::uint8_t *out, int width);
   // out[x] = the smoothed value at x of the middle one of five grey rows (g[0]
   // is two rows up), for 2 <= x <= width - 3; width >= 5.
   static void smooth(const std::uint8_t *const g[5], std::uint8_t *out, const RowTemps &t,
@@ -181,6 +205,7 @@ struct ScalarRows {
 // The same kernels with SSE2.
 struct Sse2Rows {
   static void gray(const std::uint8_t *rgb, std::uint8_t *out, int width);
+  static void gray(const std::uint8_t *pixels, ColourLayout layout, std::uint8_t *out, int width);
   static void smooth(const std::uint8_t *const g[5], std::uint8_t *out, const RowTemps &t,
                      int width);
   static void gradient(const std::uint8_t *const s[3], std::uint8_t *magnitude, std::uint8_t *pair,
@@ -199,6 +224,7 @@ struct Sse2Rows {
 // The same kernels with AVX2; call them only when hasAvx2().
 struct Avx2Rows {
   static void gray(const std::uint8_t *rgb, std::uint8_t *out, int width);
+  static void gray(const std::uint8_t *pixels, ColourLayout layout, std::uint8_t *out, int width);
   static void smooth(const std::uint8_t *const g[5], std::uint8_t *out, const RowTemps &t,
                      int width);
   static void gradient(const std::uint8_t *const s[3], std::uint8_t *magnitude, std::uint8_t *pair,

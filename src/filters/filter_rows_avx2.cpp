@@ -4,7 +4,9 @@
 //
 // Only this file is compiled for AVX2. It includes every header before
 // switching the target and instantiates no template of theirs, so that no
-// AVX2 copy of a shared inline function can stand in for the ordinary one.
+// AVX2 copy of a shared inline function can stand in for the ordinary one;
+// the one exception, filters/row_blocks.h, has internal linkage for this
+// reason and is included after the switch.
 #include "filters/filter_rows.h"
 
 #if OSTREL_HAVE_AVX2_DISPATCH
@@ -52,6 +54,10 @@ static_assert(shortGreyTables.byHigh[0] == 0, "level 0 is never short");
 #pragma GCC target("avx2")
 #endif
 
+// Included after the switch: its helpers have internal linkage and inline
+// into the kernels below, compiled for AVX2 in this file only.
+#include "filters/row_blocks.h"
+
 namespace ostrel {
 
 namespace {
@@ -75,27 +81,17 @@ inline __m256i atLeast(__m256i v, int threshold) {
   return _mm256_cmpeq_epi8(_mm256_subs_epu8(splat8(threshold), v), _mm256_setzero_si256());
 }
 
-// As in the SSE2 kernels: blocks of `step` columns cover first..last, the
-// last one shifted back to end on `last`.
-template <int step, class Block>
-inline void coverColumns(int first, int last, Block block) {
-  int x = first;
-  for (; x + step - 1 <= last; x += step) block(x);
-  if (x <= last) block(last - step + 1);
-}
-
-inline void clearEnds(std::uint8_t *out, int width) {
-  for (int x = 0; x < 3; ++x) out[x] = 0, out[width - 1 - x] = 0;
-}
-
 // ---- grey ----------------------------------------------------------------
 
 // Within each 16-byte half: the red and green bytes of four pixels, then
 // their blue bytes twice each. `at` is where the first pixel starts in the
-// half.
-#define OSTREL_PAIRS(at)                                                                     \
-  (at) + 0, (at) + 1, (at) + 3, (at) + 4, (at) + 6, (at) + 7, (at) + 9, (at) + 10, (at) + 2, \
-      (at) + 2, (at) + 5, (at) + 5, (at) + 8, (at) + 8, (at) + 11, (at) + 11
+// half, n the bytes per pixel, and r, g, b the bytes of the colours.
+#define OSTREL_PIXEL_PAIRS(at, n, r, g, b)                                                      \
+  (at) + (r), (at) + (g), (at) + (n) + (r), (at) + (n) + (g), (at) + 2 * (n) + (r),             \
+      (at) + 2 * (n) + (g), (at) + 3 * (n) + (r), (at) + 3 * (n) + (g), (at) + (b), (at) + (b), \
+      (at) + (n) + (b), (at) + (n) + (b), (at) + 2 * (n) + (b), (at) + 2 * (n) + (b),           \
+      (at) + 3 * (n) + (b), (at) + 3 * (n) + (b)
+#define OSTREL_PAIRS(at, L) OSTREL_PIXEL_PAIRS(at, (L).bytes, (L).red, (L).green, (L).blue)
 
 inline __m256i loadHalves(const std::uint8_t *lo, const std::uint8_t *hi) {
   return _mm256_inserti128_si256(_mm256_castsi128_si256(load16(lo)), load16(hi), 1);
@@ -152,18 +148,25 @@ inline __m256i shortGreyLevel(__m256i levels) {
   return _mm256_xor_si256(_mm256_cmpeq_epi8(classes, _mm256_setzero_si256()), splat8(-1));
 }
 
-// 32 pixels from rgb + 3 x, without a branch on their values. The last
-// 16-byte load ends on the block's last byte, so its pixels start 4 bytes
-// into it. Returns the lanes left open: pixels that are not grey and whose
-// sum is a multiple of 100, where only the double computation decides.
-inline std::uint32_t grayBlock(const std::uint8_t *rgb, std::uint8_t *out, int x) {
-  const std::uint8_t *p = rgb + 3 * x;
-  const __m256i front = _mm256_setr_epi8(OSTREL_PAIRS(0), OSTREL_PAIRS(0));
-  const __m256i last = _mm256_setr_epi8(OSTREL_PAIRS(0), OSTREL_PAIRS(4));
-  const GreyLanes lo = greyLanes(_mm256_shuffle_epi8(loadHalves(p, p + 24), front),
-                                 _mm256_shuffle_epi8(loadHalves(p + 12, p + 36), front));
-  const GreyLanes hi = greyLanes(_mm256_shuffle_epi8(loadHalves(p + 48, p + 72), front),
-                                 _mm256_shuffle_epi8(loadHalves(p + 60, p + 80), last));
+// 32 pixels from pixels + n x (n bytes a pixel), without a branch on their
+// values. Each 16-byte load holds four pixels; with 3-byte pixels the last
+// load ends on the block's last byte, so its pixels start 4 bytes into it.
+// Returns the lanes left open: pixels that are not grey and whose sum is a
+// multiple of 100, where only the double computation decides.
+template <ColourLayout L>
+inline std::uint32_t grayBlock(const std::uint8_t *pixels, std::uint8_t *out, int x) {
+  constexpr int n = L.bytes;
+  const std::uint8_t *p = pixels + n * x;
+  const __m256i front = _mm256_setr_epi8(OSTREL_PAIRS(0, L), OSTREL_PAIRS(0, L));
+  // Loads of pixels 0-3, 4-7, ... at p + 4 n k; the 3-byte layout's last one
+  // is moved back by 4 bytes so as not to read past the block.
+  constexpr int lastShift = n == 3 ? 4 : 0;
+  const __m256i last = _mm256_setr_epi8(OSTREL_PAIRS(0, L), OSTREL_PAIRS(lastShift, L));
+  const GreyLanes lo = greyLanes(_mm256_shuffle_epi8(loadHalves(p, p + 8 * n), front),
+                                 _mm256_shuffle_epi8(loadHalves(p + 4 * n, p + 12 * n), front));
+  const GreyLanes hi =
+      greyLanes(_mm256_shuffle_epi8(loadHalves(p + 16 * n, p + 24 * n), front),
+                _mm256_shuffle_epi8(loadHalves(p + 20 * n, p + 28 * n - lastShift), last));
   // A grey pixel's quotient is its level; the double sum falls short of
   // the short levels.
   const __m256i quotient = narrow(lo.quotient, hi.quotient);
@@ -173,7 +176,19 @@ inline std::uint32_t grayBlock(const std::uint8_t *rgb, std::uint8_t *out, int x
   return static_cast<std::uint32_t>(_mm256_movemask_epi8(narrowMasks(lo.open, hi.open)));
 }
 
+template <ColourLayout L>
+void grayRow(const std::uint8_t *pixels, std::uint8_t *out, int width) {
+  if (width < 32) return Sse2Rows::gray(pixels, L, out, width);
+  OpenGreyLanes open;
+  coverColumns<32>(0, width - 1, [&](int x) {
+    if (open.full()) open.settle(pixels, L, out);
+    open.note(x, grayBlock<L>(pixels, out, x));
+  });
+  open.settle(pixels, L, out);
+}
+
 #undef OSTREL_PAIRS
+#undef OSTREL_PIXEL_PAIRS
 
 // ---- smoothing ---------------------------------------------------------------
 
@@ -228,13 +243,11 @@ inline __m256i edgePairs(__m256i gx, __m256i gy, __m256i ax, __m256i ay) {
 }  // namespace
 
 void Avx2Rows::gray(const std::uint8_t *rgb, std::uint8_t *out, int width) {
-  if (width < 32) return Sse2Rows::gray(rgb, out, width);
-  OpenGreyLanes open;
-  coverColumns<32>(0, width - 1, [&](int x) {
-    if (open.full()) open.settle(rgb, out);
-    open.note(x, grayBlock(rgb, out, x));
-  });
-  open.settle(rgb, out);
+  grayRow<rgbLayout>(rgb, out, width);
+}
+
+void Avx2Rows::gray(const std::uint8_t *pixels, ColourLayout layout, std::uint8_t *out, int width) {
+  dispatchLayout(layout, [&]<ColourLayout fixed>() { grayRow<fixed>(pixels, out, width); });
 }
 
 namespace {

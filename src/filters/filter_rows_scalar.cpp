@@ -5,6 +5,7 @@
 #include "filters/filter_rows.h"
 #include "filters/gaussian_smooth.h"
 #include "filters/grayscale.h"
+#include "filters/row_blocks.h"
 
 namespace ostrel {
 
@@ -29,29 +30,16 @@ std::uint8_t pairMagnitude(const std::uint8_t *const m[3], EdgePair pair, int x)
   return 0;
 }
 
-bool hasBrightNeighbour(const std::uint8_t *const s[3], int x) {
-  for (int dy = 0; dy < 3; ++dy) {
-    for (int dx = -1; dx <= 1; ++dx) {
-      if ((dx != 0 || dy != 1) && s[dy][x + dx] > brightNeighbourGray) return true;
-    }
-  }
-  return false;
-}
-
-void clearEnds(std::uint8_t *out, int width) {
-  for (int x = 0; x < 3; ++x) out[x] = 0, out[width - 1 - x] = 0;
-}
-
 }  // namespace
 
-void OpenGreyLanes::settle(const std::uint8_t *rgb, std::uint8_t *out) {
+void OpenGreyLanes::settle(const std::uint8_t *pixels, ColourLayout layout, std::uint8_t *out) {
   for (int i = 0; i < count_; ++i) {
     const int x = blocks_[i].x;
     std::uint32_t lanes = blocks_[i].lanes;
     do {
       const int at = x + std::countr_zero(lanes);
       lanes &= lanes - 1;
-      out[at] = grayOf(rgb[3 * at], rgb[3 * at + 1], rgb[3 * at + 2]);
+      out[at] = grayAt(pixels, layout, at);
     } while (lanes != 0);
   }
   count_ = 0;
@@ -59,6 +47,11 @@ void OpenGreyLanes::settle(const std::uint8_t *rgb, std::uint8_t *out) {
 
 void ScalarRows::gray(const std::uint8_t *rgb, std::uint8_t *out, int width) {
   for (int x = 0; x < width; ++x) out[x] = grayOf(rgb[3 * x], rgb[3 * x + 1], rgb[3 * x + 2]);
+}
+
+void ScalarRows::gray(const std::uint8_t *pixels, ColourLayout layout, std::uint8_t *out,
+                      int width) {
+  for (int x = 0; x < width; ++x) out[x] = grayAt(pixels, layout, x);
 }
 
 void ScalarRows::smooth(const std::uint8_t *const g[5], std::uint8_t *out, const RowTemps &,
@@ -107,7 +100,8 @@ bool ScalarRows::edge(const std::uint8_t *const m[3], const std::uint8_t *pair,
       v = 0;
     } else if (magnitude >= strongEdgeMagnitude) {
       v = set;
-    } else if (magnitude >= weakEdgeMagnitude && hasBrightNeighbour(s, x)) {
+    } else if (magnitude >= weakEdgeMagnitude &&
+               hasBrightNeighbour([&](int dx, int dy) { return s[dy + 1][x + dx]; })) {
       v = set;
     }
     out[x] = v;

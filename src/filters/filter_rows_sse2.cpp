@@ -3,6 +3,7 @@
 // so it recomputes a few columns of the block before it with the same
 // result. Rows shorter than one block go to the portable kernels.
 #include "filters/filter_rows.h"
+#include "filters/row_blocks.h"
 
 #if OSTREL_HAVE_SSE2
 
@@ -22,16 +23,6 @@ inline __m128i splat8(int v) { return _mm_set1_epi8(static_cast<char>(v)); }
 // 0xFF in the bytes of v that are at least `threshold`.
 inline __m128i atLeast(__m128i v, int threshold) {
   return _mm_cmpeq_epi8(_mm_subs_epu8(splat8(threshold), v), _mm_setzero_si128());
-}
-
-// Calls block(x) for x = first, first + step, ... so that the blocks of
-// `step` columns cover first..last exactly, the last one shifted back to end
-// on `last`. Needs last - first + 1 >= step.
-template <int step, class Block>
-inline void coverColumns(int first, int last, Block block) {
-  int x = first;
-  for (; x + step - 1 <= last; x += step) block(x);
-  if (x <= last) block(last - step + 1);
 }
 
 // ---- grey ----------------------------------------------------------------
@@ -75,16 +66,46 @@ inline __m128i correctGreys(__m128i quotient, __m128i grey, __m128i level) {
   return _mm_sub_epi8(quotient, _mm_and_si128(_mm_and_si128(grey, isShort), splat8(1)));
 }
 
-// 16 pixels from rgb + 3 x; returns the lanes left open (see OpenGreyLanes).
-inline std::uint32_t grayBlock(const std::uint8_t *rgb, std::uint8_t *out, int x) {
-  const std::uint8_t *p = rgb + 3 * x;
-  __m128i r = load(p), g = load(p + 16), b = load(p + 32);
-  for (int i = 0; i < 4; ++i) perfectShuffle(r, g, b);
+// The red, green and blue bytes of 16 pixels, one vector each.
+struct Channels {
+  __m128i r, g, b;
+};
+
+// 16 pixels of 3 bytes from p, in the byte order of `layout`.
+inline Channels loadThreeBytePixels(const std::uint8_t *p, ColourLayout layout) {
+  __m128i c0 = load(p), c1 = load(p + 16), c2 = load(p + 32);
+  for (int i = 0; i < 4; ++i) perfectShuffle(c0, c1, c2);
+  if (layout.red == 0) return {c0, c1, c2};
+  return {c2, c1, c0};
+}
+
+// 16 pixels of 4 bytes from p, in the byte order of `layout`; alpha is left
+// out.
+inline Channels loadFourBytePixels(const std::uint8_t *p, ColourLayout layout) {
+  const __m128i low = _mm_set1_epi32(0xFF);
+  __m128i c[3][2];
+  for (int half = 0; half < 2; ++half) {
+    const __m128i a = load(p + 32 * half), b = load(p + 32 * half + 16);
+    for (int k = 0; k < 3; ++k) {
+      c[k][half] = _mm_packs_epi32(_mm_and_si128(_mm_srli_epi32(a, 8 * k), low),
+                                   _mm_and_si128(_mm_srli_epi32(b, 8 * k), low));
+    }
+  }
+  const __m128i c0 = _mm_packus_epi16(c[0][0], c[0][1]);
+  const __m128i c1 = _mm_packus_epi16(c[1][0], c[1][1]);
+  const __m128i c2 = _mm_packus_epi16(c[2][0], c[2][1]);
+  if (layout.red == 0) return {c0, c1, c2};
+  return {c2, c1, c0};
+}
+
+// The grey of 16 pixels into out + x; returns the lanes left open (see
+// OpenGreyLanes).
+inline std::uint32_t grayBlock(const Channels &c, std::uint8_t *out, int x) {
   const __m128i zero = _mm_setzero_si128();
-  const __m128i lo = grayHundredths(_mm_unpacklo_epi8(r, zero), _mm_unpacklo_epi8(g, zero),
-                                    _mm_unpacklo_epi8(b, zero));
-  const __m128i hi = grayHundredths(_mm_unpackhi_epi8(r, zero), _mm_unpackhi_epi8(g, zero),
-                                    _mm_unpackhi_epi8(b, zero));
+  const __m128i lo = grayHundredths(_mm_unpacklo_epi8(c.r, zero), _mm_unpacklo_epi8(c.g, zero),
+                                    _mm_unpacklo_epi8(c.b, zero));
+  const __m128i hi = grayHundredths(_mm_unpackhi_epi8(c.r, zero), _mm_unpackhi_epi8(c.g, zero),
+                                    _mm_unpackhi_epi8(c.b, zero));
   const __m128i qLo = divideBy100(lo), qHi = divideBy100(hi);
   __m128i quotient = _mm_packus_epi16(qLo, qHi);
   const __m128i undecided = _mm_packs_epi16(undecidedLanes(lo, qLo), undecidedLanes(hi, qHi));
@@ -92,8 +113,8 @@ inline std::uint32_t grayBlock(const std::uint8_t *rgb, std::uint8_t *out, int x
     store(out + x, quotient);
     return 0;
   }
-  const __m128i grey = _mm_and_si128(_mm_cmpeq_epi8(r, g), _mm_cmpeq_epi8(g, b));
-  store(out + x, correctGreys(quotient, grey, r));
+  const __m128i grey = _mm_and_si128(_mm_cmpeq_epi8(c.r, c.g), _mm_cmpeq_epi8(c.g, c.b));
+  store(out + x, correctGreys(quotient, grey, c.r));
   return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_andnot_si128(grey, undecided)));
 }
 
@@ -165,20 +186,35 @@ inline __m128i edgePairs(__m128i gx, __m128i gy, __m128i ax, __m128i ay) {
 
 inline __m128i selectBytes(__m128i mask, __m128i v) { return _mm_and_si128(mask, v); }
 
-inline void clearEnds(std::uint8_t *out, int width) {
-  for (int x = 0; x < 3; ++x) out[x] = 0, out[width - 1 - x] = 0;
+}  // namespace
+
+namespace {
+
+// One instance per layout, so that the loads are chosen at compile time.
+template <ColourLayout layout>
+void grayRow(const std::uint8_t *pixels, std::uint8_t *out, int width) {
+  if (width < 16) return ScalarRows::gray(pixels, layout, out, width);
+  OpenGreyLanes open;
+  coverColumns<16>(0, width - 1, [&](int x) {
+    if (open.full()) open.settle(pixels, layout, out);
+    const std::uint8_t *p = pixels + static_cast<std::ptrdiff_t>(x) * layout.bytes;
+    if constexpr (layout.bytes == 4) {
+      open.note(x, grayBlock(loadFourBytePixels(p, layout), out, x));
+    } else {
+      open.note(x, grayBlock(loadThreeBytePixels(p, layout), out, x));
+    }
+  });
+  open.settle(pixels, layout, out);
 }
 
 }  // namespace
 
 void Sse2Rows::gray(const std::uint8_t *rgb, std::uint8_t *out, int width) {
-  if (width < 16) return ScalarRows::gray(rgb, out, width);
-  OpenGreyLanes open;
-  coverColumns<16>(0, width - 1, [&](int x) {
-    if (open.full()) open.settle(rgb, out);
-    open.note(x, grayBlock(rgb, out, x));
-  });
-  open.settle(rgb, out);
+  grayRow<rgbLayout>(rgb, out, width);
+}
+
+void Sse2Rows::gray(const std::uint8_t *pixels, ColourLayout layout, std::uint8_t *out, int width) {
+  dispatchLayout(layout, [&]<ColourLayout fixed>() { grayRow<fixed>(pixels, out, width); });
 }
 
 void Sse2Rows::smooth(const std::uint8_t *const grey[5], std::uint8_t *out, const RowTemps &temps,

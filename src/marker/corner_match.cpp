@@ -39,25 +39,20 @@ std::size_t nearestIndex(Point p, const PointList &candidates) {
   return bestIndex;
 }
 
-// The new second list while it is built. Kept from call to call (a warm
-// frame allocates nothing); it holds at most the corners of one shape.
-PointList &matchedScratch() {
-  static PointList matched;
-  return matched;
-}
-
 }  // namespace
 
-void releaseMatchScratch() { PointList().swap(matchedScratch()); }
-
-void matchCorners(const PointList &first, PointList &second) {
+void matchCorners(const PointList &first, PointList &second, PointList &matched) {
   if (first.size() != second.size()) return;
   // Every candidate is read from `second` as it came in; it is replaced only
   // once the whole correspondence is known.
-  PointList &matched = matchedScratch();
   matched.clear();
   for (const Point p : first) matched.push_back(second[nearestIndex(p, second)]);
   second.assign(matched.begin(), matched.end());
+}
+
+void matchCorners(const PointList &first, PointList &second) {
+  PointList matched;
+  matchCorners(first, second, matched);
 }
 
 void rotatePointsInPlace(PointList &points, int offset) {

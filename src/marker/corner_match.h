@@ -5,12 +5,13 @@
 namespace ostrel {
 
 // Replaces `second` with, for each entry of `first`, the nearest entry of
-// `second`; lists of different lengths are left alone.
-void matchCorners(const PointList &first, PointList &second);
+// `second`; lists of different lengths are left alone. `matched` is where
+// the new list is built; the caller keeps it from call to call, so that a
+// warm frame allocates nothing.
+void matchCorners(const PointList &first, PointList &second, PointList &matched);
 
-// Gives back the list that matchCorners keeps from call to call; finishOstrel
-// calls it, so that nothing stays allocated after it.
-void releaseMatchScratch();
+// The same with a list of its own.
+void matchCorners(const PointList &first, PointList &second);
 
 // A copy of `source` in which entry j sits at index (j + offset) mod n.
 PointList rotatePoints(const PointList &source, int offset);

@@ -10,19 +10,6 @@ namespace ostrel {
 
 namespace {
 
-// Scratch lists of the reduction, kept from call to call so that a warm
-// frame allocates nothing; they hold at most the longest loop reduced.
-struct Scratch {
-  std::vector<double> scores;
-  std::vector<bool> marked;
-  PointList corners;
-};
-
-Scratch &scratch() {
-  static Scratch s;
-  return s;
-}
-
 // Unsigned turning angle at every vertex of the closed loop, in vertex order.
 void vertexScores(const PointList &points, std::vector<double> &scores) {
   const std::size_t count = points.size();
@@ -53,11 +40,10 @@ void markBest(const std::vector<double> &scores, std::vector<bool> &marked) {
 
 }  // namespace
 
-void reduceCorners(PointList &points, int n) {
+void reduceCorners(PointList &points, int n, CornerScratch &s) {
   const std::size_t count = points.size();
   if (n < 0 || static_cast<std::size_t>(n) >= count) return;
 
-  Scratch &s = scratch();
   vertexScores(points, s.scores);
   s.marked.assign(count, false);
   for (int k = 0; k < n; ++k) markBest(s.scores, s.marked);
@@ -72,6 +58,9 @@ void reduceCorners(PointList &points, int n) {
   points.assign(s.corners.begin(), s.corners.end());
 }
 
-void releaseCornerScratch() { scratch() = Scratch{}; }
+void reduceCorners(PointList &points, int n) {
+  CornerScratch scratch;
+  reduceCorners(points, n, scratch);
+}
 
 }  // namespace ostrel

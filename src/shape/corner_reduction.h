@@ -1,15 +1,24 @@
 #pragma once
 
+#include <vector>
+
 #include "core/records.h"
 
 namespace ostrel {
 
+// Lists the reduction works in, kept by the caller from call to call so that
+// a warm frame allocates nothing; they grow to the longest loop reduced.
+struct CornerScratch {
+  std::vector<double> scores;
+  std::vector<bool> marked;
+  PointList corners;
+};
+
 // Keeps the n vertices of the closed loop with the sharpest turns, in loop
 // order; leaves the list alone when it has n points or fewer.
-void reduceCorners(PointList &points, int n);
+void reduceCorners(PointList &points, int n, CornerScratch &scratch);
 
-// Gives back the scratch memory that reduceCorners keeps from call to call;
-// finishOstrel calls it, so that nothing stays allocated after it.
-void releaseCornerScratch();
+// The same with scratch lists of its own.
+void reduceCorners(PointList &points, int n);
 
 }  // namespace ostrel

@@ -72,7 +72,7 @@ void measureLoop(Shape &shape) {
 
 }  // namespace
 
-bool measureShape(Shape &shape) {
+bool measureShapeWith(Shape &shape, CornerScratch &scratch) {
   if (shape.points.size() < 3) return false;
   measureLoop(shape);
   if (shape.perimeter < minimumPerimeter) return false;
@@ -82,7 +82,7 @@ bool measureShape(Shape &shape) {
   shape.isQuad = isQuadrilateral(shape);
   if (!shape.isQuad) return false;
 
-  reduceCorners(shape.points, static_cast<int>(cornersPerShape));
+  reduceCorners(shape.points, static_cast<int>(cornersPerShape), scratch);
   if (shape.points.size() != cornersPerShape) {
     // A triangle, or a loop with fewer than four usable turning angles,
     // turned like a quadrilateral but has no four corners to report. It is
@@ -101,12 +101,22 @@ bool measureShape(Shape &shape) {
   return true;
 }
 
-bool acceptLoop(Shape &shape) {
+bool acceptLoopWith(Shape &shape, CornerScratch &scratch) {
   // Most loops that a busy frame closes are tiny. The area is the same
   // integer sum measureShape forms, so the refusal is the one measureShape
   // would give, without the square roots of the perimeter.
   if (shape.points.size() < 3 || areaOf(shoelaceSum(shape.points)) < minimumArea) return false;
-  return measureShape(shape);
+  return measureShapeWith(shape, scratch);
+}
+
+bool measureShape(Shape &shape) {
+  CornerScratch scratch;
+  return measureShapeWith(shape, scratch);
+}
+
+bool acceptLoop(Shape &shape) {
+  CornerScratch scratch;
+  return acceptLoopWith(shape, scratch);
 }
 
 }  // namespace ostrel

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/records.h"
+#include "shape/corner_reduction.h"
 
 namespace ostrel {
 
@@ -10,10 +11,13 @@ constexpr double minimumArea = 500.0;
 // Measures the closed loop in shape.points, tests it and, when accepted,
 // reduces it to four corners counter-clockwise on the image.
 bool measureShape(Shape &shape);
+// The same, with the corner reduction's scratch lists kept by the caller.
+bool measureShapeWith(Shape &shape, CornerScratch &scratch);
 
 // The same answer as measureShape, for a caller that needs only the answer:
 // a loop too small by area is refused before anything is measured, and the
 // fields of a refused shape are then left as they were.
 bool acceptLoop(Shape &shape);
+bool acceptLoopWith(Shape &shape, CornerScratch &scratch);
 
 }  // namespace ostrel

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "core/angles.h"
 #include "core/portable_math.h"
 #include "core/records.h"
 
@@ -13,9 +14,9 @@ namespace ostrel {
 // Half a turn as the shape stages take it, and the degree factor that is its
 // reciprocal. Both are the rounded values on purpose: a straight vertex then
 // turns by a tiny positive amount and a right angle by slightly more than 90.
-constexpr double halfTurn = 3.1416;
-constexpr double degreesPerHalfTurn = 180.0;
-constexpr double inverseHalfTurn = 0.31830914183855363;
+constexpr double halfTurn = roundedPi;
+constexpr double degreesPerHalfTurn = degreesPerRoundedPi;
+constexpr double inverseHalfTurn = inverseRoundedPi;
 
 // The step from one contour point to another, with its length.
 struct Edge {

@@ -55,6 +55,7 @@ class SeedColumns {
 
   int width() const { return width_; }
   int height() const { return height_; }
+  std::size_t bytesHeld() const { return (words_.capacity() + rows_.capacity()) * sizeof(Word); }
 
   // Calls visit(p) for every set pixel p in scan order for as long as it
   // returns true.

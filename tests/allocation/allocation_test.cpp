@@ -9,6 +9,7 @@
 #include <new>
 #include <vector>
 
+#include "ostrel/detector.h"
 #include "ostrel/ostrel.h"
 #include "render.h"
 #include "support/bench_frames.h"
@@ -73,6 +74,39 @@ TEST(Allocation, NoneOnWarmFramesOfEveryFamily) {
   EXPECT_EQ(allocationsOnWarmFrames(frames, found), 0);
   // The realistic frames hold markers, so the shape and marker stages ran.
   EXPECT_GT(found, 0);
+}
+
+// A warm detector allocates nothing when frames change size from call to
+// call (full frames alternating with regions of them, read through their
+// stride): its buffers are kept for the largest size.
+TEST(Allocation, NoneOnWarmDetectorFramesUpToTheLargestSize) {
+  const auto &families = ostrel::bench::frameFamilies();
+  const ostrel::bench::FrameSize size = ostrel::bench::frameSizes[0];
+  ostrel_detector *detector = ostrel_detector_create();
+  ASSERT_NE(detector, nullptr);
+  std::int32_t x[8], y[8];
+  auto run = [&](const Frame &f, int width, int height) {
+    const ostrel_image image{f.data(), width, height, f.width * 3, OSTREL_RGB8};
+    return ostrel_find_pattern(detector, &image, x, y);
+  };
+  std::vector<const Frame *> frames;
+  for (const auto &family : families)
+    for (const Frame &f : ostrel::bench::framesOf(family, size.width, size.height))
+      frames.push_back(&f);
+  int found = 0;
+  for (int round = 0; round < 2; ++round) {
+    allocations = 0;
+    found = 0;
+    counting = round == 1;
+    for (const Frame *f : frames) {
+      found += run(*f, f->width, f->height);
+      found += run(*f, f->width / 2 + 1, f->height / 3 + 1);
+    }
+    counting = false;
+  }
+  EXPECT_EQ(allocations, 0);
+  EXPECT_GT(found, 0);
+  ostrel_detector_destroy(detector);
 }
 
 TEST(Allocation, CountsWhatIsAllocatedWhileCounting) {

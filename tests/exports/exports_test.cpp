@@ -1,9 +1,13 @@
 // The shared library as a host sees it: loaded by path, the three functions
-// found by their plain names, and nothing else of the library exported.
+// and the detector functions found by their plain names, and nothing else of
+// the library exported.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -36,6 +40,20 @@ std::vector<std::string> definedDynamicSymbols() {
   return names;
 }
 
+// The names of the functions the public headers declare: each declaration
+// reads "OSTREL_CALL name(".
+std::set<std::string> declaredFunctions() {
+  std::set<std::string> names;
+  for (const char *path : {OSTREL_HEADER_DIR "/ostrel.h", OSTREL_HEADER_DIR "/detector.h"}) {
+    std::ifstream in(path);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::regex declaration(R"(OSTREL_CALL\s+(\w+)\s*\()");
+    for (std::sregex_iterator m(text.begin(), text.end(), declaration), end; m != end; ++m)
+      names.insert((*m)[1]);
+  }
+  return names;
+}
+
 TEST(Exports, ThreeFunctionsByTheirPlainNames) {
   Library lib;
   ASSERT_NE(lib.handle, nullptr) << dlerror();
@@ -62,7 +80,9 @@ TEST(Exports, ThreeFunctionsByTheirPlainNames) {
 TEST(Exports, NothingElseOfTheLibraryIsVisible) {
   const std::vector<std::string> names = definedDynamicSymbols();
   ASSERT_FALSE(names.empty()) << "could not read the dynamic symbol table";
-  const std::set<std::string> expected{"initOstrel", "findPattern", "finishOstrel"};
+  // Exactly what the public headers declare.
+  const std::set<std::string> expected = declaredFunctions();
+  ASSERT_GE(expected.size(), 12u) << "could not read the public headers";
   std::set<std::string> found;
   for (const std::string &name : names) {
     // Version nodes and the like carry no code of ours.

@@ -34,7 +34,7 @@ TEST(FollowerAngles, OffsetAtanEqualsComputedAngle) {
       for (int dx : all) {
         if (dx == 0) continue;
         const double expected = portableAtan(static_cast<double>(dy) / static_cast<double>(dx));
-        ASSERT_TRUE(sameBits(offsetAtan(dx, dy), expected)) << dx << ", " << dy;
+        ASSERT_TRUE(sameBits(offsetAtan(followerTables(), dx, dy), expected)) << dx << ", " << dy;
       }
     }
   }
@@ -46,12 +46,13 @@ TEST(FollowerAngles, WindowHalfWidthEqualsComputedAngle) {
       if (squared > 65520 && squared < 65550) continue;  // all of these below
       for (double radius : {2.0, 1.5}) {
         const double expected = portableAsin(radius / std::sqrt(static_cast<double>(squared)));
-        ASSERT_TRUE(sameBits(windowHalfWidth(radius, squared), expected)) << squared;
+        ASSERT_TRUE(sameBits(windowHalfWidth(followerTables(), radius, squared), expected))
+            << squared;
       }
     }
     for (std::int64_t squared = 65520; squared <= 65550; ++squared) {
       const double expected = portableAsin(2.0 / std::sqrt(static_cast<double>(squared)));
-      ASSERT_TRUE(sameBits(windowHalfWidth(2.0, squared), expected)) << squared;
+      ASSERT_TRUE(sameBits(windowHalfWidth(followerTables(), 2.0, squared), expected)) << squared;
     }
   }
 }

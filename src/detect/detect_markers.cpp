@@ -1,0 +1,159 @@
+#include "detect/detect_markers.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "detect/edge_refine.h"
+#include "detect/homography.h"
+#include "detect/marker_check.h"
+#include "detect/quad_fit.h"
+
+namespace ostrel {
+
+namespace {
+
+// The smallest region worth a look: a marker's outer outline this wide in
+// its narrower extent is already too small to read its dot.
+constexpr int minimumRegionSide = 12;
+constexpr double minimumMarkerSide = 12.0;
+// The fixed charge for each candidate on top of its outline steps and grey
+// samples: fitting, line fits and the check.
+constexpr std::int64_t candidateCharge = 256;
+// Joining a run into its region costs about as much time as sixteen pixels.
+constexpr std::int64_t runCost = 16;
+// The check's grey samples (about a hundred).
+constexpr std::int64_t checkCharge = 800;
+
+bool worthTracing(const DarkRegion &r, int width, int height) {
+  const int w = r.maxX - r.minX + 1, h = r.maxY - r.minY + 1;
+  if (std::min(w, h) < minimumRegionSide) return false;
+  // The marker's ring needs its quiet zone round it, so a region touching
+  // the border is not one; tracing also relies on a light frame round it.
+  if (r.minX < 1 || r.minY < 1 || r.maxX > width - 2 || r.maxY > height - 2) return false;
+  // A ring covers three quarters of its outline, or less when tilted; a
+  // region covering only a sliver of its extent is a line or a curve.
+  return r.area * 8 >= static_cast<std::int64_t>(w) * h;
+}
+
+double meanSide(const Quad &q) {
+  double sum = 0;
+  for (int k = 0; k < 4; ++k) sum += length(q.corner[(k + 1) & 3] - q.corner[k]);
+  return sum / 4;
+}
+
+// Two passes: the first finds the edges near the rough outline, the second
+// searches a narrower band round the first result.
+bool refineTwice(const GreyImage &grey, EdgeStep step, double side, Quad &quad,
+                 EdgeScratch &scratch, std::int64_t &work) {
+  const double wide = std::clamp(0.07 * side, 3.0, 8.0);
+  const double narrow = std::clamp(0.05 * side, 2.5, 5.0);
+  return refineQuad(grey, step, wide, quad, scratch, work) &&
+         refineQuad(grey, step, narrow, quad, scratch, work);
+}
+
+Quad predictedInner(const Quad &outer) {
+  const Homography h = unitSquareTo(outer);
+  const double t = ringWidth;
+  return {{h.apply(t, t), h.apply(t, 1 - t), h.apply(1 - t, 1 - t), h.apply(1 - t, t)}};
+}
+
+FoundMarker markerFrom(const Quad &outer, const Quad &inner, int dotCorner, double score) {
+  FoundMarker m{};
+  for (int i = 0; i < 4; ++i) {
+    const int k = (i + dotCorner) & 3;
+    m.outer[i][0] = static_cast<float>(outer.corner[k].x);
+    m.outer[i][1] = static_cast<float>(outer.corner[k].y);
+    m.inner[i][0] = static_cast<float>(inner.corner[k].x);
+    m.inner[i][1] = static_cast<float>(inner.corner[k].y);
+  }
+  m.score = static_cast<float>(score);
+  return m;
+}
+
+// The marker behind one dark region, if it is one.
+bool examineRegion(const GreyImage &grey, const TileThresholds &tiles, const DarkRegion &region,
+                   DetectWorkspace &ws, float minScore, FoundMarker &out, std::int64_t &work) {
+  const std::size_t maxSteps =
+      3 * static_cast<std::size_t>(region.maxX - region.minX + region.maxY - region.minY + 2) + 16;
+  std::int64_t steps = 0;
+  const bool closed =
+      traceOutline(grey, tiles, region.startX, region.startY, maxSteps, ws.outline, steps);
+  work += steps;
+  Quad outer;
+  if (!closed || !fitQuad(ws.outline, ws.quadFit, outer)) return false;
+  const double side = meanSide(outer);
+  work += checkCharge / 2;
+  if (side < minimumMarkerSide || !mayBeMarker(grey, outer)) return false;
+  if (!refineTwice(grey, EdgeStep::darkToLight, side, outer, ws.edges, work)) return false;
+  Quad inner = predictedInner(outer);
+  if (!refineTwice(grey, EdgeStep::lightToDark, side / 2, inner, ws.edges, work)) return false;
+  const MarkerCheck check = checkMarker(grey, outer, inner);
+  work += checkCharge;
+  // The host sees the score as a float: judge that one, so that a marker
+  // reported with score s is kept by a minimum score of s.
+  if (check.dotCorner < 0 || !(static_cast<float>(check.score) >= minScore)) return false;
+  out = markerFrom(outer, inner, check.dotCorner, check.score);
+  return true;
+}
+
+bool insideOuter(const FoundMarker &m, double x, double y) {
+  for (int k = 0; k < 4; ++k) {
+    const Point2 a{m.outer[k][0], m.outer[k][1]},
+        b{m.outer[(k + 1) & 3][0], m.outer[(k + 1) & 3][1]};
+    if (cross(b - a, Point2{x, y} - a) > 0) return false;
+  }
+  return true;
+}
+
+Point2 centreOf(const FoundMarker &m) {
+  Point2 c{};
+  for (int k = 0; k < 4; ++k) c = c + Point2{m.outer[k][0] / 4.0, m.outer[k][1] / 4.0};
+  return c;
+}
+
+// Best first; of two markers whose outlines hold each other's centre, only
+// the better one.
+void orderFound(std::vector<FoundMarker> &found) {
+  for (std::size_t i = 1; i < found.size(); ++i)
+    for (std::size_t j = i; j > 0 && found[j].score > found[j - 1].score; --j)
+      std::swap(found[j], found[j - 1]);
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < found.size(); ++i) {
+    bool overlaps = false;
+    const Point2 c = centreOf(found[i]);
+    for (std::size_t j = 0; j < kept && !overlaps; ++j)
+      overlaps = insideOuter(found[j], c.x, c.y) ||
+                 insideOuter(found[i], centreOf(found[j]).x, centreOf(found[j]).y);
+    if (!overlaps) found[kept++] = found[i];
+  }
+  found.resize(kept);
+}
+
+}  // namespace
+
+void detectMarkers(const ImageView &frame, const DetectOptions &options, DetectWorkspace &ws,
+                   std::vector<FoundMarker> &found, DetectReport &report) {
+  report = DetectReport{};
+  found.clear();
+  convertToGrey(frame, ws.grey);
+  computeTileThresholds(ws.grey, ws.tiles);
+  findDarkRegions(ws.grey, ws.tiles, ws.regions);
+  std::int64_t work = static_cast<std::int64_t>(frame.width) * frame.height +
+                      runCost * static_cast<std::int64_t>(ws.regions.runs.size());
+  for (const DarkRegion &region : ws.regions.regions) {
+    if (!worthTracing(region, frame.width, frame.height)) continue;
+    if (options.workBudget > 0 && work >= options.workBudget) {
+      report.budgetSpent = true;
+      break;
+    }
+    ++report.candidates;
+    work += candidateCharge;
+    FoundMarker m;
+    if (examineRegion(ws.grey, ws.tiles, region, ws, options.minScore, m, work)) found.push_back(m);
+  }
+  orderFound(found);
+  report.found = static_cast<int>(found.size());
+  report.work = work;
+}
+
+}  // namespace ostrel

@@ -1,0 +1,37 @@
+// The records of the trustworthy detection: what the caller asks for, what a
+// found marker is, and what one call did.
+#pragma once
+
+#include <cstdint>
+
+namespace ostrel {
+
+// The defaults of ostrel_options_init. Printed markers score 0.8 and more
+// in camera-like frames; what is not the marker scores near 0.
+inline constexpr float defaultMinScore = 0.5f;
+// Realistic 640 x 480 frames spend under a million work units; frames packed
+// with hundreds of marker-like outlines spend several millions
+// (docs/detection-design.md).
+inline constexpr std::int64_t defaultWorkBudget = 3000000;
+
+struct DetectOptions {
+  float minScore = defaultMinScore;             // markers scoring below this are not reported
+  std::int64_t workBudget = defaultWorkBudget;  // most work units one call may spend; 0: no limit
+};
+
+// Corners counter-clockwise on the image, corner 0 beside the dot, inner i
+// beside outer i; the centre of pixel (x, y) is the point (x, y).
+struct FoundMarker {
+  float outer[4][2];
+  float inner[4][2];
+  float score;
+};
+
+struct DetectReport {
+  bool budgetSpent = false;  // the search stopped early for want of work units
+  int candidates = 0;        // candidate outlines examined
+  int found = 0;             // markers that passed validation
+  std::int64_t work = 0;     // work units spent
+};
+
+}  // namespace ostrel

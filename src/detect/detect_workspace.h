@@ -1,0 +1,31 @@
+// Everything one detection reuses from frame to frame: the grey plane, the
+// tile thresholds, the dark regions and the lists of the outline and edge
+// stages. Once it has seen a frame, frames of that size or smaller allocate
+// nothing.
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+#include "detect/dark_regions.h"
+#include "detect/detect_types.h"
+#include "detect/edge_refine.h"
+#include "detect/outline_trace.h"
+#include "detect/quad_fit.h"
+#include "detect/tile_threshold.h"
+
+namespace ostrel {
+
+struct DetectWorkspace {
+  GreyImage grey;
+  TileThresholds tiles;
+  DarkRegions regions;
+  std::vector<OutlinePixel> outline;
+  QuadFitScratch quadFit;
+  EdgeScratch edges;
+  std::vector<FoundMarker> accepted;
+
+  std::size_t bytesHeld() const;
+};
+
+}  // namespace ostrel

@@ -1,0 +1,33 @@
+// Sub-pixel sides: along each side of a rough quadrilateral, the grey profile
+// across the side is sampled at sub-pixel steps (bilinear), the edge is put
+// where the profile crosses halfway between its dark and its light level,
+// and a straight line is fitted to those edge points; the corners are the
+// intersections of neighbouring lines.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "detect/point2.h"
+#include "detect/tile_threshold.h"
+
+namespace ostrel {
+
+// Which way the grey level steps when crossing a side outward (away from the
+// quadrilateral's centre).
+enum class EdgeStep { darkToLight, lightToDark };
+
+struct EdgeScratch {
+  std::vector<Point2> points;     // edge points of one side
+  std::vector<double> residuals;  // their distances from the fitted line
+  std::vector<double> profile;    // one grey profile across the side
+};
+
+// Moves the corners of `quad` onto the edges, searching up to `reach`
+// pixels either side of each rough side. False when a side has too few edge
+// points or the result is not a usable quadrilateral. `work` grows by the
+// grey samples taken.
+bool refineQuad(const GreyImage &grey, EdgeStep step, double reach, Quad &quad,
+                EdgeScratch &scratch, std::int64_t &work);
+
+}  // namespace ostrel

@@ -1,0 +1,183 @@
+#include "detect/marker_check.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "detect/grey_sample.h"
+#include "detect/homography.h"
+
+namespace ostrel {
+
+namespace {
+
+// Where along a side the ring and the quiet zone are read.
+constexpr double alongSide[] = {0.2, 0.35, 0.5, 0.65, 0.8};
+constexpr double quietDepth = -0.1;  // in the quiet zone, a tenth of the side out
+constexpr double dotRadius = 0.035;
+
+struct Samples {
+  double ringSum = 0, paperSum = 0;
+  int ringCount = 0, paperCount = 0, quietCount = 0;
+  double ring[20], paper[29];
+  bool inFrame = true;
+};
+
+// The point of the marker's square `along` the way from corner `side` to
+// the next one and `depth` inward from that side (negative: outside).
+Point2 onSide(int side, double along, double depth) {
+  switch (side) {
+    case 0:
+      return {depth, along};
+    case 1:
+      return {along, 1 - depth};
+    case 2:
+      return {1 - depth, 1 - along};
+    default:
+      return {1 - along, depth};
+  }
+}
+
+bool readAt(const GreyImage &grey, const Homography &h, Point2 uv, double &value) {
+  const Point2 p = h.apply(uv.x, uv.y);
+  if (!insideForSampling(grey, p.x, p.y)) return false;
+  value = sampleGreyFine(grey, p.x, p.y);
+  return true;
+}
+
+Samples readSamples(const GreyImage &grey, const Homography &h) {
+  Samples s;
+  for (int side = 0; side < 4; ++side)
+    for (double along : alongSide) {
+      double v = 0;
+      if (!readAt(grey, h, onSide(side, along, ringWidth / 2), v)) s.inFrame = false;
+      s.ring[s.ringCount++] = v, s.ringSum += v;
+      // The quiet zone of a marker near the border may lie partly outside.
+      if (readAt(grey, h, onSide(side, along, quietDepth), v)) {
+        s.paper[s.paperCount++] = v, s.paperSum += v;
+        ++s.quietCount;
+      }
+    }
+  for (double u : {0.35, 0.5, 0.65})
+    for (double w : {0.35, 0.5, 0.65}) {
+      double v = 0;
+      if (!readAt(grey, h, {u, w}, v)) s.inFrame = false;
+      s.paper[s.paperCount++] = v, s.paperSum += v;
+    }
+  return s;
+}
+
+// The darkest of a few points round where the dot would be beside corner k.
+bool readDot(const GreyImage &grey, const Homography &h, int k, double &value) {
+  static constexpr double cornerU[4] = {0, 0, 1, 1}, cornerV[4] = {0, 1, 1, 0};
+  const double su = cornerU[k] > 0.5 ? -1 : 1, sv = cornerV[k] > 0.5 ? -1 : 1;
+  const double u = cornerU[k] + su * dotOffset, v = cornerV[k] + sv * dotOffset;
+  const double r = 0.4 * dotRadius;
+  const double du[5] = {0, r, -r, 0, 0}, dv[5] = {0, 0, 0, r, -r};
+  value = 1e9;
+  for (int i = 0; i < 5; ++i) {
+    double g = 0;
+    if (!readAt(grey, h, {u + du[i], v + dv[i]}, g)) return false;
+    value = std::min(value, g);
+  }
+  return true;
+}
+
+double clamp01(double v) { return std::clamp(v, 0.0, 1.0); }
+
+struct DotVerdict {
+  int corner = -1;
+  double score = 0;
+};
+
+// One dot, beside exactly one corner. Beside a marker near the border a
+// dot position may fall outside the frame: when the positions inside show
+// no dot and exactly one lies outside, the dot is taken to be there, with
+// less confidence; a position outside beside a dot found inside costs a
+// little confidence too.
+DotVerdict judgeDot(const GreyImage &grey, const Homography &h, double paper, double contrast) {
+  double darkness[4];
+  bool seen[4];
+  int unseen = -1, unseenCount = 0;
+  for (int k = 0; k < 4; ++k) {
+    double g = 0;
+    seen[k] = readDot(grey, h, k, g);
+    darkness[k] = seen[k] ? (paper - g) / contrast : 0.0;
+    if (!seen[k]) unseen = k, ++unseenCount;
+  }
+  if (unseenCount == 4) return {};
+  int best = -1;
+  for (int k = 0; k < 4; ++k)
+    if (seen[k] && (best < 0 || darkness[k] > darkness[best])) best = k;
+  double others = -1e9;
+  for (int k = 0; k < 4; ++k)
+    if (seen[k] && k != best) others = std::max(others, darkness[k]);
+  const double present = clamp01((darkness[best] - 0.15) / 0.35);
+  const double absent = clamp01((0.4 - others) / 0.2);
+  if (present > 0 || unseenCount != 1) {
+    return {best, present * absent * (unseenCount > 0 ? 0.9 : 1.0)};
+  }
+  // No dot where it can be seen: it is the one out of sight.
+  return {unseen, 0.8 * clamp01((0.4 - darkness[best]) / 0.2)};
+}
+
+// How far the measured inner outline lies from where the ring's width puts
+// it, in parts of the outer side.
+double innerMismatch(const Homography &h, const Quad &outer, const Quad &inner) {
+  const double t = ringWidth;
+  const Point2 expected[4] = {h.apply(t, t), h.apply(t, 1 - t), h.apply(1 - t, 1 - t),
+                              h.apply(1 - t, t)};
+  double side = 0;
+  for (int k = 0; k < 4; ++k) side += length(outer.corner[(k + 1) & 3] - outer.corner[k]) / 4;
+  double worst = 0;
+  for (int k = 0; k < 4; ++k) worst = std::max(worst, length(inner.corner[k] - expected[k]));
+  return worst / side;
+}
+
+// The ring, inside and quiet zone levels, and how well they fit the design.
+struct RingReading {
+  bool readable = false;  // in the frame, with some contrast
+  double ring = 0, paper = 0, contrast = 0;
+  double uniform = 0;  // every sample on its side of halfway: 1
+  double shade = 0;    // the ring half as bright as the paper: 1
+};
+
+RingReading readRing(const GreyImage &grey, const Homography &h) {
+  RingReading r;
+  const Samples s = readSamples(grey, h);
+  if (!s.inFrame || s.quietCount < 10) return r;
+  r.ring = s.ringSum / s.ringCount, r.paper = s.paperSum / s.paperCount;
+  r.contrast = r.paper - r.ring;
+  if (!(r.contrast >= 16)) return r;
+  r.readable = true;
+  // Every ring sample darker, every paper sample lighter, than halfway.
+  const double mid = (r.ring + r.paper) / 2;
+  int wrong = 0;
+  for (int i = 0; i < s.ringCount; ++i) wrong += s.ring[i] >= mid;
+  for (int i = 0; i < s.paperCount; ++i) wrong += s.paper[i] <= mid;
+  const double right = 1.0 - static_cast<double>(wrong) / (s.ringCount + s.paperCount);
+  r.uniform = right * right * right * right;
+  // The printed ring reflects half what the paper does.
+  r.shade = clamp01(1.0 - std::abs(r.ring / r.paper - 0.5) / 0.3);
+  return r;
+}
+
+}  // namespace
+
+bool mayBeMarker(const GreyImage &grey, const Quad &outer) {
+  const RingReading r = readRing(grey, unitSquareTo(outer));
+  return r.readable && r.shade > 0 && r.uniform >= 0.25;
+}
+
+MarkerCheck checkMarker(const GreyImage &grey, const Quad &outer, const Quad &inner) {
+  MarkerCheck result;
+  const Homography h = unitSquareTo(outer);
+  const RingReading r = readRing(grey, h);
+  if (!r.readable) return result;
+  const DotVerdict dot = judgeDot(grey, h, r.paper, r.contrast);
+  const double geometry = clamp01(1.0 - innerMismatch(h, outer, inner) / 0.06);
+  result.score = r.uniform * std::min({r.shade, dot.score, geometry});
+  result.dotCorner = dot.corner;
+  return result;
+}
+
+}  // namespace ostrel

@@ -1,0 +1,24 @@
+// The outer outline of one dark region: the chain of its boundary pixels,
+// followed clockwise on the image from its first pixel with the 8-neighbour
+// rule the regions were joined by.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "detect/dark_regions.h"
+
+namespace ostrel {
+
+struct OutlinePixel {
+  std::int32_t x, y;
+};
+
+// Traces the region that starts at (startX, startY), which must lie at least
+// one pixel inside the frame, as must the whole region. Gives up (false)
+// after `maxSteps` steps: a region whose outline is that long is not a
+// convex quadrilateral. `steps` receives the steps taken either way.
+bool traceOutline(const GreyImage &grey, const TileThresholds &tiles, int startX, int startY,
+                  std::size_t maxSteps, std::vector<OutlinePixel> &outline, std::int64_t &steps);
+
+}  // namespace ostrel

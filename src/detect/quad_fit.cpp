@@ -1,0 +1,104 @@
+#include "detect/quad_fit.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace ostrel {
+
+namespace {
+
+Point2 at(const std::vector<OutlinePixel> &outline, int i) {
+  const OutlinePixel &p = outline[static_cast<std::size_t>(i)];
+  return {static_cast<double>(p.x), static_cast<double>(p.y)};
+}
+
+int farthestFrom(const std::vector<OutlinePixel> &outline, Point2 p) {
+  int best = 0;
+  double bestDistance = -1;
+  for (int i = 0; i < static_cast<int>(outline.size()); ++i) {
+    const Point2 d = at(outline, i) - p;
+    if (dot(d, d) > bestDistance) bestDistance = dot(d, d), best = i;
+  }
+  return best;
+}
+
+// The pixel of the chain a -> b (indices wrapping round the outline) farthest
+// from the chord; its distance in `distance`.
+int farthestFromChord(const std::vector<OutlinePixel> &outline, int a, int b, double &distance) {
+  const int n = static_cast<int>(outline.size());
+  const Point2 pa = at(outline, a), pb = at(outline, b);
+  const Point2 chord = pb - pa;
+  const double chordLength = std::max(length(chord), 1e-9);
+  distance = -1;
+  int best = -1;
+  for (int i = (a + 1) % n; i != b; i = (i + 1) % n) {
+    const double d = std::abs(cross(chord, at(outline, i) - pa)) / chordLength;
+    if (d > distance) distance = d, best = i;
+  }
+  return best;
+}
+
+// Signed area, negative for counter-clockwise on the image (y down).
+double signedArea(const Quad &q) {
+  double s = 0;
+  for (int i = 0; i < 4; ++i) s += cross(q.corner[i], q.corner[(i + 1) % 4]);
+  return s / 2;
+}
+
+}  // namespace
+
+bool fitQuad(const std::vector<OutlinePixel> &outline, QuadFitScratch &scratch, Quad &quad) {
+  const int n = static_cast<int>(outline.size());
+  if (n < 8) return false;
+  const int a = farthestFrom(outline, at(outline, 0));
+  const int b = farthestFrom(outline, at(outline, a));
+  if (a == b) return false;
+  // Tolerance: the digital outline wanders a pixel or two from the straight
+  // side; blur rounds the corners by about as much again at any size.
+  const double diagonal = length(at(outline, b) - at(outline, a));
+  const double tolerance = std::max(1.8, 0.035 * diagonal);
+  scratch.vertices.clear();
+  scratch.pending.clear();
+  scratch.vertices.push_back(a);
+  scratch.vertices.push_back(b);
+  scratch.pending.push_back(a), scratch.pending.push_back(b);
+  scratch.pending.push_back(b), scratch.pending.push_back(a);
+  while (!scratch.pending.empty()) {
+    const int to = scratch.pending.back();
+    scratch.pending.pop_back();
+    const int from = scratch.pending.back();
+    scratch.pending.pop_back();
+    double distance = 0;
+    const int split = farthestFromChord(outline, from, to, distance);
+    if (split < 0 || distance <= tolerance) continue;
+    scratch.vertices.push_back(split);
+    if (scratch.vertices.size() > 4) return false;
+    scratch.pending.push_back(from), scratch.pending.push_back(split);
+    scratch.pending.push_back(split), scratch.pending.push_back(to);
+  }
+  if (scratch.vertices.size() != 4) return false;
+  std::sort(scratch.vertices.begin(), scratch.vertices.end());
+  for (int i = 0; i < 4; ++i)
+    quad.corner[i] = at(outline, scratch.vertices[static_cast<std::size_t>(i)]);
+  // The trace runs clockwise on the image; the corners are wanted the other way.
+  if (signedArea(quad) > 0) std::swap(quad.corner[1], quad.corner[3]);
+  return isUsableQuad(quad, 3.0);
+}
+
+bool isUsableQuad(const Quad &quad, double minSide) {
+  for (int i = 0; i < 4; ++i) {
+    const Point2 p = quad.corner[i], q = quad.corner[(i + 1) & 3], r = quad.corner[(i + 2) & 3];
+    if (!std::isfinite(p.x) || !std::isfinite(p.y)) return false;
+    const Point2 u = q - p, v = r - q;
+    const double lu = length(u), lv = length(v);
+    if (!(lu >= minSide) || !(lv >= minSide)) return false;
+    // Counter-clockwise on the image means every turn has a negative cross
+    // value; an angle under about 25 degrees is a sliver, not a square in
+    // perspective.
+    const double sine = cross(u, v) / (lu * lv);
+    if (!(sine < -0.42)) return false;
+  }
+  return true;
+}
+
+}  // namespace ostrel
