@@ -134,10 +134,11 @@ def main():
     tagged = [f for f in frames if f["tag"] in truth]
     if args.tolerance is None:
         args.tolerance = 1.5 if frames[0]["method"] == "detect" else 5.0
-    within, errors, missed, worst = 0, [], 0, []
+    within, errors, missed, worst, missed_tags = 0, [], 0, [], set()
     for f in tagged:
         if f["outer"] is None:
             missed += 1
+            missed_tags.add(f["tag"])
             continue
         error = corner_error(f["outer"], truth[f["tag"]])
         errors.append(error)
@@ -149,7 +150,8 @@ def main():
     print(f"   {len(frames)} frames read ({', '.join(sizes)}), {len(tagged)} with a readable index, "
           f"{len({f['tag'] for f in tagged})} distinct video frames; method {frames[0]['method']}")
     print(f"   corners within {args.tolerance} px of the truth: {within}/{len(tagged)} "
-          f"({100 * share:.1f} %); no marker on {missed}")
+          f"({100 * share:.1f} %); no marker on {missed}"
+          + (f" (video frames {', '.join(map(str, sorted(missed_tags)))})" if missed_tags else ""))
     if errors:
         errors.sort()
         print(f"   a frame's worst corner: median {errors[len(errors) // 2]:.2f} px, "
