@@ -4,6 +4,7 @@
 //
 //   windows_cases generate <folder>
 //   windows_cases compare <folder> <Windows results file> [--require-found]
+//   windows_cases compare-detector <folder> <Windows detector results file>
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -15,7 +16,10 @@
 
 #include "case_files.h"
 #include "case_set.h"
+#include "detector_answers.h"
+#include "filters/grayscale.h"
 #include "frame_patterns.h"
+#include "ostrel/detector.h"
 #include "ostrel/ostrel.h"
 #include "render.h"
 
@@ -27,12 +31,29 @@ using render::Frame;
 using render::grey;
 using render::Random;
 
+// The Linux library's own detector functions, for detector_answers.c.
+const DetectorFunctions nativeFunctions = {
+    ostrel_detector_create, ostrel_detector_destroy, ostrel_find_pattern,  ostrel_options_init,
+    ostrel_detect,          ostrel_detector_report,  ostrel_estimate_pose, ostrel_error_string};
+
 // Collects the calls, writes each frame once, and runs every call on the
 // Linux library as it is added, so the recorded results follow the very
-// same sequence the host will run.
+// same sequence the host will run. Every find with a frame also runs the
+// detector interface on it, as the host does after its find.
 class CaseBuilder {
  public:
-  explicit CaseBuilder(std::string folder) : folder_(std::move(folder)) {}
+  explicit CaseBuilder(std::string folder)
+      : folder_(std::move(folder)),
+        detectorResults_(std::fopen((folder_ + "/" + linuxDetectorResultsFile).c_str(), "w")),
+        detector_(nativeFunctions.create()) {
+    if (detectorResults_) answerFixedCalls(&nativeFunctions, detectorResults_, &tally_);
+  }
+  ~CaseBuilder() {
+    nativeFunctions.destroy(detector_);
+    if (detectorResults_) std::fclose(detectorResults_);
+  }
+  CaseBuilder(const CaseBuilder &) = delete;
+  CaseBuilder &operator=(const CaseBuilder &) = delete;
 
   void init(int width, int height) {
     Call call;
@@ -62,10 +83,13 @@ class CaseBuilder {
   // findPattern with a null image.
   void findWithoutImage(int width, int height) { run("-", width, height, "both", nullptr); }
 
-  bool write() const {
-    return writeCalls(folder_ + "/" + casesFile, calls_) &&
+  bool write() {
+    const bool detectorWritten =
+        detectorResults_ && detector_ && tally_.failures == 0 && std::fflush(detectorResults_) == 0;
+    return detectorWritten && writeCalls(folder_ + "/" + casesFile, calls_) &&
            writeResults(folder_ + "/" + linuxResultsFile, results_);
   }
+  const DetectorTally &tally() const { return tally_; }
   int finds() const { return static_cast<int>(results_.size()); }
   int found() const {
     int n = 0;
@@ -102,6 +126,25 @@ class CaseBuilder {
     r.result = findPattern(outputs == "nox" ? nullptr : r.outX, outputs == "noy" ? nullptr : r.outY,
                            image, width, height);
     results_.push_back(r);
+    if (image != nullptr) answerWithDetector(frame, call.id, image, width, height);
+  }
+
+  // The frame's grey plane, by the library's own conversion, goes beside the
+  // frame for the host's GRAY8 calls.
+  void answerWithDetector(const std::string &frame, int id, const std::uint8_t *rgb, int width,
+                          int height) {
+    std::vector<std::uint8_t> grey(static_cast<std::size_t>(width) * height);
+    for (std::size_t i = 0; i < grey.size(); ++i) {
+      grey[i] = grayOf(rgb[3 * i], rgb[3 * i + 1], rgb[3 * i + 2]);
+    }
+    const std::string name = frame.substr(0, frame.rfind('.')) + ".grey";
+    std::ofstream(folder_ + "/" + name, std::ios::binary)
+        .write(reinterpret_cast<const char *>(grey.data()),
+               static_cast<std::streamsize>(grey.size()));
+    if (detectorResults_ && detector_) {
+      answerFrame(&nativeFunctions, detector_, detectorResults_, id, rgb, grey.data(), width,
+                  height, &tally_);
+    }
   }
 
   std::string folder_;
@@ -109,6 +152,9 @@ class CaseBuilder {
   std::vector<FindResult> results_;
   std::vector<std::uint8_t> frameBytes_;
   int nextId_ = 1;
+  std::FILE *detectorResults_;
+  ostrel_detector *detector_;
+  DetectorTally tally_{};
 };
 
 std::uint8_t randomByte(Random &random) { return static_cast<std::uint8_t>(random.next() >> 56); }
@@ -247,8 +293,12 @@ int generate(const std::string &folder) {
     std::fprintf(stderr, "could not write the case files into %s\n", folder.c_str());
     return 1;
   }
-  std::printf("linux library: %d frames, %d found, written to %s\n", cases.finds(), cases.found(),
-              folder.c_str());
+  const DetectorTally &t = cases.tally();
+  std::printf(
+      "linux library: %d frames, %d found; detector interface: %d frames, %d lines, %d found, %d "
+      "markers, %d poses, %d budgets spent; written to %s\n",
+      cases.finds(), cases.found(), t.frames, t.lines, t.found, t.markers, t.poses, t.budgetSpent,
+      folder.c_str());
   return 0;
 }
 
@@ -306,6 +356,94 @@ int compare(const std::string &folder, const std::string &windowsFile, bool requ
   return (frames == 0 || mismatches || touched || (requireFound && found == 0)) ? 1 : 0;
 }
 
+namespace {
+
+std::vector<std::string> readLines(const std::string &path, bool &ok) {
+  std::ifstream in(path);
+  ok = static_cast<bool>(in);
+  std::vector<std::string> lines;
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+// The id and the call of a line ("17 find rgb ..." gives "17 find").
+std::string callOf(const std::string &line) {
+  const auto first = line.find(' ');
+  return first == std::string::npos ? line : line.substr(0, line.find(' ', first + 1));
+}
+
+// The result and outputs of a find line, after its layout's name.
+std::string answerOfFind(const std::string &line) {
+  std::size_t at = 0;
+  for (int field = 0; field < 3 && at != std::string::npos; ++field) at = line.find(' ', at + 1);
+  return at == std::string::npos ? line : line.substr(at);
+}
+
+// Within the Linux answers, every layout of one frame must give the same
+// find answer: the frame's pixels are the same, only their layout differs.
+int layoutDisagreements(const std::vector<std::string> &lines) {
+  std::map<std::string, std::string> firstAnswer;
+  int disagreements = 0;
+  for (const std::string &line : lines) {
+    if (callOf(line).find(" find") == std::string::npos) continue;
+    const std::string id = line.substr(0, line.find(' '));
+    const auto [it, inserted] = firstAnswer.emplace(id, answerOfFind(line));
+    if (!inserted && it->second != answerOfFind(line)) {
+      std::fprintf(stderr, "linux: layouts disagree: %s\n", line.c_str());
+      ++disagreements;
+    }
+  }
+  return disagreements;
+}
+
+}  // namespace
+
+// The detector interface's answers, line for line: both sides ran the same
+// calls in the same order, and every float and double is written as its bits.
+int compareDetector(const std::string &folder, const std::string &windowsFile) {
+  bool linuxOk = false, windowsOk = false;
+  const std::vector<std::string> linux =
+      readLines(folder + "/" + linuxDetectorResultsFile, linuxOk);
+  const std::vector<std::string> windows = readLines(folder + "/" + windowsFile, windowsOk);
+  if (!linuxOk || !windowsOk) {
+    std::fprintf(stderr, "cannot read %s and %s in %s\n", linuxDetectorResultsFile,
+                 windowsFile.c_str(), folder.c_str());
+    return 1;
+  }
+  int mismatches = 0, markers = 0, poses = 0, finds = 0, shown = 0;
+  const std::size_t common = std::min(linux.size(), windows.size());
+  for (std::size_t i = 0; i < common; ++i) {
+    const std::string call = callOf(linux[i]);
+    const auto has = [](const std::string &text, const char *part) {
+      return text.find(part) != std::string::npos;
+    };
+    finds += has(call, " find");
+    markers += has(call, " marker");
+    poses += has(call, " pose") && (has(linux[i], " pinhole 1 ") || has(linux[i], " distorted 1 "));
+    if (linux[i] == windows[i]) continue;
+    if (shown++ < 10) {
+      std::fprintf(stderr, "line %zu differs:\n  linux:   %s\n  windows: %s\n", i + 1,
+                   linux[i].c_str(), windows[i].c_str());
+    }
+    ++mismatches;
+  }
+  if (linux.size() != windows.size()) {
+    std::fprintf(stderr, "linux wrote %zu lines, windows %zu\n", linux.size(), windows.size());
+    mismatches += static_cast<int>(std::max(linux.size(), windows.size()) - common);
+  }
+  const int disagreements = layoutDisagreements(linux);
+  std::printf(
+      "detector comparison (%s): %zu lines (%d finds, %d markers, %d poses), %d mismatches, %d "
+      "layout disagreements\n",
+      windowsFile.c_str(), linux.size(), finds, markers, poses, mismatches, disagreements);
+  if (markers == 0 || poses == 0) std::fprintf(stderr, "no marker or no pose was compared\n");
+  return (mismatches || disagreements || markers == 0 || poses == 0) ? 1 : 0;
+}
+
 }  // namespace ostrel::windows
 
 int main(int argc, char **argv) {
@@ -316,9 +454,13 @@ int main(int argc, char **argv) {
     const bool requireFound = argc == 5 && std::strcmp(argv[4], "--require-found") == 0;
     if (argc == 4 || requireFound) return ostrel::windows::compare(argv[2], argv[3], requireFound);
   }
+  if (argc == 4 && std::strcmp(argv[1], "compare-detector") == 0) {
+    return ostrel::windows::compareDetector(argv[2], argv[3]);
+  }
   std::fprintf(stderr,
                "usage: %s generate <folder>\n"
-               "       %s compare <folder> <Windows results file> [--require-found]\n",
-               argv[0], argv[0]);
+               "       %s compare <folder> <Windows results file> [--require-found]\n"
+               "       %s compare-detector <folder> <Windows detector results file>\n",
+               argv[0], argv[0], argv[0]);
   return 2;
 }

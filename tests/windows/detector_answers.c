@@ -1,0 +1,200 @@
+#include "detector_answers.h"
+
+#include <stdlib.h>
+#include <string.h>
+
+/* The markers one detect call may return; frames of the case set hold one
+ * marker at most, so any more would be a fault that shows in the count. */
+enum { markerCapacity = 8 };
+
+/* A work budget small enough that the larger frames run out of it, so that
+ * where the search stops is compared too. */
+enum { smallWorkBudget = 20000 };
+
+/* Only bit patterns are written: the host that runs this code may compute
+ * with any floating-point modes, and no value here is ever computed. */
+static void writeFloatBits(FILE *out, float value) {
+  uint32_t bits;
+  memcpy(&bits, &value, sizeof bits);
+  fprintf(out, " %08lx", (unsigned long)bits);
+}
+
+static void writeDoubleBits(FILE *out, double value) {
+  uint64_t bits;
+  memcpy(&bits, &value, sizeof bits);
+  fprintf(out, " %08lx%08lx", (unsigned long)(bits >> 32), (unsigned long)(bits & 0xFFFFFFFFu));
+}
+
+static void writeInt64(FILE *out, int64_t value) {
+  const uint64_t bits = (uint64_t)value;
+  fprintf(out, " %08lx%08lx", (unsigned long)(bits >> 32), (unsigned long)(bits & 0xFFFFFFFFu));
+}
+
+/* The frame in one layout: its own pixels, rows `stride` apart, and garbage
+ * in every byte the library must not read (padding and alpha). */
+typedef struct Layout {
+  const char *name;
+  int32_t format;
+  int bytesPerPixel;
+  int padding;          /* bytes after each row */
+  int red, green, blue; /* byte of each colour in a pixel; red alone for GRAY8 */
+} Layout;
+
+static const Layout layouts[] = {
+    {"rgb", OSTREL_RGB8, 3, 0, 0, 1, 2},       {"bgr+pad", OSTREL_BGR8, 3, 5, 2, 1, 0},
+    {"bgra", OSTREL_BGRA8, 4, 0, 2, 1, 0},     {"rgba+pad", OSTREL_RGBA8, 4, 8, 0, 1, 2},
+    {"gray+pad", OSTREL_GRAY8, 1, 3, 0, 0, 0},
+};
+
+static uint8_t garbage(int id, size_t i) { return (uint8_t)((size_t)id * 37u + i * 101u + 13u); }
+
+/* NULL when out of memory. */
+static uint8_t *layOut(const Layout *layout, const uint8_t *rgb, const uint8_t *grey, int id,
+                       int width, int height, ostrel_image *image) {
+  const size_t stride = (size_t)width * (size_t)layout->bytesPerPixel + (size_t)layout->padding;
+  const size_t bytes = stride * (size_t)height;
+  uint8_t *pixels = (uint8_t *)malloc(bytes ? bytes : 1);
+  size_t i;
+  int x, y;
+  if (!pixels) return NULL;
+  for (i = 0; i < bytes; ++i) pixels[i] = garbage(id, i);
+  for (y = 0; y < height; ++y) {
+    for (x = 0; x < width; ++x) {
+      uint8_t *p = pixels + (size_t)y * stride + (size_t)x * (size_t)layout->bytesPerPixel;
+      const size_t at = (size_t)y * (size_t)width + (size_t)x;
+      if (layout->format == OSTREL_GRAY8) {
+        p[0] = grey[at];
+      } else {
+        p[layout->red] = rgb[3 * at], p[layout->green] = rgb[3 * at + 1];
+        p[layout->blue] = rgb[3 * at + 2];
+      }
+    }
+  }
+  image->pixels = pixels;
+  image->width = width, image->height = height;
+  image->stride = (int32_t)stride, image->format = layout->format;
+  return pixels;
+}
+
+static void beginLine(FILE *out, DetectorTally *tally, int id, const char *what) {
+  fprintf(out, "%d %s", id, what);
+  ++tally->lines;
+}
+
+static void findInLayout(const DetectorFunctions *f, ostrel_detector *detector, FILE *out, int id,
+                         const Layout *layout, const ostrel_image *image, DetectorTally *tally) {
+  int32_t outX[8], outY[8];
+  int i, result;
+  for (i = 0; i < 8; ++i) outX[i] = -1000 * id - i - 1, outY[i] = -1000 * id - i - 9;
+  result = (int)f->findPattern(detector, image, outX, outY);
+  beginLine(out, tally, id, "find ");
+  fprintf(out, "%s %d", layout->name, result);
+  for (i = 0; i < 8; ++i) fprintf(out, " %ld", (long)outX[i]);
+  for (i = 0; i < 8; ++i) fprintf(out, " %ld", (long)outY[i]);
+  fprintf(out, "\n");
+  tally->found += result == 1;
+}
+
+/* A camera whose principal point is the frame's centre, with and without a
+ * lens distortion; every value is a constant or an integer, so the host
+ * computes nothing. */
+static ostrel_camera cameraFor(int width, int height, int distorted) {
+  ostrel_camera camera;
+  static const double distortion[5] = {-0.21, 0.07, 0.0015, -0.0008, 0.012};
+  int i;
+  camera.fx = 620.0, camera.fy = 615.0;
+  camera.cx = (double)(width / 2), camera.cy = (double)(height / 2);
+  for (i = 0; i < 5; ++i) camera.distortion[i] = distorted ? distortion[i] : 0.0;
+  return camera;
+}
+
+static void poseOf(const DetectorFunctions *f, FILE *out, int id, const char *call, int index,
+                   const ostrel_marker *marker, int width, int height, int distorted,
+                   DetectorTally *tally) {
+  const ostrel_camera camera = cameraFor(width, height, distorted);
+  ostrel_pose pose;
+  int i, result;
+  memset(&pose, 0x5A, sizeof pose);
+  result = (int)f->estimatePose(marker, &camera, 0.05, &pose);
+  beginLine(out, tally, id, "pose ");
+  fprintf(out, "%s %d %s %d", call, index, distorted ? "distorted" : "pinhole", result);
+  for (i = 0; i < 9; ++i) writeDoubleBits(out, pose.rotation[i]);
+  for (i = 0; i < 3; ++i) writeDoubleBits(out, pose.translation[i]);
+  writeDoubleBits(out, pose.reprojection_error);
+  fprintf(out, "\n");
+  tally->poses += result == 1;
+}
+
+static void detectWith(const DetectorFunctions *f, ostrel_detector *detector, FILE *out, int id,
+                       const char *call, const ostrel_image *image, const ostrel_options *options,
+                       DetectorTally *tally) {
+  ostrel_marker markers[markerCapacity];
+  ostrel_detect_report report;
+  int count, i, k;
+  memset(markers, 0xA5, sizeof markers);
+  memset(&report, 0xA5, sizeof report);
+  count = (int)f->detect(detector, image, options, markers, markerCapacity);
+  if (f->report(detector, &report) != OSTREL_OK) ++tally->failures;
+  beginLine(out, tally, id, "detect ");
+  fprintf(out, "%s %d report %ld %ld %ld", call, count, (long)report.budget_spent,
+          (long)report.candidates, (long)report.found);
+  writeInt64(out, report.work);
+  fprintf(out, "\n");
+  tally->budgetSpent += report.budget_spent == 1;
+  for (i = 0; i < count && i < markerCapacity; ++i) {
+    beginLine(out, tally, id, "marker ");
+    fprintf(out, "%s %d", call, i);
+    for (k = 0; k < 4; ++k)
+      writeFloatBits(out, markers[i].outer[k][0]), writeFloatBits(out, markers[i].outer[k][1]);
+    for (k = 0; k < 4; ++k)
+      writeFloatBits(out, markers[i].inner[k][0]), writeFloatBits(out, markers[i].inner[k][1]);
+    writeFloatBits(out, markers[i].score);
+    fprintf(out, "\n");
+    ++tally->markers;
+    poseOf(f, out, id, call, i, &markers[i], image->width, image->height, 0, tally);
+    poseOf(f, out, id, call, i, &markers[i], image->width, image->height, 1, tally);
+  }
+}
+
+void answerFixedCalls(const DetectorFunctions *f, FILE *out, DetectorTally *tally) {
+  static const int32_t codes[] = {OSTREL_OK, OSTREL_ERROR_NULL, OSTREL_ERROR_SIZE,
+                                  OSTREL_ERROR_CAMERA, 12345};
+  size_t i;
+  for (i = 0; i < sizeof codes / sizeof codes[0]; ++i) {
+    const char *text = f->errorString(codes[i]);
+    beginLine(out, tally, 0, "error ");
+    fprintf(out, "%ld %s\n", (long)codes[i], text ? text : "(null)");
+  }
+}
+
+void answerFrame(const DetectorFunctions *f, ostrel_detector *detector, FILE *out, int id,
+                 const uint8_t *rgb, const uint8_t *grey, int width, int height,
+                 DetectorTally *tally) {
+  ostrel_options defaults, smallBudget;
+  size_t l;
+  ++tally->frames;
+  f->optionsInit(&defaults);
+  smallBudget = defaults;
+  smallBudget.work_budget = smallWorkBudget;
+  for (l = 0; l < sizeof layouts / sizeof layouts[0]; ++l) {
+    const Layout *layout = &layouts[l];
+    ostrel_image image;
+    uint8_t *pixels;
+    if (layout->format == OSTREL_GRAY8 && !grey) continue;
+    pixels = layOut(layout, rgb, grey, id, width, height, &image);
+    if (!pixels) {
+      ++tally->failures;
+      continue;
+    }
+    findInLayout(f, detector, out, id, layout, &image, tally);
+    if (layout->format == OSTREL_RGB8) {
+      detectWith(f, detector, out, id, "rgb/default", &image, &defaults, tally);
+      detectWith(f, detector, out, id, "rgb/null-options", &image, NULL, tally);
+    } else if (layout->format == OSTREL_BGR8) {
+      detectWith(f, detector, out, id, "bgr+pad/small-budget", &image, &smallBudget, tally);
+    } else if (layout->format == OSTREL_GRAY8) {
+      detectWith(f, detector, out, id, "gray+pad/default", &image, &defaults, tally);
+    }
+    free(pixels);
+  }
+}
