@@ -9,7 +9,7 @@ enum { markerCapacity = 8 };
 
 /* A work budget small enough that the larger frames run out of it, so that
  * where the search stops is compared too. */
-enum { smallWorkBudget = 20000 };
+enum { smallWorkBudget = 60000 };
 
 /* Only bit patterns are written: the host that runs this code may compute
  * with any floating-point modes, and no value here is ever computed. */
@@ -170,12 +170,16 @@ void answerFixedCalls(const DetectorFunctions *f, FILE *out, DetectorTally *tall
 void answerFrame(const DetectorFunctions *f, ostrel_detector *detector, FILE *out, int id,
                  const uint8_t *rgb, const uint8_t *grey, int width, int height,
                  DetectorTally *tally) {
-  ostrel_options defaults, smallBudget;
+  ostrel_options defaults, smallBudget, anyScore;
   size_t l;
   ++tally->frames;
   f->optionsInit(&defaults);
   smallBudget = defaults;
   smallBudget.work_budget = smallWorkBudget;
+  /* Every candidate that passes the shape tests, however poorly it matches
+   * the printed design: more corners and poses, on odder quadrilaterals. */
+  anyScore = defaults;
+  anyScore.min_score = 0.0f;
   for (l = 0; l < sizeof layouts / sizeof layouts[0]; ++l) {
     const Layout *layout = &layouts[l];
     ostrel_image image;
@@ -189,10 +193,13 @@ void answerFrame(const DetectorFunctions *f, ostrel_detector *detector, FILE *ou
     findInLayout(f, detector, out, id, layout, &image, tally);
     if (layout->format == OSTREL_RGB8) {
       detectWith(f, detector, out, id, "rgb/default", &image, &defaults, tally);
-      detectWith(f, detector, out, id, "rgb/null-options", &image, NULL, tally);
     } else if (layout->format == OSTREL_BGR8) {
       detectWith(f, detector, out, id, "bgr+pad/small-budget", &image, &smallBudget, tally);
-    } else if (layout->format == OSTREL_GRAY8) {
+    } else if (layout->format == OSTREL_BGRA8) {
+      detectWith(f, detector, out, id, "bgra/null-options", &image, NULL, tally);
+    } else if (layout->format == OSTREL_RGBA8) {
+      detectWith(f, detector, out, id, "rgba+pad/any-score", &image, &anyScore, tally);
+    } else {
       detectWith(f, detector, out, id, "gray+pad/default", &image, &defaults, tally);
     }
     free(pixels);

@@ -6,11 +6,13 @@
 //   windows_cases compare <folder> <Windows results file> [--require-found]
 //   windows_cases compare-detector <folder> <Windows detector results file>
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -252,6 +254,63 @@ void addMarkerFrames(CaseBuilder &cases, Random &random, int width, int height, 
   }
 }
 
+// The printed marker as ostrel_detect looks for it (grey ring a quarter of
+// the side wide, white inside and round it, black dot), at random poses and
+// camera effects, so that the sub-pixel corners and poses are compared on
+// many answers, not only on findPattern's frames.
+render::MarkerParams printedMarker(Random &random, int width, int height, double side) {
+  render::MarkerParams p;
+  p.width = width, p.height = height;
+  p.size = side;
+  p.centerX = random.uniform(0.8 * side, width - 0.8 * side);
+  p.centerY = random.uniform(0.8 * side, height - 0.8 * side);
+  p.rotationDeg = random.uniform(0, 360);
+  p.tiltX = random.uniform(-0.35, 0.35);
+  p.tiltY = random.uniform(-0.35, 0.35);
+  p.ringWidth = 0.25;
+  p.ring = grey(128);
+  p.inside = grey(255);
+  p.dotRadius = 0.035 * side;
+  p.dotColour = grey(0);
+  p.background.colour = grey(static_cast<std::uint8_t>(235 + random.next() % 21));
+  p.effects.blurSigma = random.uniform(0.3, 1.5);
+  p.effects.noiseSigma = random.uniform(0, 4);
+  p.effects.lightGradient = random.uniform(0, 0.25);
+  p.effects.lightAngleDeg = random.uniform(0, 360);
+  p.effects.noiseSeed = random.next();
+  p.supersample = 2;
+  return p;
+}
+
+void addPrintedMarkerFrames(CaseBuilder &cases, Random &random, int width, int height, int count) {
+  const double shortest = std::min(width, height);
+  if (shortest < 64) return;
+  for (int i = 0; i < count; ++i) {
+    const double side = std::max(40.0, random.uniform(0.2, 0.55) * shortest);
+    cases.find(render::renderMarker(printedMarker(random, width, height, side)).frame);
+  }
+}
+
+// Two printed markers in one frame, one in each half, so that the order of
+// several answers is compared too.
+void addTwoMarkerFrames(CaseBuilder &cases, Random &random, int width, int height, int count) {
+  for (int i = 0; i < count; ++i) {
+    const double side = random.uniform(0.2, 0.3) * std::min(width / 2, height);
+    render::MarkerParams left = printedMarker(random, width / 2, height, side);
+    render::MarkerParams right = printedMarker(random, width / 2, height, side);
+    left.width = right.width = width;
+    right.centerX += width / 2;
+    const Frame a = render::renderMarker(left).frame;
+    Frame both = render::renderMarker(right).frame;
+    for (int y = 0; y < height; ++y) {
+      const std::size_t row = static_cast<std::size_t>(y) * width * 3;
+      std::copy_n(a.pixels.begin() + static_cast<std::ptrdiff_t>(row), (width / 2) * 3,
+                  both.pixels.begin() + static_cast<std::ptrdiff_t>(row));
+    }
+    cases.find(both);
+  }
+}
+
 // A marker just bright enough to be found: its background converts to grey
 // 96 when rounding to nearest and to 95, too dark to be found, when rounding
 // down. A host whose floating-point modes reached the detection would lose it.
@@ -280,6 +339,8 @@ int generate(const std::string &folder) {
     cases.init(w, h);
     addPlainFrames(cases, random, w, h);
     addMarkerFrames(cases, random, w, h, 14);
+    addPrintedMarkerFrames(cases, random, w, h, 5);
+    if (w >= 320 && h >= 240) addTwoMarkerFrames(cases, random, w, h, 3);
     if (w == 320 && h == 240) addRoundingSensitiveFrame(cases);
     cases.finish();
   }
@@ -376,23 +437,42 @@ std::string callOf(const std::string &line) {
   return first == std::string::npos ? line : line.substr(0, line.find(' ', first + 1));
 }
 
-// The result and outputs of a find line, after its layout's name.
-std::string answerOfFind(const std::string &line) {
-  std::size_t at = 0;
-  for (int field = 0; field < 3 && at != std::string::npos; ++field) at = line.find(' ', at + 1);
-  return at == std::string::npos ? line : line.substr(at);
+// A find line's result and its four corner pairs (outer x, outer y, inner x,
+// inner y), taken from the fields after the layout's name.
+struct FindAnswer {
+  int result = 0;
+  std::array<std::array<long, 4>, 4> pairs{};
+  bool operator==(const FindAnswer &) const = default;
+};
+
+FindAnswer findAnswerOf(const std::string &line, bool anyCornerFirst) {
+  std::istringstream fields(line);
+  std::string id, call, layout;
+  long x[8] = {}, y[8] = {};
+  FindAnswer a;
+  fields >> id >> call >> layout >> a.result;
+  for (long &v : x) fields >> v;
+  for (long &v : y) fields >> v;
+  for (int i = 0; i < 4; ++i) a.pairs[i] = {x[i], y[i], x[4 + i], y[4 + i]};
+  if (anyCornerFirst) std::sort(a.pairs.begin(), a.pairs.end());
+  return a;
 }
 
-// Within the Linux answers, every layout of one frame must give the same
-// find answer: the frame's pixels are the same, only their layout differs.
+// Within the Linux answers, every colour layout of one frame must give the
+// same find answer: the pixels are the same, only their layout differs. The
+// GRAY8 plane gives the same edges and so the same corner pairs, but the
+// corner that comes first is chosen by the darkest sample, which the plane
+// holds as grey, so its pairs are compared in any order.
 int layoutDisagreements(const std::vector<std::string> &lines) {
-  std::map<std::string, std::string> firstAnswer;
+  std::map<std::string, std::string> colourAnswer;
   int disagreements = 0;
   for (const std::string &line : lines) {
     if (callOf(line).find(" find") == std::string::npos) continue;
     const std::string id = line.substr(0, line.find(' '));
-    const auto [it, inserted] = firstAnswer.emplace(id, answerOfFind(line));
-    if (!inserted && it->second != answerOfFind(line)) {
+    const auto [it, inserted] = colourAnswer.emplace(id, line);
+    if (inserted) continue;
+    const bool grey = line.find(" find gray+pad ") != std::string::npos;
+    if (findAnswerOf(it->second, grey) != findAnswerOf(line, grey)) {
       std::fprintf(stderr, "linux: layouts disagree: %s\n", line.c_str());
       ++disagreements;
     }
