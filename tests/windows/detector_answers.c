@@ -156,15 +156,117 @@ static void detectWith(const DetectorFunctions *f, ostrel_detector *detector, FI
   }
 }
 
-void answerFixedCalls(const DetectorFunctions *f, FILE *out, DetectorTally *tally) {
-  static const int32_t codes[] = {OSTREL_OK, OSTREL_ERROR_NULL, OSTREL_ERROR_SIZE,
-                                  OSTREL_ERROR_CAMERA, 12345};
+/* A refused call: its code, and whether its outputs were left alone (a
+ * refused call that writes them counts as a failure on either side). */
+static void refused(FILE *out, DetectorTally *tally, const char *what, int32_t code,
+                    int untouched) {
+  beginLine(out, tally, 0, "refused ");
+  fprintf(out, "%s %ld %s\n", what, (long)code, untouched ? "untouched" : "WRITTEN");
+  if (!untouched || code >= 0) ++tally->failures;
+}
+
+static int allBytes(const void *data, size_t bytes, unsigned char value) {
+  const unsigned char *p = (const unsigned char *)data;
+  size_t i;
+  for (i = 0; i < bytes; ++i)
+    if (p[i] != value) return 0;
+  return 1;
+}
+
+/* Bad arguments of every kind the header names, on a small grey frame. */
+static void answerBadArguments(const DetectorFunctions *f, ostrel_detector *detector, FILE *out,
+                               DetectorTally *tally) {
+  static uint8_t pixels[16 * 16 * 3];
+  const ostrel_image good = {pixels, 16, 16, 48, OSTREL_RGB8};
+  ostrel_image bad;
+  ostrel_options options;
+  ostrel_marker markers[2], marker;
+  ostrel_camera camera = cameraFor(16, 16, 0);
+  ostrel_pose pose;
+  int32_t outX[8], outY[8];
+  int32_t code;
+  memset(pixels, 200, sizeof pixels);
+  memset(&marker, 0, sizeof marker);
+  marker.outer[1][1] = marker.outer[2][0] = marker.outer[2][1] = marker.outer[3][0] = 40.0f;
+
+#define FIND_REFUSED(what, image)                                   \
+  memset(outX, 0x77, sizeof outX), memset(outY, 0x77, sizeof outY); \
+  code = f->findPattern(detector, image, outX, outY);               \
+  refused(out, tally, what, code,                                   \
+          allBytes(outX, sizeof outX, 0x77) && allBytes(outY, sizeof outY, 0x77))
+#define DETECT_REFUSED(what, image, opts, list, capacity)  \
+  memset(markers, 0x77, sizeof markers);                   \
+  code = f->detect(detector, image, opts, list, capacity); \
+  refused(out, tally, what, code, allBytes(markers, sizeof markers, 0x77))
+#define POSE_REFUSED(what, m, cam, side)       \
+  memset(&pose, 0x77, sizeof pose);            \
+  code = f->estimatePose(m, cam, side, &pose); \
+  refused(out, tally, what, code, allBytes(&pose, sizeof pose, 0x77))
+
+  FIND_REFUSED("find/null-image", NULL);
+  bad = good, bad.pixels = NULL;
+  FIND_REFUSED("find/null-pixels", &bad);
+  bad = good, bad.format = 9;
+  FIND_REFUSED("find/unknown-format", &bad);
+  bad = good, bad.stride = 47;
+  FIND_REFUSED("find/short-stride", &bad);
+  bad = good, bad.width = 0;
+  FIND_REFUSED("find/zero-width", &bad);
+  bad = good, bad.height = 65536;
+  FIND_REFUSED("find/tall", &bad);
+  bad = good, bad.stride = -48;
+  FIND_REFUSED("find/negative-stride", &bad);
+
+  f->optionsInit(&options);
+  DETECT_REFUSED("detect/null-image", NULL, NULL, markers, 2);
+  DETECT_REFUSED("detect/null-markers", &good, NULL, NULL, 2);
+  DETECT_REFUSED("detect/negative-capacity", &good, NULL, markers, -1);
+  options.min_score = 1.5f;
+  DETECT_REFUSED("detect/score-above-one", &good, &options, markers, 2);
+  f->optionsInit(&options);
+  options.work_budget = -1;
+  DETECT_REFUSED("detect/negative-budget", &good, &options, markers, 2);
+
+  POSE_REFUSED("pose/null-marker", NULL, &camera, 0.05);
+  POSE_REFUSED("pose/null-camera", &marker, NULL, 0.05);
+  camera.fx = 0.0;
+  POSE_REFUSED("pose/zero-focal-length", &marker, &camera, 0.05);
+  camera = cameraFor(16, 16, 0);
+  POSE_REFUSED("pose/zero-side", &marker, &camera, 0.0);
+  POSE_REFUSED("pose/negative-side", &marker, &camera, -1.0);
+
+  /* All corners on one point: no pose fits, so 0 and the pose untouched. */
+  memset(&marker, 0, sizeof marker);
+  memset(&pose, 0x77, sizeof pose);
+  code = f->estimatePose(&marker, &camera, 0.05, &pose);
+  beginLine(out, tally, 0, "pose ");
+  fprintf(out, "degenerate %ld %s\n", (long)code,
+          allBytes(&pose, sizeof pose, 0x77) ? "untouched" : "WRITTEN");
+  if (code != 0 || !allBytes(&pose, sizeof pose, 0x77)) ++tally->failures;
+
+#undef FIND_REFUSED
+#undef DETECT_REFUSED
+#undef POSE_REFUSED
+}
+
+void answerFixedCalls(const DetectorFunctions *f, ostrel_detector *detector, FILE *out,
+                      DetectorTally *tally) {
+  static const int32_t codes[] = {OSTREL_OK,
+                                  OSTREL_ERROR_NULL,
+                                  OSTREL_ERROR_FORMAT,
+                                  OSTREL_ERROR_SIZE,
+                                  OSTREL_ERROR_STRIDE,
+                                  OSTREL_ERROR_NO_MEMORY,
+                                  OSTREL_ERROR_ARGUMENT,
+                                  OSTREL_ERROR_CAMERA,
+                                  12345};
   size_t i;
   for (i = 0; i < sizeof codes / sizeof codes[0]; ++i) {
     const char *text = f->errorString(codes[i]);
     beginLine(out, tally, 0, "error ");
     fprintf(out, "%ld %s\n", (long)codes[i], text ? text : "(null)");
   }
+  answerBadArguments(f, detector, out, tally);
 }
 
 void answerFrame(const DetectorFunctions *f, ostrel_detector *detector, FILE *out, int id,

@@ -39,8 +39,10 @@ typedef struct DetectorTally {
   int frames, lines, found, markers, poses, budgetSpent, failures;
 } DetectorTally;
 
-/* Lines that do not depend on any frame: the error strings. */
-void answerFixedCalls(const DetectorFunctions *functions, FILE *out, DetectorTally *tally);
+/* Lines that do not depend on any frame: the error strings, and calls with
+ * bad arguments, each of which must return its code and write nothing. */
+void answerFixedCalls(const DetectorFunctions *functions, ostrel_detector *detector, FILE *out,
+                      DetectorTally *tally);
 
 /* Runs the detector's calls on one RGB frame (rows packed) and on its grey
  * plane (the library's own grey conversion of it, or NULL to leave GRAY8 out)

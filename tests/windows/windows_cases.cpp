@@ -48,7 +48,9 @@ class CaseBuilder {
       : folder_(std::move(folder)),
         detectorResults_(std::fopen((folder_ + "/" + linuxDetectorResultsFile).c_str(), "w")),
         detector_(nativeFunctions.create()) {
-    if (detectorResults_) answerFixedCalls(&nativeFunctions, detectorResults_, &tally_);
+    if (detectorResults_ && detector_) {
+      answerFixedCalls(&nativeFunctions, detector_, detectorResults_, &tally_);
+    }
   }
   ~CaseBuilder() {
     nativeFunctions.destroy(detector_);
@@ -350,6 +352,10 @@ int generate(const std::string &folder) {
   addMarkerFrames(cases, random, 160, 120, 10);
   cases.finish();
 
+  if (cases.tally().failures) {
+    std::fprintf(stderr, "%d detector calls failed on the Linux library (lines marked WRITTEN)\n",
+                 cases.tally().failures);
+  }
   if (!cases.write()) {
     std::fprintf(stderr, "could not write the case files into %s\n", folder.c_str());
     return 1;

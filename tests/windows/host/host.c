@@ -307,12 +307,12 @@ int main(int argc, char **argv) {
   x87 = keptX87 = readX87();
   mxcsr = keptMxcsr = readMxcsr();
   memset(&tally, 0, sizeof tally);
-  answerFixedCalls(&viaDll, detectorResults, &tally);
   detector = viaDll.create();
   if (!detector) {
     fprintf(stderr, "ostrel_detector_create returned NULL\n");
     return 1;
   }
+  answerFixedCalls(&viaDll, detector, detectorResults, &tally);
 
   while (fgets(line, sizeof line, cases)) {
     char op[16] = "", file[1024] = "", outputs[16] = "";
