@@ -31,6 +31,7 @@
  * to do. The answers must not change, and every call must hand the state
  * back as it found it.
  */
+#include <stddef.h>
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -55,6 +56,30 @@ typedef int32_t(__cdecl *ReportFn)(const ostrel_detector *detector, ostrel_detec
 typedef int32_t(__cdecl *EstimatePoseFn)(const ostrel_marker *marker, const ostrel_camera *camera,
                                          double side, ostrel_pose *pose);
 typedef const char *(__cdecl *ErrorStringFn)(int32_t code);
+
+/* The records' layout on 32-bit Windows, as a host in another language (or
+ * built by another compiler) lays them out from the header: 8-byte integers
+ * and doubles at offsets that are multiples of 8, as the Windows ABI aligns
+ * them. A mismatch fails the build. */
+#define OFFSET_IS(record, field, offset) offsetof(record, field) == (offset)
+typedef char
+    imageLayout[sizeof(ostrel_image) == 20 && OFFSET_IS(ostrel_image, format, 16) ? 1 : -1];
+typedef char optionsLayout[sizeof(ostrel_options) == 16 && OFFSET_IS(ostrel_options, work_budget, 8)
+                               ? 1
+                               : -1];
+typedef char markerLayout[sizeof(ostrel_marker) == 68 && OFFSET_IS(ostrel_marker, inner, 32) &&
+                                  OFFSET_IS(ostrel_marker, score, 64)
+                              ? 1
+                              : -1];
+typedef char reportLayout
+    [sizeof(ostrel_detect_report) == 24 && OFFSET_IS(ostrel_detect_report, work, 16) ? 1 : -1];
+typedef char
+    cameraLayout[sizeof(ostrel_camera) == 72 && OFFSET_IS(ostrel_camera, distortion, 32) ? 1 : -1];
+typedef char poseLayout[sizeof(ostrel_pose) == 104 && OFFSET_IS(ostrel_pose, translation, 72) &&
+                                OFFSET_IS(ostrel_pose, reprojection_error, 96)
+                            ? 1
+                            : -1];
+#undef OFFSET_IS
 
 enum { pushedWords = 5, pushedBytes = pushedWords * 4 };
 
