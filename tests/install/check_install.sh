@@ -42,7 +42,7 @@ case "$flags" in *"$prefix"*) ;; *) echo "pkg-config points elsewhere: $flags"; 
 LD_LIBRARY_PATH=$libdir "$work/pc-consumer"
 
 detect_from() {
-  env -u LD_LIBRARY_PATH "$1/bin/ostrel-detect" "$source/samples/sample.png" | grep -q ": marker outer" ||
+  env -u LD_LIBRARY_PATH "$1/bin/ostrel-detect" "$source/samples/sample.png" | grep -q ": marker score" ||
     { echo "$1/bin/ostrel-detect found no marker in the sample"; exit 1; }
 }
 if [ -x "$prefix/bin/ostrel-detect" ]; then
