@@ -5,7 +5,7 @@
 //   red     a ring round outer corner 0, the corner by the dot
 // and, for a validated marker with a pose, its axes from the centre, half a
 // side long: magenta x (towards outer corner 3 from 0), cyan y (towards
-// corner 1), white z.
+// corner 1), orange z.
 #pragma once
 
 #include <optional>
@@ -25,7 +25,7 @@ constexpr Rgb outerColour{0, 200, 0};
 constexpr Rgb innerColour{0, 110, 255};
 constexpr Rgb pairColour{255, 210, 0};
 constexpr Rgb originColour{255, 0, 0};
-constexpr Rgb axisColours[3] = {{255, 0, 255}, {0, 255, 255}, {255, 255, 255}};
+constexpr Rgb axisColours[3] = {{255, 0, 255}, {0, 255, 255}, {255, 128, 0}};
 
 // Draws the corners onto `frame`; without corners the frame stays as it is.
 void drawOverlay(imageio::RgbImage &frame, const std::optional<Corners> &corners);
