@@ -5,6 +5,7 @@
 # an angle over a textured desk, blurred and noisy), detects the marker,
 # prints its score and sub-pixel corners (and, for comparison, the three
 # functions' whole-pixel answer) and writes an overlay picture to look at.
+# OSTREL_JOBS sets the build's parallel jobs (default: every processor).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh tools video
@@ -13,7 +14,7 @@ log=$(mktemp)
 trap 'rm -f "$log"' EXIT
 echo "building the tools in build/"
 if ! { cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release &&
-  cmake --build build -j "$(nproc)" --target ostrel-detect ostrel-marker ostrel-render-sample; } \
+  cmake --build build -j "${OSTREL_JOBS:-$(nproc)}" --target ostrel-detect ostrel-marker ostrel-render-sample; } \
   >"$log" 2>&1; then
   cat "$log"
   echo "detect_sample: the build failed (output above)" >&2
