@@ -198,6 +198,10 @@ TEST(Inputs, OverlayNamesNeverRepeatInOneRun) {
   EXPECT_EQ(folder.next("b/x.jpg"), "out/x-2-overlay.png");
   EXPECT_EQ(folder.next("c/x.ppm"), "out/x-3-overlay.png");
   EXPECT_EQ(folder.next("y.png"), "out/y-overlay.png");
+  // A video's overlay in a folder is a video, named the same way.
+  EXPECT_EQ(folder.next("v/clip.mkv", ".mp4"), "out/clip-overlay.mp4");
+  EXPECT_EQ(folder.next("w/clip.avi", ".mp4"), "out/clip-2-overlay.mp4");
+  EXPECT_EQ(folder.next("clip.png"), "out/clip-overlay.png");
   OverlayNames file("o.png", false);
   EXPECT_EQ(file.next("a.png"), "o.png");
 }
