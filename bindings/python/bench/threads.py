@@ -1,5 +1,6 @@
 """Frames per second of Detector.detect on one thread and on several at once,
-side by side in one run, on the sample frame read by OpenCV as BGR:
+side by side in one run, on the sample frame read by OpenCV as BGR, and the
+time of a call on a 1 x 1 frame (what the binding adds to the library's):
 
     PYTHONPATH=bindings/python python3 bindings/python/bench/threads.py [THREADS] [SECONDS]
 
@@ -12,8 +13,10 @@ import pathlib
 import sys
 import threading
 import time
+import timeit
 
 import cv2
+import numpy as np
 
 import ostrel
 
@@ -54,6 +57,11 @@ def main():
     height, width = frame.shape[:2]
     print(f"{width}x{height} BGR, Detector.detect: 1 thread {one:.0f} frames/s, "
           f"{threads} threads {many:.0f} frames/s ({many / one:.2f}x)")
+    tiny = np.zeros((1, 1, 3), dtype=np.uint8)
+    with ostrel.Detector() as detector:
+        calls = 20000
+        call = timeit.timeit(lambda: detector.detect(tiny), number=calls) / calls
+    print(f"1x1 frame, Detector.detect: {call * 1e6:.1f} us a call")
 
 
 if __name__ == "__main__":
