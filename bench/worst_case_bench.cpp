@@ -18,8 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "frames.h"
 #include "ostrel/ostrel.h"
+#include "support/bench_frames.h"
 #include "support/stress_frames.h"
 
 namespace {

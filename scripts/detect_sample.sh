@@ -1,12 +1,23 @@
 #!/usr/bin/env bash
-# The main job: builds the tools, writes the printable marker, renders the
-# sample frame from it (the marker on its sheet, seen at an angle over a
-# textured desk, blurred and noisy), detects the marker, prints the corners
-# and writes an overlay picture to look at.
+# The main job: installs the Debian packages that are missing (the build's,
+# the image libraries and FFmpeg's), builds the tools, writes the printable
+# marker, renders the sample frame from it (the marker on its sheet, seen at
+# an angle over a textured desk, blurred and noisy), detects the marker,
+# prints the corners and writes an overlay picture to look at.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build -j "$(nproc)" --target ostrel-detect ostrel-marker ostrel-render-sample >/dev/null
+bash scripts/setup.sh tools video
+
+log=$(mktemp)
+trap 'rm -f "$log"' EXIT
+echo "building the tools in build/"
+if ! { cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release &&
+  cmake --build build -j "$(nproc)" --target ostrel-detect ostrel-marker ostrel-render-sample; } \
+  >"$log" 2>&1; then
+  cat "$log"
+  echo "detect_sample: the build failed (output above)" >&2
+  exit 1
+fi
 mkdir -p out samples
 
 build/tools/marker/ostrel-marker out/marker.png

@@ -47,9 +47,9 @@ exports=$("$objdump" -p "$dll" |
        inside && /^[[:space:]]*\[/ {print $NF; next}
        {inside = 0}' | sort)
 echo "$exports" | sed 's/^/   /'
-expected=$(printf '%s\n' findPattern finishOstrel initOstrel ostrel_detector_create \
-  ostrel_detector_destroy ostrel_detector_memory ostrel_error_string ostrel_find_pattern \
-  ostrel_options_init ostrel_detect ostrel_detector_report ostrel_estimate_pose | sort)
+# Exactly the functions the public headers declare ("OSTREL_CALL name(").
+expected=$(grep -ohE 'OSTREL_CALL[[:space:]]+[A-Za-z_0-9]+[[:space:]]*\(' include/ostrel/ostrel.h \
+  include/ostrel/detector.h | sed -E 's/OSTREL_CALL[[:space:]]+//; s/[[:space:]]*\(//' | sort)
 if grep -q -e '@' -e '^_' <<<"$exports"; then
   fail "decorated export names (an @N suffix or a leading underscore)"
 fi

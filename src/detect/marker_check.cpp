@@ -40,7 +40,7 @@ Point2 onSide(int side, double along, double depth) {
 bool readAt(const GreyImage &grey, const Homography &h, Point2 uv, double &value) {
   const Point2 p = h.apply(uv.x, uv.y);
   if (!insideForSampling(grey, p.x, p.y)) return false;
-  value = sampleGrey(grey, p.x, p.y);
+  value = sampleGreyFine(grey, p.x, p.y);
   return true;
 }
 
@@ -133,32 +133,49 @@ double innerMismatch(const Homography &h, const Quad &outer, const Quad &inner) 
   return worst / side;
 }
 
+// The ring, inside and quiet zone levels, and how well they fit the design.
+struct RingReading {
+  bool readable = false;  // in the frame, with some contrast
+  double ring = 0, paper = 0, contrast = 0;
+  double uniform = 0;  // every sample on its side of halfway: 1
+  double shade = 0;    // the ring half as bright as the paper: 1
+};
+
+RingReading readRing(const GreyImage &grey, const Homography &h) {
+  RingReading r;
+  const Samples s = readSamples(grey, h);
+  if (!s.inFrame || s.quietCount < 10) return r;
+  r.ring = s.ringSum / s.ringCount, r.paper = s.paperSum / s.paperCount;
+  r.contrast = r.paper - r.ring;
+  if (!(r.contrast >= 16)) return r;
+  r.readable = true;
+  // Every ring sample darker, every paper sample lighter, than halfway.
+  const double mid = (r.ring + r.paper) / 2;
+  int wrong = 0;
+  for (int i = 0; i < s.ringCount; ++i) wrong += s.ring[i] >= mid;
+  for (int i = 0; i < s.paperCount; ++i) wrong += s.paper[i] <= mid;
+  const double right = 1.0 - static_cast<double>(wrong) / (s.ringCount + s.paperCount);
+  r.uniform = right * right * right * right;
+  // The printed ring reflects half what the paper does.
+  r.shade = clamp01(1.0 - std::abs(r.ring / r.paper - 0.5) / 0.3);
+  return r;
+}
+
 }  // namespace
+
+bool mayBeMarker(const GreyImage &grey, const Quad &outer) {
+  const RingReading r = readRing(grey, unitSquareTo(outer));
+  return r.readable && r.shade > 0 && r.uniform >= 0.25;
+}
 
 MarkerCheck checkMarker(const GreyImage &grey, const Quad &outer, const Quad &inner) {
   MarkerCheck result;
   const Homography h = unitSquareTo(outer);
-  const Samples s = readSamples(grey, h);
-  if (!s.inFrame || s.quietCount < 10) return result;
-  const double ring = s.ringSum / s.ringCount, paper = s.paperSum / s.paperCount;
-  const double contrast = paper - ring;
-  if (!(contrast >= 16)) return result;
-
-  // Every ring sample darker, every paper sample lighter, than halfway.
-  const double mid = (ring + paper) / 2;
-  int wrong = 0;
-  for (int i = 0; i < s.ringCount; ++i) wrong += s.ring[i] >= mid;
-  for (int i = 0; i < s.paperCount; ++i) wrong += s.paper[i] <= mid;
-  const double uniform =
-      std::pow(1.0 - static_cast<double>(wrong) / (s.ringCount + s.paperCount), 4);
-
-  // The printed ring reflects half what the paper does.
-  const double shade = clamp01(1.0 - std::abs(ring / paper - 0.5) / 0.3);
-
-  const DotVerdict dot = judgeDot(grey, h, paper, contrast);
+  const RingReading r = readRing(grey, h);
+  if (!r.readable) return result;
+  const DotVerdict dot = judgeDot(grey, h, r.paper, r.contrast);
   const double geometry = clamp01(1.0 - innerMismatch(h, outer, inner) / 0.06);
-
-  result.score = uniform * std::min({shade, dot.score, geometry});
+  result.score = r.uniform * std::min({r.shade, dot.score, geometry});
   result.dotCorner = dot.corner;
   return result;
 }

@@ -22,6 +22,30 @@ bool finite(const RigidPose &p) {
          std::isfinite(p.translation.z);
 }
 
+// The printed face looks along the marker's -z: the camera sees it only
+// from the side that axis points to. Corners in mirrored order fit the back
+// of the sheet, which no camera sees through the paper.
+bool showsPrintedFace(const RigidPose &p) {
+  const Mat3 &r = p.rotation;
+  const Vec3 &t = p.translation;
+  return r[2] * t.x + r[5] * t.y + r[8] * t.z > 0.0;
+}
+
+// The mean side of the outer square in the image, pixels.
+double outerSideInImage(const ImageCorners &c) {
+  double sum = 0.0;
+  for (int i = 0; i < 4; ++i) {
+    const Vec2 a = c[i], b = c[(i + 1) % 4];
+    sum += std::sqrt((b.x - a.x) * (b.x - a.x) + (b.y - a.y) * (b.y - a.y));
+  }
+  return sum / 4;
+}
+
+// A pose whose corners land, on average, more than this fraction of the
+// marker's side from the observed ones explains nothing: the corners are
+// not the view of a square (misordered, or not a marker at all).
+constexpr double largestFittingError = 0.1;
+
 }  // namespace
 
 ModelCorners markerModel(double side) {
@@ -56,8 +80,10 @@ std::optional<MarkerPose> estimateMarkerPose(const ImageCorners &pixels, const C
     if (!std::isfinite(refined.cost) || !finite(refined.pose)) continue;
     if (!best || refined.cost < best->cost) best = refined;
   }
-  if (!best) return std::nullopt;
-  return MarkerPose{best->pose, std::sqrt(best->cost / cornerCount)};
+  if (!best || !showsPrintedFace(best->pose)) return std::nullopt;
+  const double rms = std::sqrt(best->cost / cornerCount);
+  if (!(rms <= largestFittingError * outerSideInImage(pixels))) return std::nullopt;
+  return MarkerPose{best->pose, rms};
 }
 
 }  // namespace ostrel::pose

@@ -20,7 +20,10 @@ struct MarkerPose {
 };
 
 // Nothing when no pose fits: corners that cannot be undistorted, degenerate
-// corners, or a marker that would lie behind the camera.
+// corners, a marker that would lie behind the camera or show the back of
+// its sheet (corners in mirrored order), or a best pose whose corners miss
+// the observed ones by more than a tenth of the marker's side (root mean
+// square).
 std::optional<MarkerPose> estimateMarkerPose(const ImageCorners &pixels, const CameraModel &camera,
                                              double side);
 

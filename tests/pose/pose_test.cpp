@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <utility>
 #include <vector>
 
 #include "known_poses.h"
@@ -222,6 +223,22 @@ const BadCase badCases[] = {
          m.outer[i][0] = 100.0f + 10 * i, m.outer[i][1] = 50.0f + 5 * i;
          m.inner[i][0] = 105.0f + 10 * i, m.inner[i][1] = 52.5f + 5 * i;
        }
+     },
+     0},
+    {"corners in mirrored order (the back of the sheet)",
+     [](ostrel_marker &m, ostrel_camera &, double &) {
+       const ostrel_marker original = m;
+       for (int i = 1; i < 4; ++i) {
+         for (int k = 0; k < 2; ++k) {
+           m.outer[i][k] = original.outer[4 - i][k];
+           m.inner[i][k] = original.inner[4 - i][k];
+         }
+       }
+     },
+     0},
+    {"two outer corners swapped",
+     [](ostrel_marker &m, ostrel_camera &, double &) {
+       for (int k = 0; k < 2; ++k) std::swap(m.outer[0][k], m.outer[2][k]);
      },
      0},
     {"a lens that folds over at the corners",

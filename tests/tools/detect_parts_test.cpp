@@ -54,6 +54,16 @@ TEST(Report, JsonLines) {
   EXPECT_EQ(jsonLine(r), "{\"file\":\"dir/a.png\",\"error\":\"cannot open: No such file\"}");
 }
 
+TEST(Report, VideoFramesCarryTheirIndexAndTime) {
+  FileResult r{"v.mp4", 64, 48, sampleCorners(), "", {}, 12, 0.48};
+  EXPECT_EQ(textLine(r).rfind("v.mp4 frame 12 at 0.480 s: marker outer (10,10) ", 0), 0u);
+  EXPECT_EQ(jsonLine(r).rfind("{\"file\":\"v.mp4\",\"frame\":12,\"time\":0.48,\"width\":64,", 0),
+            0u)
+      << jsonLine(r);
+  r.corners.reset();
+  EXPECT_EQ(textLine(r), "v.mp4 frame 12 at 0.480 s: no marker");
+}
+
 TEST(Report, JsonStringsEscapeWhatJsonForbids) {
   EXPECT_EQ(jsonString("plain"), "\"plain\"");
   EXPECT_EQ(jsonString("a\"b\\c"), "\"a\\\"b\\\\c\"");
@@ -77,14 +87,23 @@ TEST_P(CommandLine, AcceptsOrRefuses) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, CommandLine,
-    ::testing::Values(OptionCase{{"a.png"}, ""}, OptionCase{{"--json", "a.png", "b"}, ""},
-                      OptionCase{{"--overlay", "o.png", "a.png"}, ""},
-                      OptionCase{{"--overlay=out/", "--profile", "a.png"}, ""},
-                      OptionCase{{"--", "--json"}, ""}, OptionCase{{"--help"}, ""},
-                      OptionCase{{}, "no image given"}, OptionCase{{"--json"}, "no image given"},
-                      OptionCase{{"a.png", "--overlay"}, "--overlay needs a file or folder"},
-                      OptionCase{{"--overlay=", "a.png"}, "--overlay needs a file or folder"},
-                      OptionCase{{"--frobnicate", "a.png"}, "unknown option --frobnicate"}));
+    ::testing::Values(
+        OptionCase{{"a.png"}, ""}, OptionCase{{"--json", "a.png", "b"}, ""},
+        OptionCase{{"--overlay", "o.png", "a.png"}, ""},
+        OptionCase{{"--overlay=out/", "--profile", "a.png"}, ""}, OptionCase{{"--", "--json"}, ""},
+        OptionCase{{"--help"}, ""}, OptionCase{{}, "no image given"},
+        OptionCase{{"--json"}, "no image given"},
+        OptionCase{{"a.png", "--overlay"}, "--overlay needs a file or folder"},
+        OptionCase{{"--overlay=", "a.png"}, "--overlay needs a file or folder"},
+        OptionCase{{"--frobnicate", "a.png"}, "unknown option --frobnicate"},
+        OptionCase{{"--every", "3", "--start", "2.5s", "--frames", "9", "v.mp4"}, ""},
+        OptionCase{{"--start", "12", "v.mp4"}, ""},
+        OptionCase{{"--every", "0", "v.mp4"}, "--every 0: not a whole number of at least 1"},
+        OptionCase{{"--frames", "x", "v.mp4"}, "--frames x: not a whole number of at least 1"},
+        OptionCase{{"--start", "-2", "v.mp4"}, "--start -2: not a frame number"},
+        OptionCase{{"--start", "1.5", "v.mp4"}, "--start 1.5: not a frame number"},
+        OptionCase{{"--start", "xs", "v.mp4"}, "--start xs: not a time in seconds"},
+        OptionCase{{"v.mp4", "--every"}, "--every needs a number"}));
 
 TEST(CommandLine, KeepsInputsInOrder) {
   const char *argv[] = {"ostrel-detect", "b.png", "--json", "a.png", "--", "-c.png"};
@@ -94,21 +113,25 @@ TEST(CommandLine, KeepsInputsInOrder) {
   EXPECT_EQ(p.options.inputs, (std::vector<std::string>{"b.png", "a.png", "-c.png"}));
 }
 
-TEST(Inputs, FoldersGiveTheirImagesSortedFilesStayAsGiven) {
+// A folder's images are found by their first bytes, whatever their names: a
+// PNG called .dat is taken, a text file called .png is not.
+TEST(Inputs, FoldersGiveTheirImagesByContentSortedFilesStayAsGiven) {
   TempDir dir;
   std::filesystem::create_directories(dir.path("shots/nested"));
   std::filesystem::create_directories(dir.path("empty"));
-  for (const char *name : {"shots/b.PNG", "shots/a.jpg", "shots/c.ppm", "shots/notes.txt",
-                           "shots/nested/d.png", "loose.dat"}) {
-    writeFile(dir.path(name), "x");
-  }
+  const std::string png = "\x89PNG\r\n\x1a\n", jpeg = "\xff\xd8\xff\xe0", ppm = "P6 1 1 255\n";
+  const std::vector<std::pair<const char *, std::string>> files = {
+      {"shots/b.PNG", png},        {"shots/a.jpg", jpeg},   {"shots/c.ppm", ppm},
+      {"shots/notes.txt", "hi"},   {"shots/fake.png", "x"}, {"shots/foo.dat", png},
+      {"shots/nested/d.png", png}, {"loose.dat", "x"}};
+  for (const auto &[name, content] : files) writeFile(dir.path(name), content);
   const InputList list =
       expandInputs({dir.path("loose.dat"), dir.path("shots"), dir.path("empty"), dir.path("gone")});
   EXPECT_EQ(list.files, (std::vector<std::string>{dir.path("loose.dat"), dir.path("shots/a.jpg"),
                                                   dir.path("shots/b.PNG"), dir.path("shots/c.ppm"),
-                                                  dir.path("gone")}));
+                                                  dir.path("shots/foo.dat"), dir.path("gone")}));
   ASSERT_EQ(list.notes.size(), 1u);
-  EXPECT_EQ(list.notes[0], dir.path("empty") + ": no images in this folder");
+  EXPECT_EQ(list.notes[0], dir.path("empty") + ": no images or videos in this folder");
   EXPECT_TRUE(list.unreadable.empty());
 }
 

@@ -33,10 +33,23 @@ std::string jsonCorners(const Corners &c, int first) {
 
 }  // namespace
 
+namespace {
+
+// "PATH" for an image, "PATH frame N at S s" for a video's frame.
+std::string textSubject(const FileResult &r) {
+  if (r.frame < 0) return r.path;
+  char when[64];
+  std::snprintf(when, sizeof when, " frame %ld at %.3f s", r.frame, r.seconds);
+  return r.path + when;
+}
+
+}  // namespace
+
 std::string textLine(const FileResult &r) {
-  if (!r.error.empty()) return r.path + ": error: " + r.error;
-  if (!r.corners) return r.path + ": no marker";
-  return r.path + ": marker outer" + textCorners(*r.corners, 0) + " inner" +
+  const std::string subject = textSubject(r);
+  if (!r.error.empty()) return subject + ": error: " + r.error;
+  if (!r.corners) return subject + ": no marker";
+  return subject + ": marker outer" + textCorners(*r.corners, 0) + " inner" +
          textCorners(*r.corners, 4);
 }
 
@@ -54,6 +67,11 @@ std::string jsonProfile(const std::vector<StageTime> &stages) {
 std::string jsonLine(const FileResult &r) {
   std::string out = "{\"file\":";
   out += jsonString(r.path);
+  if (r.frame >= 0) {
+    char when[64];
+    std::snprintf(when, sizeof when, ",\"frame\":%ld,\"time\":%.6g", r.frame, r.seconds);
+    out += when;
+  }
   if (!r.error.empty()) return out + ",\"error\":" + jsonString(r.error) + "}";
   out += ",\"width\":" + std::to_string(r.width) + ",\"height\":" + std::to_string(r.height);
   if (!r.corners) {

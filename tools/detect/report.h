@@ -23,14 +23,18 @@ struct FileResult {
   std::optional<Corners> corners;  // set when a marker was found
   std::string error;               // set when the file could not be used
   std::vector<StageTime> profile;  // with --profile: per-stage timings
+  long frame = -1;                 // a video's frame: its index (-1: an image)...
+  double seconds = 0;              // ...and when it is shown
 };
 
-// "PATH: marker outer (x,y) ... inner (x,y) ..." or "PATH: no marker".
+// "PATH: marker outer (x,y) ... inner (x,y) ..." or "PATH: no marker"; a
+// video's frames are "PATH frame N at S s: ...".
 std::string textLine(const FileResult &result);
 
 // {"file":..., "width":..., "height":..., "found":..., "outer":[[x,y],...],
 //  "inner":[[x,y],...], "profile":{"toGray":ms,...}} or {"file":..., "error":...};
-// "profile" only with timings.
+// "profile" only with timings; a video's frames add "frame":N,"time":S after
+// "file".
 std::string jsonLine(const FileResult &result);
 
 // "toGray 0.210 ms, gaussianSmooth 0.400 ms, ..." for the text report.

@@ -236,8 +236,8 @@ int main(int argc, char **argv) {
       if (backdrops[k] == Backdrop::photo && photos.empty()) continue;
       // Scenes are drawn a few at a time on several threads, then every
       // detector runs on them one after another on this thread alone.
-      for (int first = 0; first < o.framesPerCell; first += 8) {
-        const int count = std::min(8, o.framesPerCell - first);
+      for (int first = 0; first < o.framesPerCell; first += 4) {
+        const int count = std::min(4, o.framesPerCell - first);
         std::vector<Scene> scenes;
         std::vector<std::vector<int>> ids;
         for (int i = 0; i < count; ++i) {

@@ -1,4 +1,4 @@
-#include "contour/edge_maps.h"
+#include "support/edge_maps.h"
 
 #include <algorithm>
 #include <cmath>

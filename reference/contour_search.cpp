@@ -1,33 +1,65 @@
-#include "contour/reference_contour.h"
+#include "reference/contour_search.h"
 
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
-#include "core/portable_math.h"
-#include "contour/edge_follower.h"
-#include "contour/step_code.h"
+#include "reference/follower_maths.h"
 
 namespace ostrel::reference {
 
 namespace {
 
+// The follower's constants as the rules of the exploration state them: pi,
+// its half and its double rounded to four decimals, used as they stand. The
+// library keeps its own; these are written here again on purpose, so that a
+// wrong digit on either side makes the two differ.
+constexpr double quarterTurn = 1.5708;
+constexpr double halfTurn = 3.1416;
+constexpr double fullTurn = 6.2832;
+
+// Sector codes: 0 the anchor, 1 straight below, 2 straight above, 3 straight
+// left, 4 straight right, 5 lower left, 6 lower right, 7 upper left, 8 upper
+// right. Rows: the current pixel's sector; columns: the neighbours in
+// visiting order NW, W, SW, N, S, NE, E, SE; -1: the step is not allowed.
+constexpr int no = -1;
+constexpr int stepTable[9][8] = {
+    {7, 3, 5, 2, 1, 8, 4, 6},       // anchor: every step, coded by its direction
+    {no, 5, 5, no, 1, no, 6, 6},    // straight below: never up
+    {7, 7, no, 2, no, 8, 8, no},    // straight above: never down
+    {7, 3, 5, 7, 5, no, no, no},    // straight left: never right
+    {no, no, no, 8, 6, 8, 4, 6},    // straight right: never left
+    {no, 5, 5, no, 5, no, no, no},  // lower left: left, down or both
+    {no, no, no, no, 6, no, 6, 6},  // lower right: right, down or both
+    {7, 7, no, 7, no, no, no, no},  // upper left: left, up or both
+    {no, no, no, 8, no, 8, 8, no},  // upper right: right, up or both
+};
+
+bool stepCode(int state, int dx, int dy, int &code) {
+  if (state < 0 || state > 8 || (dx == 0 && dy == 0)) return false;
+  const int column = (dx + 1) * 3 + (dy + 1);  // 0..8 with 4 the pixel itself
+  const int entry = stepTable[state][column < 4 ? column : column - 1];
+  if (entry == no) return false;
+  code = entry;
+  return true;
+}
+
 double angleFor(int code, int dx, int dy) {
   const double b =
-      dx == 0 ? followerHalfPi : portableAtan(static_cast<double>(dy) / static_cast<double>(dx));
+      dx == 0 ? quarterTurn : followerAtan(static_cast<double>(dy) / static_cast<double>(dx));
   switch (code) {
     case 1:
-      return followerHalfPi;
+      return quarterTurn;
     case 2:
-      return -followerHalfPi;
+      return -quarterTurn;
     case 3:
-      return followerPi;
+      return halfTurn;
     case 4:
       return 0.0;
     case 5:
-      return b + followerPi;
+      return b + halfTurn;
     case 7:
-      return b - followerPi;
+      return b - halfTurn;
     default:
       return b;
   }
@@ -65,12 +97,12 @@ void followEdge(Point anchor, Point current, int state, double low, double high,
         double lower = low;
         double upper = high;
         if (state == 3 && code == 7) {
-          lower = low - followerTwoPi;
-          upper = high - followerTwoPi;
+          lower = low - fullTurn;
+          upper = high - fullTurn;
         }
         if (lower <= theta && theta <= upper) {
           if (d > 2) {
-            const double a = portableAsin(2 / d);
+            const double a = followerAsin(2 / d);
             followEdge(anchor, n, code, std::max(lower, theta - a), std::min(upper, theta + a),
                        frontier, contacts, trace, width);
           } else {
@@ -95,7 +127,7 @@ void traceContour(Point seed, ImageBuffer trace, ShapeList &shapes, int width,
     pathStack.pop_back();
     PointList frontier, contacts, survivors;
     const Point p = current.point;
-    followEdge(p, p, 0, -followerTwoPi, followerTwoPi, frontier, contacts, trace, width);
+    followEdge(p, p, 0, -fullTurn, fullTurn, frontier, contacts, trace, width);
     for (Point f : frontier)
       if (trace[pixelOffset(pointX(f), pointY(f), width)] != 0) survivors.push_back(f);
     current.path.push_back(p);

@@ -1,4 +1,4 @@
-#include "detection.h"
+#include "support/detection.h"
 
 #include <cmath>
 #include <limits>

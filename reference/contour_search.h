@@ -1,7 +1,9 @@
 // The contour extraction written the plain way: a follower that nests one
 // call per pixel, and a search whose stack entries carry whole copies of
 // their paths and whose contacts are matched by scanning the stack from the
-// bottom. The library's versions must give the same results on every map.
+// bottom. It holds its own step table, turn constants and angle functions
+// instead of the library's, so that it checks those too. The library's
+// versions must give the same results on every map.
 #pragma once
 
 #include <functional>

@@ -1,4 +1,4 @@
-#include "contour/small_stack.h"
+#include "support/small_stack.h"
 
 #include <pthread.h>
 

@@ -1,4 +1,4 @@
-#include "frames.h"
+#include "support/bench_frames.h"
 
 #include <map>
 #include <tuple>
