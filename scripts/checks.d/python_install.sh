@@ -21,7 +21,8 @@ unavailable() {
   if [ "${CI:-}" = "true" ]; then
     fail "$1 (CI installs it through .ci/packages.d)"
   fi
-  echo "SKIPPED: python_install: $1, so pip install ./bindings/python was not tested"
+  echo "SKIPPED: python_install: $1, so pip install ./bindings/python was not tested" \
+    "(scripts/setup.sh bindings installs what it needs)"
   exit 0
 }
 

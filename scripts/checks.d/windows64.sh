@@ -21,7 +21,8 @@ unavailable() {
   if [ "${CI:-}" = "true" ]; then
     fail "$1 (CI installs it through .ci/packages.d/windows64.txt)"
   fi
-  echo "SKIPPED: windows64: $1, so the 64-bit Windows DLL was not built or tested"
+  echo "SKIPPED: windows64: $1, so the 64-bit Windows DLL was not built or tested" \
+    "(scripts/setup.sh windows64 installs what it needs)"
   exit 0
 }
 
