@@ -4,7 +4,8 @@
 # compared byte for byte with the native library's (through the C driver
 # under Node and through the npm package's JavaScript), the packed npm
 # package installed into a fresh project and used there, and the demo page
-# in headless Chromium following a fake camera's moving marker.
+# in headless Chromium following a fake camera's moving marker and finding
+# the marker on a picture picked through its file input.
 #
 # Without Emscripten, Node, npm or Chromium the check says SKIPPED and
 # passes; under CI (CI=true), which installs them through
@@ -107,6 +108,7 @@ echo "   $(basename "$tarball"): installs, type-checks and answers as the native
 
 echo "-- the demo page in headless Chromium, with a fake camera"
 build/web/ostrel_camera_video "$out/camera.y4m" "$out/camera-truth.txt" 60
+build/tools/marker/ostrel-marker "$out/marker.png"
 /usr/bin/python3 web/tests/browser_test.py --package "$package" --video "$out/camera.y4m" \
-  --truth "$out/camera-truth.txt" --screenshot "$out/browser.png"
+  --truth "$out/camera-truth.txt" --screenshot "$out/browser.png" --picture "$out/marker.png"
 rm -f "$out/camera.y4m"

@@ -37,8 +37,9 @@ std::set<int> markedRows(const test::Image &edges, int column) {
 // the step (rows for a vertical step, columns for a horizontal one) holds
 // after - 1 instead: the gradient across the step then drops by 2 (4 x the
 // difference - 2, since the Sobel weights of the lines sum to 4 and the
-// ribs give 1 + 1 or 2 less), while along the step it stays 0. Every
-// magnitude is even, so 118 and 120, 38 and 40 are the neighbours of the
+// ribs give 1 + 1 or 2 less), while along the step it stays 0. Below the
+// clip at 255 every magnitude is even (gx + gy weighs each neighbour by an
+// even number), so 118 and 120, 38 and 40 are the neighbours of the
 // thresholds.
 struct StepCase {
   std::uint8_t before, after;
@@ -84,7 +85,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, Step,
                                            // On each threshold, and nothing above 120 nearby
                                            // unless named:
                                            StepCase{0, 30, false, true},       // m = 120: strong
-                                           StepCase{0, 30, true, false},       // m = 118: weak
+                                           StepCase{0, 30, true, false},       // 118: weak, dark
                                            StepCase{121, 131, false, true},    // 40, bright: kept
                                            StepCase{121, 131, true, false},    // 38, bright: not
                                            StepCase{100, 121, false, true},    // 84, 121 bright

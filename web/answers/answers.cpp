@@ -146,8 +146,8 @@ void answerDetect(ostrel_detector *detector, const render::Frame &frame) {
                               OSTREL_RGB8};
   ostrel_options options;
   ostrel_options_init(&options);
-  // The defaults, then a budget small enough to stop busy frames early.
-  for (std::int64_t budget : {options.work_budget, std::int64_t{20000}}) {
+  // The defaults, then a budget that stops about half of the searches part way.
+  for (std::int64_t budget : {options.work_budget, std::int64_t{250000}}) {
     options.work_budget = budget;
     ostrel_marker markers[8] = {};
     const std::int32_t n = ostrel_detect(detector, &image, &options, markers, 8);

@@ -5,6 +5,7 @@ video's truth.
 
   browser_test.py --package DIR --video FILE.y4m --truth FILE.txt
                   --screenshot FILE.png [--frames N] [--tolerance PX]
+                  [--picture MARKER.png]
 
 Every frame of the video carries its index in a strip of blocks along its
 bottom row (ostrel_camera_video writes it); the page's frame hook reads it
@@ -77,6 +78,27 @@ def chromium(video, profile):
     return webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
 
 
+def pick_picture(browser, path):
+    """Hands the picture to the page's file input, as a user picking it
+    would, and returns the page's answer on it."""
+    from selenium.webdriver.common.by import By
+    width, height = png_size(path)
+    browser.find_element(By.ID, "file").send_keys(os.path.abspath(path))
+    deadline = time.time() + 20
+    while time.time() < deadline:
+        last = browser.execute_script("return window.ostrelDemo.last")
+        if last and last["width"] == width and last["height"] == height:
+            return last
+        time.sleep(0.1)
+    raise RuntimeError("the page did not answer on the picked picture")
+
+
+def png_size(path):
+    with open(path, "rb") as picture:
+        header = picture.read(24)
+    return int.from_bytes(header[16:20], "big"), int.from_bytes(header[20:24], "big")
+
+
 def corner_error(outer, truth):
     return max(math.hypot(p["x"] - x, p["y"] - y) for p, (x, y) in zip(outer, truth))
 
@@ -88,6 +110,7 @@ def main():
     parser.add_argument("--truth", required=True)
     parser.add_argument("--screenshot", required=True)
     parser.add_argument("--frames", type=int, default=120)
+    parser.add_argument("--picture", help="a picture of the marker for the page's file input")
     # findPattern reports whole pixels of its own corner reduction, about 3
     # to 5 pixels off the drawn corners; detect reports sub-pixel corners.
     parser.add_argument("--tolerance", type=float, default=None,
@@ -117,6 +140,7 @@ def main():
             time.sleep(0.25)
             frames = browser.execute_script("return window.ostrelFrames")
         browser.save_screenshot(args.screenshot)
+        picked = pick_picture(browser, args.picture) if args.picture else None
         # A phone's width: the page must fit without scrolling sideways.
         browser.set_window_size(390, 844)
         time.sleep(0.5)
@@ -134,10 +158,11 @@ def main():
     tagged = [f for f in frames if f["tag"] in truth]
     if args.tolerance is None:
         args.tolerance = 1.5 if frames[0]["method"] == "detect" else 5.0
-    within, errors, missed, worst = 0, [], 0, []
+    within, errors, missed, worst, missed_tags = 0, [], 0, [], set()
     for f in tagged:
         if f["outer"] is None:
             missed += 1
+            missed_tags.add(f["tag"])
             continue
         error = corner_error(f["outer"], truth[f["tag"]])
         errors.append(error)
@@ -149,7 +174,8 @@ def main():
     print(f"   {len(frames)} frames read ({', '.join(sizes)}), {len(tagged)} with a readable index, "
           f"{len({f['tag'] for f in tagged})} distinct video frames; method {frames[0]['method']}")
     print(f"   corners within {args.tolerance} px of the truth: {within}/{len(tagged)} "
-          f"({100 * share:.1f} %); no marker on {missed}")
+          f"({100 * share:.1f} %); no marker on {missed}"
+          + (f" (video frames {', '.join(map(str, sorted(missed_tags)))})" if missed_tags else ""))
     if errors:
         errors.sort()
         print(f"   a frame's worst corner: median {errors[len(errors) // 2]:.2f} px, "
@@ -162,6 +188,12 @@ def main():
             expected = " ".join(f"{x:.1f},{y:.1f}" for x, y in truth[tag])
             print(f"   frame {tag}: {error:.1f} px off: found {found}; truth {expected}")
     print(f"   screenshots: {args.screenshot}, {narrow} (390 px wide: {overflow} px too wide)")
+    if picked is not None:
+        print(f"   picked picture {args.picture}: {len(picked['markers'])} marker(s) "
+              f"({picked['method']})")
+        if not picked["markers"]:
+            print("FAILED: no marker on the picked picture", file=sys.stderr)
+            return 1
     if overflow > 0:
         print("FAILED: the page is wider than a phone's screen", file=sys.stderr)
         return 1

@@ -62,7 +62,7 @@ function cameraOf(frame) {
 }
 
 function detectLines(frame, camera) {
-  for (const budget of [defaultBudget(), 20000n]) {
+  for (const budget of [defaultBudget(), 250000n]) {
     const markers = detector.detect({ ...frame, format: 'rgb' },
         { workBudget: budget, maxMarkers: 8, ...(detector.features.pose ? { camera, side: 0.1 } : {}) });
     const r = detector.report();
