@@ -31,6 +31,8 @@ struct Detection {
 
 struct Detector {
   std::string name;
+  std::string key;  // a short name without spaces, for benchmark names
+
   MarkerKind kind = MarkerKind::ostrel;
   CornerPlan plan = ostrelCorners;  // plane corner of each reported corner
   std::function<Detection(const render::Frame &)> detect;
