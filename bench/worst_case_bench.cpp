@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "frames.h"
+#include "ostrel/detector.h"
 #include "ostrel/ostrel.h"
 #include "support/stress_frames.h"
 
@@ -75,6 +76,29 @@ void runFrames(benchmark::State &state, const std::vector<const Frame *> &frames
   finishOstrel();
 }
 
+// ostrel_detect on `frames` in turn with the default options: time per frame,
+// the most work units one frame spent, and how many frames ran out of budget.
+void runDetect(benchmark::State &state, const std::vector<const Frame *> &frames, Size s) {
+  ostrel_detector *detector = ostrel_detector_create();
+  ostrel_marker markers[8];
+  ostrel_detect_report report{};
+  long calls = 0, spent = 0, found = 0;
+  std::int64_t mostWork = 0;
+  for (auto _ : state) {
+    const Frame &f = *frames[static_cast<std::size_t>(calls) % frames.size()];
+    const ostrel_image image{f.data(), s.width, s.height, s.width * 3, OSTREL_RGB8};
+    found += ostrel_detect(detector, &image, nullptr, markers, 8);
+    ostrel_detector_report(detector, &report);
+    spent += report.budget_spent;
+    mostWork = std::max(mostWork, report.work);
+    ++calls;
+  }
+  state.counters["found"] = static_cast<double>(found) / calls;
+  state.counters["work"] = static_cast<double>(mostWork);
+  state.counters["budget_spent"] = static_cast<double>(spent) / calls;
+  ostrel_detector_destroy(detector);
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -93,6 +117,16 @@ int main(int argc, char **argv) {
     benchmark::RegisterBenchmark(
         ("WorstCase/" + c.name + "/" + size).c_str(),
         [s, frames](benchmark::State &st) { runFrames(st, frames, s, &realistic); })
+        ->Unit(benchmark::kMillisecond);
+  }
+  // The trustworthy detection on the same frames.
+  benchmark::RegisterBenchmark(("Detect/realistic/" + size).c_str(), [s](benchmark::State &st) {
+    runDetect(st, realistic, s);
+  })->Unit(benchmark::kMillisecond);
+  for (const auto &c : ostrel::stress::stressCases()) {
+    const std::vector<const Frame *> frames{new Frame(c.make(s.width, s.height).bytes)};
+    benchmark::RegisterBenchmark(("Detect/" + c.name + "/" + size).c_str(),
+                                 [s, frames](benchmark::State &st) { runDetect(st, frames, s); })
         ->Unit(benchmark::kMillisecond);
   }
   benchmark::Initialize(&argc, argv);

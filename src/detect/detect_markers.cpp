@@ -19,6 +19,10 @@ constexpr double minimumMarkerSide = 12.0;
 // The fixed charge for each candidate on top of its outline steps and grey
 // samples: fitting, line fits and the check.
 constexpr std::int64_t candidateCharge = 256;
+// Joining a run into its region costs about as much time as sixteen pixels.
+constexpr std::int64_t runCost = 16;
+// The check's grey samples (about a hundred).
+constexpr std::int64_t checkCharge = 800;
 
 bool worthTracing(const DarkRegion &r, int width, int height) {
   const int w = r.maxX - r.minX + 1, h = r.maxY - r.minY + 1;
@@ -78,12 +82,13 @@ bool examineRegion(const GreyImage &grey, const TileThresholds &tiles, const Dar
   Quad outer;
   if (!closed || !fitQuad(ws.outline, ws.quadFit, outer)) return false;
   const double side = meanSide(outer);
-  if (side < minimumMarkerSide) return false;
+  work += checkCharge / 2;
+  if (side < minimumMarkerSide || !mayBeMarker(grey, outer)) return false;
   if (!refineTwice(grey, EdgeStep::darkToLight, side, outer, ws.edges, work)) return false;
   Quad inner = predictedInner(outer);
   if (!refineTwice(grey, EdgeStep::lightToDark, side / 2, inner, ws.edges, work)) return false;
   const MarkerCheck check = checkMarker(grey, outer, inner);
-  work += 64;
+  work += checkCharge;
   if (check.dotCorner < 0 || !(check.score >= minScore)) return false;
   out = markerFrom(outer, inner, check.dotCorner, check.score);
   return true;
@@ -132,7 +137,7 @@ void detectMarkers(const ImageView &frame, const DetectOptions &options, DetectW
   computeTileThresholds(ws.grey, ws.tiles);
   findDarkRegions(ws.grey, ws.tiles, ws.regions);
   std::int64_t work = static_cast<std::int64_t>(frame.width) * frame.height +
-                      static_cast<std::int64_t>(ws.regions.runs.size());
+                      runCost * static_cast<std::int64_t>(ws.regions.runs.size());
   for (const DarkRegion &region : ws.regions.regions) {
     if (!worthTracing(region, frame.width, frame.height)) continue;
     if (options.workBudget > 0 && work >= options.workBudget) {

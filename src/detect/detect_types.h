@@ -9,9 +9,10 @@ namespace ostrel {
 // The defaults of ostrel_options_init. Printed markers score 0.8 and more
 // in camera-like frames; what is not the marker scores near 0.
 inline constexpr float defaultMinScore = 0.5f;
-// Realistic 640 x 480 frames spend under a million work units; the slowest
-// frames known spend many times that (docs/detection-design.md).
-inline constexpr std::int64_t defaultWorkBudget = 4000000;
+// Realistic 640 x 480 frames spend under a million work units; frames packed
+// with hundreds of marker-like outlines spend several millions
+// (docs/detection-design.md).
+inline constexpr std::int64_t defaultWorkBudget = 3000000;
 
 struct DetectOptions {
   float minScore = defaultMinScore;             // markers scoring below this are not reported

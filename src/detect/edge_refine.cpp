@@ -13,7 +13,10 @@ namespace {
 constexpr double profileStep = 0.5;    // pixels between profile samples
 constexpr double cornerMargin = 0.12;  // part of each side left out at either end:
                                        // corners are rounded, and the dot lies beyond one
-constexpr double minimumStep = 6.0;    // grey levels between the profile's two ends
+constexpr double minimumStep = 6.0;
+// Work units per grey sample: an interpolated sample costs about as much
+// time as eight pixels of the frame's passes.
+constexpr std::int64_t samplingCost = 8;  // grey levels between the profile's two ends
 
 struct Line {
   Point2 point, direction;  // direction of unit length
@@ -27,12 +30,14 @@ bool edgeAcross(const GreyImage &grey, Point2 origin, Point2 normal, double reac
   const int count = 2 * static_cast<int>(std::ceil(reach / profileStep)) + 1;
   v.resize(static_cast<std::size_t>(count));
   const double first = -(count / 2) * profileStep;
-  for (int j = 0; j < count; ++j) {
-    const Point2 p = origin + (first + j * profileStep) * normal;
-    if (!insideForSampling(grey, p.x, p.y)) return false;
-    v[static_cast<std::size_t>(j)] = sampleGrey(grey, p.x, p.y);
-  }
-  work += count;
+  const Point2 start = origin + first * normal, end = origin + (-first) * normal;
+  if (!insideForSampling(grey, start.x, start.y) || !insideForSampling(grey, end.x, end.y))
+    return false;
+  const Point2 step = profileStep * normal;
+  Point2 p = start;
+  for (int j = 0; j < count; ++j, p = p + step)
+    v[static_cast<std::size_t>(j)] = sampleGreyFine(grey, p.x, p.y);
+  work += samplingCost * count;
   // The steepest rise, then the crossing of the mid level nearest to it.
   int steepest = -1;
   double rise = 0;
@@ -64,7 +69,8 @@ bool edgeAcross(const GreyImage &grey, Point2 origin, Point2 normal, double reac
 }
 
 // Total least squares: the line through the centroid along the points'
-// principal direction.
+// principal direction, the eigenvector of their scatter matrix with the
+// larger eigenvalue. Square roots only, which every platform rounds alike.
 Line fitLine(const std::vector<Point2> &points) {
   Point2 c{};
   for (const Point2 &p : points) c = c + p;
@@ -74,8 +80,18 @@ Line fitLine(const std::vector<Point2> &points) {
     const Point2 d = p - c;
     sxx += d.x * d.x, sxy += d.x * d.y, syy += d.y * d.y;
   }
-  const double angle = 0.5 * std::atan2(2 * sxy, sxx - syy);
-  return {c, {std::cos(angle), std::sin(angle)}};
+  const double half = (sxx - syy) / 2;
+  const double larger = (sxx + syy) / 2 + std::sqrt(half * half + sxy * sxy);
+  // Of the two forms of the eigenvector, the longer one is the better
+  // conditioned.
+  Point2 d1{sxy, larger - sxx}, d2{larger - syy, sxy};
+  Point2 d = dot(d1, d1) > dot(d2, d2) ? d1 : d2;
+  const double n = length(d);
+  if (!(n > 0))
+    d = {1, 0};
+  else
+    d = (1.0 / n) * d;
+  return {c, d};
 }
 
 double distanceFrom(const Line &line, Point2 p) {

@@ -40,7 +40,7 @@ Point2 onSide(int side, double along, double depth) {
 bool readAt(const GreyImage &grey, const Homography &h, Point2 uv, double &value) {
   const Point2 p = h.apply(uv.x, uv.y);
   if (!insideForSampling(grey, p.x, p.y)) return false;
-  value = sampleGrey(grey, p.x, p.y);
+  value = sampleGreyFine(grey, p.x, p.y);
   return true;
 }
 
@@ -66,20 +66,36 @@ Samples readSamples(const GreyImage &grey, const Homography &h) {
   return s;
 }
 
-// The darkest of a few points round where the dot would be beside corner k.
-bool readDot(const GreyImage &grey, const Homography &h, int k, double &value) {
+// The darkest of the points where the dot may lie beside corner k. On the
+// paper it sits at (-1/8, -1/8) of the side beyond the corner; where the
+// orientation sample reads it is half the corner pair's separation beyond
+// the outer corner as measured on the image. Under
+// perspective the two differ, but both lie on the line from the inner
+// through the outer corner, so the points between them are read, a fraction
+// of the dot's radius apart, each with four neighbours across it.
+bool readDot(const GreyImage &grey, const Homography &h, const Quad &outer, const Quad &inner,
+             int k, double &value) {
   static constexpr double cornerU[4] = {0, 0, 1, 1}, cornerV[4] = {0, 1, 1, 0};
   const double su = cornerU[k] > 0.5 ? -1 : 1, sv = cornerV[k] > 0.5 ? -1 : 1;
-  const double u = cornerU[k] + su * dotOffset, v = cornerV[k] + sv * dotOffset;
-  const double r = 0.4 * dotRadius;
-  const double du[5] = {0, r, -r, 0, 0}, dv[5] = {0, 0, 0, r, -r};
+  const Point2 onPaper = h.apply(cornerU[k] + su * dotOffset, cornerV[k] + sv * dotOffset);
+  const Point2 onImage = outer.corner[k] + 0.5 * (outer.corner[k] - inner.corner[k]);
+  const Point2 span = onImage - onPaper;
+  const double radius = dotRadius * length(outer.corner[(k + 1) & 3] - outer.corner[k]);
+  const double across = std::max(0.6, 0.4 * radius);
+  const int steps = std::min(16, static_cast<int>(length(span) / across));
   value = 1e9;
-  for (int i = 0; i < 5; ++i) {
-    double g = 0;
-    if (!readAt(grey, h, {u + du[i], v + dv[i]}, g)) return false;
-    value = std::min(value, g);
+  bool seen = false;
+  for (int i = 0; i <= steps; ++i) {
+    const Point2 c = onPaper + (steps > 0 ? static_cast<double>(i) / steps : 0.0) * span;
+    const Point2 around[5] = {c, c + Point2{across, 0}, c - Point2{across, 0},
+                              c + Point2{0, across}, c - Point2{0, across}};
+    for (const Point2 &p : around) {
+      if (!insideForSampling(grey, p.x, p.y)) continue;
+      value = std::min(value, sampleGreyFine(grey, p.x, p.y));
+      seen = true;
+    }
   }
-  return true;
+  return seen;
 }
 
 double clamp01(double v) { return std::clamp(v, 0.0, 1.0); }
@@ -94,13 +110,14 @@ struct DotVerdict {
 // no dot and exactly one lies outside, the dot is taken to be there, with
 // less confidence; a position outside beside a dot found inside costs a
 // little confidence too.
-DotVerdict judgeDot(const GreyImage &grey, const Homography &h, double paper, double contrast) {
+DotVerdict judgeDot(const GreyImage &grey, const Homography &h, const Quad &outer,
+                    const Quad &inner, double paper, double contrast) {
   double darkness[4];
   bool seen[4];
   int unseen = -1, unseenCount = 0;
   for (int k = 0; k < 4; ++k) {
     double g = 0;
-    seen[k] = readDot(grey, h, k, g);
+    seen[k] = readDot(grey, h, outer, inner, k, g);
     darkness[k] = seen[k] ? (paper - g) / contrast : 0.0;
     if (!seen[k]) unseen = k, ++unseenCount;
   }
@@ -133,32 +150,49 @@ double innerMismatch(const Homography &h, const Quad &outer, const Quad &inner) 
   return worst / side;
 }
 
+// The ring, inside and quiet zone levels, and how well they fit the design.
+struct RingReading {
+  bool readable = false;  // in the frame, with some contrast
+  double ring = 0, paper = 0, contrast = 0;
+  double uniform = 0;  // every sample on its side of halfway: 1
+  double shade = 0;    // the ring half as bright as the paper: 1
+};
+
+RingReading readRing(const GreyImage &grey, const Homography &h) {
+  RingReading r;
+  const Samples s = readSamples(grey, h);
+  if (!s.inFrame || s.quietCount < 10) return r;
+  r.ring = s.ringSum / s.ringCount, r.paper = s.paperSum / s.paperCount;
+  r.contrast = r.paper - r.ring;
+  if (!(r.contrast >= 16)) return r;
+  r.readable = true;
+  // Every ring sample darker, every paper sample lighter, than halfway.
+  const double mid = (r.ring + r.paper) / 2;
+  int wrong = 0;
+  for (int i = 0; i < s.ringCount; ++i) wrong += s.ring[i] >= mid;
+  for (int i = 0; i < s.paperCount; ++i) wrong += s.paper[i] <= mid;
+  const double right = 1.0 - static_cast<double>(wrong) / (s.ringCount + s.paperCount);
+  r.uniform = right * right * right * right;
+  // The printed ring reflects half what the paper does.
+  r.shade = clamp01(1.0 - std::abs(r.ring / r.paper - 0.5) / 0.3);
+  return r;
+}
+
 }  // namespace
+
+bool mayBeMarker(const GreyImage &grey, const Quad &outer) {
+  const RingReading r = readRing(grey, unitSquareTo(outer));
+  return r.readable && r.shade > 0 && r.uniform >= 0.25;
+}
 
 MarkerCheck checkMarker(const GreyImage &grey, const Quad &outer, const Quad &inner) {
   MarkerCheck result;
   const Homography h = unitSquareTo(outer);
-  const Samples s = readSamples(grey, h);
-  if (!s.inFrame || s.quietCount < 10) return result;
-  const double ring = s.ringSum / s.ringCount, paper = s.paperSum / s.paperCount;
-  const double contrast = paper - ring;
-  if (!(contrast >= 16)) return result;
-
-  // Every ring sample darker, every paper sample lighter, than halfway.
-  const double mid = (ring + paper) / 2;
-  int wrong = 0;
-  for (int i = 0; i < s.ringCount; ++i) wrong += s.ring[i] >= mid;
-  for (int i = 0; i < s.paperCount; ++i) wrong += s.paper[i] <= mid;
-  const double uniform =
-      std::pow(1.0 - static_cast<double>(wrong) / (s.ringCount + s.paperCount), 4);
-
-  // The printed ring reflects half what the paper does.
-  const double shade = clamp01(1.0 - std::abs(ring / paper - 0.5) / 0.3);
-
-  const DotVerdict dot = judgeDot(grey, h, paper, contrast);
+  const RingReading r = readRing(grey, h);
+  if (!r.readable) return result;
+  const DotVerdict dot = judgeDot(grey, h, outer, inner, r.paper, r.contrast);
   const double geometry = clamp01(1.0 - innerMismatch(h, outer, inner) / 0.06);
-
-  result.score = uniform * std::min({shade, dot.score, geometry});
+  result.score = r.uniform * std::min({r.shade, dot.score, geometry});
   result.dotCorner = dot.corner;
   return result;
 }

@@ -23,6 +23,10 @@ struct MarkerCheck {
 inline constexpr double ringWidth = 0.25;
 inline constexpr double dotOffset = -0.125;
 
+// A cheap first look with the rough outline: ring darker than paper
+// inside and out by about the printed ratio. False rules the outline out.
+bool mayBeMarker(const GreyImage &grey, const Quad &outer);
+
 MarkerCheck checkMarker(const GreyImage &grey, const Quad &outer, const Quad &inner);
 
 }  // namespace ostrel

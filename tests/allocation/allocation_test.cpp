@@ -109,6 +109,35 @@ TEST(Allocation, NoneOnWarmDetectorFramesUpToTheLargestSize) {
   ostrel_detector_destroy(detector);
 }
 
+// The same for the trustworthy detection: once every frame has been seen,
+// full and as a region, ostrel_detect allocates nothing.
+TEST(Allocation, NoneOnWarmFramesOfTheTrustworthyDetection) {
+  const auto &families = ostrel::bench::frameFamilies();
+  const ostrel::bench::FrameSize size = ostrel::bench::frameSizes[0];
+  ostrel_detector *detector = ostrel_detector_create();
+  ASSERT_NE(detector, nullptr);
+  ostrel_marker markers[8];
+  auto run = [&](const Frame &f, int width, int height) {
+    const ostrel_image image{f.data(), width, height, f.width * 3, OSTREL_RGB8};
+    return ostrel_detect(detector, &image, nullptr, markers, 8);
+  };
+  std::vector<const Frame *> frames;
+  for (const auto &family : families)
+    for (const Frame &f : ostrel::bench::framesOf(family, size.width, size.height))
+      frames.push_back(&f);
+  for (int round = 0; round < 2; ++round) {
+    allocations = 0;
+    counting = round == 1;
+    for (const Frame *f : frames) {
+      EXPECT_GE(run(*f, f->width, f->height), 0);
+      EXPECT_GE(run(*f, f->width / 2 + 1, f->height / 3 + 1), 0);
+    }
+    counting = false;
+  }
+  EXPECT_EQ(allocations, 0);
+  ostrel_detector_destroy(detector);
+}
+
 TEST(Allocation, CountsWhatIsAllocatedWhileCounting) {
   counting = true;
   allocations = 0;

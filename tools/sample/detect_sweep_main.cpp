@@ -132,6 +132,8 @@ MarkerFrame renderScene(Scene scene, double side, Random &random, std::size_t in
 struct Timer {
   double seconds = 0;
   long calls = 0;
+  long long mostWork = 0;
+  int budgetSpent = 0;
 };
 
 std::vector<ostrel::FoundMarker> detect(const Frame &f, ostrel::DetectWorkspace &ws, Timer &timer,
@@ -144,6 +146,8 @@ std::vector<ostrel::FoundMarker> detect(const Frame &f, ostrel::DetectWorkspace 
   ostrel::detectMarkers(view, options, ws, found, report);
   timer.seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   ++timer.calls;
+  timer.mostWork = std::max<long long>(timer.mostWork, report.work);
+  timer.budgetSpent += report.budgetSpent;
   return found;
 }
 
@@ -269,5 +273,8 @@ int main(int argc, char **argv) {
   std::printf("time per frame: %.3f ms with a marker, %.3f ms without\n",
               1e3 * markerTime.seconds / std::max(1L, markerTime.calls),
               1e3 * emptyTime.seconds / std::max(1L, emptyTime.calls));
+  std::printf(
+      "most work units in one frame: %lld with a marker, %lld without; budget spent on %d\n",
+      markerTime.mostWork, emptyTime.mostWork, markerTime.budgetSpent + emptyTime.budgetSpent);
   return 0;
 }

@@ -1,0 +1,197 @@
+// ostrel_options_init, ostrel_detect and ostrel_detector_report as a host
+// calls them: bad arguments give negative codes and leave every output as it
+// was; good ones give the detection's markers and its report.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <memory>
+
+#include "ostrel/detector.h"
+#include "printed_frames.h"
+
+namespace ostrel::test {
+namespace {
+
+using Detector = std::unique_ptr<ostrel_detector, decltype(&ostrel_detector_destroy)>;
+
+Detector newDetector() { return Detector(ostrel_detector_create(), &ostrel_detector_destroy); }
+
+ostrel_image imageOf(const render::Frame &f) {
+  return {f.data(), f.width, f.height, f.width * 3, OSTREL_RGB8};
+}
+
+struct Outputs {
+  ostrel_marker markers[4];
+  Outputs() { std::memset(markers, 0xA5, sizeof markers); }
+  bool untouched() const {
+    Outputs fresh;
+    return std::memcmp(markers, fresh.markers, sizeof markers) == 0;
+  }
+};
+
+TEST(DetectEntry, DefaultsRejectNonMarkersAndBoundTheWork) {
+  ostrel_options o{-1.0f, -1};
+  ostrel_options_init(&o);
+  EXPECT_GT(o.min_score, 0.0f);
+  EXPECT_LT(o.min_score, 1.0f);
+  EXPECT_GT(o.work_budget, 640 * 480);
+  ostrel_options_init(nullptr);  // allowed, does nothing
+}
+
+TEST(DetectEntry, FindsTheMarkerWithTheDetectionsCorners) {
+  const render::MarkerFrame m = renderPrinted({120, 50, 0.1, 0.1});
+  const Detector d = newDetector();
+  const ostrel_image image = imageOf(m.frame);
+  Outputs out;
+  ASSERT_EQ(ostrel_detect(d.get(), &image, nullptr, out.markers, 4), 1);
+  const auto direct = detectIn(m.frame);
+  ASSERT_EQ(direct.size(), 1u);
+  EXPECT_EQ(std::memcmp(out.markers[0].outer, direct[0].outer, sizeof direct[0].outer), 0);
+  EXPECT_EQ(std::memcmp(out.markers[0].inner, direct[0].inner, sizeof direct[0].inner), 0);
+  EXPECT_EQ(out.markers[0].score, direct[0].score);
+  EXPECT_LT(cornerError(direct[0], m.truth), 0.5);
+  // Entries past the count stay as they were.
+  Outputs fresh;
+  EXPECT_EQ(std::memcmp(&out.markers[1], &fresh.markers[1], 3 * sizeof(ostrel_marker)), 0);
+
+  ostrel_detect_report r{};
+  ASSERT_EQ(ostrel_detector_report(d.get(), &r), OSTREL_OK);
+  EXPECT_EQ(r.found, 1);
+  EXPECT_EQ(r.budget_spent, 0);
+  EXPECT_GE(r.candidates, 1);
+  EXPECT_GT(r.work, 640 * 480);
+}
+
+TEST(DetectEntry, ReportsEveryMarkerButFillsOnlyTheCapacity) {
+  render::Frame f = render::uniformFrame(640, 480, render::grey(255));
+  for (const Pose &p : {Pose{100, 10, 0, 0, 150, 150}, Pose{100, -30, 0, 0, 470, 320}}) {
+    const render::Frame one = renderPrinted(p).frame;
+    for (std::size_t i = 0; i < f.pixels.size(); ++i)
+      f.pixels[i] = std::min(f.pixels[i], one.pixels[i]);
+  }
+  const Detector d = newDetector();
+  const ostrel_image image = imageOf(f);
+  Outputs out;
+  EXPECT_EQ(ostrel_detect(d.get(), &image, nullptr, out.markers, 1), 1);
+  ostrel_detect_report r{};
+  ASSERT_EQ(ostrel_detector_report(d.get(), &r), OSTREL_OK);
+  EXPECT_EQ(r.found, 2);
+  EXPECT_EQ(ostrel_detect(d.get(), &image, nullptr, out.markers, 4), 2);
+  // Capacity 0 counts nothing into NULL.
+  EXPECT_EQ(ostrel_detect(d.get(), &image, nullptr, nullptr, 0), 0);
+  ASSERT_EQ(ostrel_detector_report(d.get(), &r), OSTREL_OK);
+  EXPECT_EQ(r.found, 2);
+}
+
+TEST(DetectEntry, OptionsChangeWhatIsReported) {
+  const render::Frame f = renderPrinted({120, 50}).frame;
+  const Detector d = newDetector();
+  const ostrel_image image = imageOf(f);
+  Outputs out;
+  ostrel_options strict;
+  ostrel_options_init(&strict);
+  strict.min_score = 1.0f;
+  EXPECT_EQ(ostrel_detect(d.get(), &image, &strict, out.markers, 4), 0);
+  EXPECT_TRUE(out.untouched());
+  ostrel_options starved;
+  ostrel_options_init(&starved);
+  starved.work_budget = 1;
+  EXPECT_EQ(ostrel_detect(d.get(), &image, &starved, out.markers, 4), 0);
+  ostrel_detect_report r{};
+  ASSERT_EQ(ostrel_detector_report(d.get(), &r), OSTREL_OK);
+  EXPECT_EQ(r.budget_spent, 1);
+  EXPECT_EQ(r.candidates, 0);
+}
+
+TEST(DetectEntry, BadArgumentsGiveCodesAndTouchNothing) {
+  const render::Frame f = renderPrinted({120, 50}).frame;
+  const Detector d = newDetector();
+  const ostrel_image good = imageOf(f);
+  ostrel_options o;
+  ostrel_options_init(&o);
+  // A first good call, so that a bad one could be seen to change the report.
+  Outputs first;
+  ASSERT_EQ(ostrel_detect(d.get(), &good, nullptr, first.markers, 4), 1);
+  ostrel_detect_report before{};
+  ASSERT_EQ(ostrel_detector_report(d.get(), &before), OSTREL_OK);
+
+  struct Case {
+    const char *name;
+    ostrel_detector *detector;
+    ostrel_image image;
+    bool nullImage;
+    ostrel_options options;
+    bool nullMarkers;
+    std::int32_t capacity;
+    std::int32_t code;
+  };
+  ostrel_image nullPixels = good, badFormat = good, wide = good, empty = good, shortStride = good;
+  nullPixels.pixels = nullptr;
+  badFormat.format = 5;
+  wide.width = 65536;
+  empty.height = 0;
+  shortStride.stride = good.width * 3 - 1;
+  ostrel_options nanScore = o, bigScore = o, negativeBudget = o;
+  nanScore.min_score = std::numeric_limits<float>::quiet_NaN();
+  bigScore.min_score = 1.5f;
+  negativeBudget.work_budget = -5;
+  const Case cases[] = {
+      {"no detector", nullptr, good, false, o, false, 4, OSTREL_ERROR_NULL},
+      {"no image", d.get(), good, true, o, false, 4, OSTREL_ERROR_NULL},
+      {"no pixels", d.get(), nullPixels, false, o, false, 4, OSTREL_ERROR_NULL},
+      {"no markers", d.get(), good, false, o, true, 4, OSTREL_ERROR_NULL},
+      {"format", d.get(), badFormat, false, o, false, 4, OSTREL_ERROR_FORMAT},
+      {"too wide", d.get(), wide, false, o, false, 4, OSTREL_ERROR_SIZE},
+      {"no rows", d.get(), empty, false, o, false, 4, OSTREL_ERROR_SIZE},
+      {"stride", d.get(), shortStride, false, o, false, 4, OSTREL_ERROR_STRIDE},
+      {"capacity", d.get(), good, false, o, false, -1, OSTREL_ERROR_ARGUMENT},
+      {"score NaN", d.get(), good, false, nanScore, false, 4, OSTREL_ERROR_ARGUMENT},
+      {"score above 1", d.get(), good, false, bigScore, false, 4, OSTREL_ERROR_ARGUMENT},
+      {"budget", d.get(), good, false, negativeBudget, false, 4, OSTREL_ERROR_ARGUMENT},
+  };
+  for (const Case &c : cases) {
+    Outputs out;
+    EXPECT_EQ(ostrel_detect(c.detector, c.nullImage ? nullptr : &c.image, &c.options,
+                            c.nullMarkers ? nullptr : out.markers, c.capacity),
+              c.code)
+        << c.name;
+    EXPECT_TRUE(out.untouched()) << c.name;
+    ostrel_detect_report after{};
+    ASSERT_EQ(ostrel_detector_report(d.get(), &after), OSTREL_OK);
+    EXPECT_EQ(after.budget_spent, before.budget_spent) << c.name;
+    EXPECT_EQ(after.candidates, before.candidates) << c.name;
+    EXPECT_EQ(after.found, before.found) << c.name;
+    EXPECT_EQ(after.work, before.work) << c.name;
+  }
+  ostrel_detect_report r{};
+  EXPECT_EQ(ostrel_detector_report(nullptr, &r), OSTREL_ERROR_NULL);
+  EXPECT_EQ(ostrel_detector_report(d.get(), nullptr), OSTREL_ERROR_NULL);
+}
+
+TEST(DetectEntry, TheReportIsZeroBeforeTheFirstCall) {
+  const Detector d = newDetector();
+  ostrel_detect_report r{7, 7, 7, 7};
+  ASSERT_EQ(ostrel_detector_report(d.get(), &r), OSTREL_OK);
+  EXPECT_EQ(r.budget_spent, 0);
+  EXPECT_EQ(r.candidates, 0);
+  EXPECT_EQ(r.found, 0);
+  EXPECT_EQ(r.work, 0);
+}
+
+TEST(DetectEntry, AWarmDetectorHoldsItsMemory) {
+  const render::Frame f = renderPrinted({120, 50}).frame;
+  const Detector d = newDetector();
+  const ostrel_image image = imageOf(f);
+  const std::int64_t cold = ostrel_detector_memory(d.get());
+  Outputs out;
+  ASSERT_EQ(ostrel_detect(d.get(), &image, nullptr, out.markers, 4), 1);
+  const std::int64_t warm = ostrel_detector_memory(d.get());
+  EXPECT_GT(warm, cold + 640 * 480);  // the grey plane at least
+  ASSERT_EQ(ostrel_detect(d.get(), &image, nullptr, out.markers, 4), 1);
+  EXPECT_EQ(ostrel_detector_memory(d.get()), warm);
+}
+
+}  // namespace
+}  // namespace ostrel::test

@@ -1,0 +1,134 @@
+// The vector paths of the frame passes against plain versions on many
+// generated frames: tile means, thresholds and the dark regions.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "detect/dark_regions.h"
+#include "detect/tile_threshold.h"
+#include "render.h"
+
+namespace ostrel::test {
+namespace {
+
+GreyImage greyOf(const render::Frame &f) {
+  GreyImage g;
+  convertToGrey(packedRgbView(f.data(), f.width, f.height), g);
+  return g;
+}
+
+std::vector<render::Frame> variedFrames() {
+  std::vector<render::Frame> frames;
+  for (std::uint64_t seed = 1; seed <= 4; ++seed) {
+    const int w = 17 + static_cast<int>(seed) * 37, h = 9 + static_cast<int>(seed) * 23;
+    frames.push_back(render::noiseFrame(w, h, seed));
+    frames.push_back(render::blobFrame(w, h, 12, seed));
+    render::MarkerParams p;
+    p.width = w, p.height = h, p.centerX = w / 2.0, p.centerY = h / 2.0, p.size = h * 0.6;
+    p.rotationDeg = 20.0 * seed;
+    p.background.kind = render::BackgroundKind::texture;
+    p.background.seed = seed;
+    p.background.contrast = 120;
+    p.background.scale = 6;
+    p.effects.noiseSigma = 3;
+    frames.push_back(render::renderMarker(p).frame);
+  }
+  frames.push_back(render::checkerboardFrame(64, 40, 3, render::grey(10), render::grey(250)));
+  frames.push_back(render::uniformFrame(5, 3, render::grey(90)));
+  frames.push_back(render::noiseFrame(1, 1, 3));
+  return frames;
+}
+
+TEST(TilePasses, MeansAndThresholdsMatchThePlainFormulas) {
+  for (const render::Frame &f : variedFrames()) {
+    const GreyImage g = greyOf(f);
+    TileThresholds tiles;
+    computeTileThresholds(g, tiles);
+    const int cols = (g.width + 7) / 8, rows = (g.height + 7) / 8;
+    ASSERT_EQ(tiles.columns, cols);
+    ASSERT_EQ(tiles.rows, rows);
+    std::vector<int> means(static_cast<std::size_t>(cols * rows));
+    for (int ty = 0; ty < rows; ++ty)
+      for (int tx = 0; tx < cols; ++tx) {
+        int sum = 0, count = 0;
+        for (int y = ty * 8; y < std::min(g.height, ty * 8 + 8); ++y)
+          for (int x = tx * 8; x < std::min(g.width, tx * 8 + 8); ++x) sum += g.at(x, y), ++count;
+        means[static_cast<std::size_t>(ty * cols + tx)] = (sum + count / 2) / count;
+        EXPECT_EQ(tiles.means[static_cast<std::size_t>(ty * cols + tx)], (sum + count / 2) / count);
+      }
+    for (int ty = 0; ty < rows; ++ty)
+      for (int tx = 0; tx < cols; ++tx) {
+        int lo = 255, hi = 0;
+        for (int y = std::max(0, ty - 1); y <= std::min(rows - 1, ty + 1); ++y)
+          for (int x = std::max(0, tx - 1); x <= std::min(cols - 1, tx + 1); ++x)
+            lo = std::min(lo, means[static_cast<std::size_t>(y * cols + x)]),
+            hi = std::max(hi, means[static_cast<std::size_t>(y * cols + x)]);
+        const std::size_t i = static_cast<std::size_t>(ty * cols + tx);
+        if (hi - lo >= 16) {
+          EXPECT_EQ(tiles.distance[i], 0);
+          EXPECT_EQ(tiles.threshold[i], (hi + std::max(lo, hi / 2) + 1) / 2);
+        } else {
+          EXPECT_NE(tiles.distance[i], 0);
+        }
+      }
+  }
+}
+
+// Regions by a plain flood fill over 8-neighbours.
+std::vector<DarkRegion> floodFill(const GreyImage &g, const TileThresholds &t) {
+  std::vector<int> seen(static_cast<std::size_t>(g.width * g.height), 0);
+  auto dark = [&](int x, int y) { return g.at(x, y) < t.at(x, y); };
+  std::vector<DarkRegion> out;
+  std::vector<std::pair<int, int>> stack;
+  for (int y = 0; y < g.height; ++y)
+    for (int x = 0; x < g.width; ++x) {
+      if (!dark(x, y) || seen[static_cast<std::size_t>(y * g.width + x)]) continue;
+      DarkRegion r{x, y, x, y, x, y, 0};
+      stack.assign(1, {x, y});
+      seen[static_cast<std::size_t>(y * g.width + x)] = 1;
+      while (!stack.empty()) {
+        const auto [px, py] = stack.back();
+        stack.pop_back();
+        ++r.area;
+        r.minX = std::min(r.minX, px), r.maxX = std::max(r.maxX, px);
+        r.minY = std::min(r.minY, py), r.maxY = std::max(r.maxY, py);
+        for (int dy = -1; dy <= 1; ++dy)
+          for (int dx = -1; dx <= 1; ++dx) {
+            const int nx = px + dx, ny = py + dy;
+            if (nx < 0 || ny < 0 || nx >= g.width || ny >= g.height) continue;
+            int &s = seen[static_cast<std::size_t>(ny * g.width + nx)];
+            if (s || !dark(nx, ny)) continue;
+            s = 1;
+            stack.push_back({nx, ny});
+          }
+      }
+      out.push_back(r);
+    }
+  return out;
+}
+
+TEST(DarkRegions, MatchAPlainFloodFill) {
+  DarkRegions regions;
+  for (const render::Frame &f : variedFrames()) {
+    const GreyImage g = greyOf(f);
+    TileThresholds tiles;
+    computeTileThresholds(g, tiles);
+    findDarkRegions(g, tiles, regions);
+    const std::vector<DarkRegion> plain = floodFill(g, tiles);
+    ASSERT_EQ(regions.regions.size(), plain.size()) << f.width << " x " << f.height;
+    for (std::size_t i = 0; i < plain.size(); ++i) {
+      const DarkRegion &a = regions.regions[i], &b = plain[i];
+      EXPECT_EQ(a.startX, b.startX);
+      EXPECT_EQ(a.startY, b.startY);
+      EXPECT_EQ(a.minX, b.minX);
+      EXPECT_EQ(a.maxX, b.maxX);
+      EXPECT_EQ(a.minY, b.minY);
+      EXPECT_EQ(a.maxY, b.maxY);
+      EXPECT_EQ(a.area, b.area);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace ostrel::test

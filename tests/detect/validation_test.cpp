@@ -1,0 +1,167 @@
+// The check against the printed design: the marker passes in many poses and
+// camera conditions; squares that differ from it in one respect fail.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "detect/quad_fit.h"
+#include "printed_frames.h"
+#include "support/stress_frames.h"
+
+namespace ostrel::test {
+namespace {
+
+struct PassCase {
+  const char *name;
+  Pose pose;
+};
+
+class RealMarker : public ::testing::TestWithParam<PassCase> {};
+
+TEST_P(RealMarker, IsFoundOnceWithItsCornersInOrder) {
+  const render::MarkerFrame m = renderPrinted(GetParam().pose);
+  const auto found = detectIn(m.frame);
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_GE(found[0].score, 0.7f);
+  EXPECT_LT(cornerError(found[0], m.truth), 0.6);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Poses, RealMarker,
+    ::testing::Values(PassCase{"upright", {120, 0}}, PassCase{"turned30", {120, 30}},
+                      PassCase{"turned135", {90, 135}}, PassCase{"upsideDown", {150, 180}},
+                      PassCase{"turnedMinus100", {200, -100}},
+                      PassCase{"small", {48, 17, 0, 0, 320, 240, 0.8, 2}},
+                      PassCase{"large", {290, 10}}, PassCase{"tiltedRight", {140, 20, 0.35, 0}},
+                      PassCase{"tiltedDown", {140, -50, 0, -0.35}},
+                      PassCase{"tiltedBoth", {110, 75, 0.3, 0.25}},
+                      PassCase{"blurred", {80, 40, 0, 0, 300, 200, 2.0, 0}},
+                      PassCase{"noisy", {100, 60, 0.1, 0, 330, 250, 1.0, 6}},
+                      PassCase{"nearCorner", {70, 5, 0, 0, 60, 60, 0.6, 1}}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// One respect in which a square differs from the printed marker.
+struct FailCase {
+  const char *name;
+  void (*change)(render::MarkerParams &);
+};
+
+class NotTheMarker : public ::testing::TestWithParam<FailCase> {};
+
+TEST_P(NotTheMarker, IsNotReported) {
+  for (double rotation : {0.0, 33.0}) {
+    render::MarkerParams p = printedMarker({120, rotation});
+    GetParam().change(p);
+    const render::Frame f = render::renderMarker(p).frame;
+    EXPECT_TRUE(detectIn(f).empty()) << "turned " << rotation;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Squares, NotTheMarker,
+    ::testing::Values(
+        FailCase{"noDot", [](render::MarkerParams &p) { p.dot = false; }},
+        FailCase{"blackRing", [](render::MarkerParams &p) { p.ring = render::grey(0); }},
+        FailCase{"paleRing", [](render::MarkerParams &p) { p.ring = render::grey(215); }},
+        FailCase{"filledSquare", [](render::MarkerParams &p) { p.ringWidth = 0.5; }},
+        FailCase{"thinRing", [](render::MarkerParams &p) { p.ringWidth = 0.1; }},
+        FailCase{"greyInside", [](render::MarkerParams &p) { p.inside = render::grey(128); }},
+        FailCase{"wideRing", [](render::MarkerParams &p) { p.ringWidth = 0.38; }}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(NotTheMarker, DotsBesideTwoCornersAreNotReported) {
+  // The marker with a second dot drawn beside the opposite corner.
+  const render::MarkerFrame m = renderPrinted({120, 20});
+  render::Frame f = m.frame;
+  const render::PointF c = m.truth.outer[2], i = m.truth.inner[2];
+  const double dx = c.x + (c.x - i.x) / 2, dy = c.y + (c.y - i.y) / 2;
+  for (int y = -4; y <= 4; ++y)
+    for (int x = -4; x <= 4; ++x)
+      if (x * x + y * y <= 16)
+        f.set(static_cast<int>(dx) + x, static_cast<int>(dy) + y, render::grey(0));
+  EXPECT_FALSE(detectIn(m.frame).empty());
+  EXPECT_TRUE(detectIn(f).empty());
+}
+
+TEST(MarkerFreeFrames, GiveNothing) {
+  const int w = 640, h = 480;
+  std::vector<render::Frame> frames;
+  for (std::uint64_t seed = 1; seed <= 3; ++seed) {
+    frames.push_back(render::noiseFrame(w, h, seed));
+    frames.push_back(render::noiseFrame(w, h, seed, 100, 160, true));
+    frames.push_back(render::blobFrame(w, h, 80, seed));
+  }
+  frames.push_back(render::uniformFrame(w, h, render::grey(230)));
+  frames.push_back(render::checkerboardFrame(w, h, 40, render::grey(20), render::grey(230)));
+  frames.push_back(
+      render::plainSquareFrame(w, h, 320, 240, 150, 20, render::grey(128), render::grey(255)));
+  for (const render::Frame &f : frames) EXPECT_TRUE(detectIn(f).empty());
+  for (const stress::StressCase &c : stress::stressCases()) {
+    const stress::Image img = c.make(w, h);
+    render::Frame f(w, h);
+    f.pixels = img.bytes;
+    EXPECT_TRUE(detectIn(f).empty()) << c.name;
+  }
+}
+
+struct QuadCase {
+  const char *name;
+  Quad quad;
+  bool usable;
+};
+
+class Outline : public ::testing::TestWithParam<QuadCase> {};
+
+TEST_P(Outline, IsUsableOnlyWhenConvexCounterClockwiseAndNotDegenerate) {
+  EXPECT_EQ(isUsableQuad(GetParam().quad, 3.0), GetParam().usable);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Quads, Outline,
+    ::testing::Values(QuadCase{"square", {{{10, 10}, {10, 50}, {50, 50}, {50, 10}}}, true},
+                      QuadCase{"perspective", {{{10, 10}, {14, 50}, {60, 56}, {50, 4}}}, true},
+                      QuadCase{"clockwise", {{{10, 10}, {50, 10}, {50, 50}, {10, 50}}}, false},
+                      QuadCase{"bowTie", {{{10, 10}, {50, 50}, {10, 50}, {50, 10}}}, false},
+                      QuadCase{"threeInALine", {{{10, 10}, {10, 30}, {10, 50}, {50, 10}}}, false},
+                      QuadCase{"repeatedCorner", {{{10, 10}, {10, 10}, {50, 50}, {50, 10}}}, false},
+                      QuadCase{"sliver", {{{10, 10}, {12, 50}, {14, 10.5}, {13, 10}}}, false},
+                      QuadCase{"tiny", {{{10, 10}, {10, 12}, {12, 12}, {12, 10}}}, false},
+                      QuadCase{"reflex", {{{10, 10}, {10, 50}, {50, 50}, {20, 20}}}, false},
+                      QuadCase{"notANumber", {{{NAN, 10}, {10, 50}, {50, 50}, {50, 10}}}, false}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// Outlines as the tracer gives them: a closed chain of 8-neighbour steps.
+std::vector<OutlinePixel> chainThrough(const std::vector<OutlinePixel> &corners) {
+  std::vector<OutlinePixel> out;
+  for (std::size_t k = 0; k < corners.size(); ++k) {
+    OutlinePixel a = corners[k];
+    const OutlinePixel b = corners[(k + 1) % corners.size()];
+    while (a.x != b.x || a.y != b.y) {
+      out.push_back(a);
+      a.x += (b.x > a.x) - (b.x < a.x);
+      a.y += (b.y > a.y) - (b.y < a.y);
+    }
+  }
+  return out;
+}
+
+TEST(QuadFit, KeepsFourCornersAndRejectsOtherShapes) {
+  QuadFitScratch scratch;
+  Quad q;
+  // Clockwise on the image, as the tracer runs.
+  EXPECT_TRUE(fitQuad(chainThrough({{20, 20}, {80, 20}, {80, 80}, {20, 80}}), scratch, q));
+  EXPECT_FALSE(fitQuad(chainThrough({{20, 20}, {80, 20}, {50, 80}}), scratch, q));
+  EXPECT_FALSE(
+      fitQuad(chainThrough({{20, 20}, {60, 20}, {80, 40}, {80, 80}, {20, 80}}), scratch, q));
+  std::vector<OutlinePixel> circle;
+  for (int i = 0; i < 400; ++i) {
+    const double a = -2 * 3.14159265358979 * i / 400;
+    const OutlinePixel p{static_cast<int>(std::lround(100 + 40 * std::cos(a))),
+                         static_cast<int>(std::lround(100 + 40 * std::sin(a)))};
+    if (circle.empty() || p.x != circle.back().x || p.y != circle.back().y) circle.push_back(p);
+  }
+  EXPECT_FALSE(fitQuad(circle, scratch, q));
+}
+
+}  // namespace
+}  // namespace ostrel::test
