@@ -78,6 +78,7 @@ void registerAll() {
 #endif
   own.push_back({findPatternDetector(), &f.ostrel});
   own.push_back({arucoDetector(), &f.aruco});
+  own.push_back({arucoDetector(true), &f.aruco});
   own.push_back({apriltagDetector(), &f.apriltag});
   for (const auto &[detector, set] : own) {
     const std::string name = detector.key;

@@ -54,7 +54,7 @@ Detector findPatternDetector() {
   return d;
 }
 
-Detector arucoDetector() {
+Detector arucoDetector(bool refineCorners) {
   cv::setNumThreads(1);
   struct State {
     cv::Ptr<cv::aruco::Dictionary> dictionary =
@@ -62,9 +62,10 @@ Detector arucoDetector() {
     cv::Ptr<cv::aruco::DetectorParameters> parameters = cv::aruco::DetectorParameters::create();
   };
   auto state = std::make_shared<State>();
+  if (refineCorners) state->parameters->cornerRefinementMethod = cv::aruco::CORNER_REFINE_SUBPIX;
   // Top-left, top-right, bottom-right, bottom-left of the marker's picture.
-  Detector d{"ArUco 4x4 (OpenCV)",
-             "aruco_detectMarkers",
+  Detector d{refineCorners ? "ArUco 4x4 (OpenCV, sub-pixel corners)" : "ArUco 4x4 (OpenCV)",
+             refineCorners ? "aruco_detectMarkers_subpix" : "aruco_detectMarkers",
              MarkerKind::aruco,
              {{{0, 0}, {1, 0}, {1, 1}, {0, 1}}},
              nullptr};

@@ -41,7 +41,8 @@ struct Detector {
 Detector findPatternDetector();
 // Built only when the library has ostrel_detect (OSTREL_SWEEP_HAS_DETECT).
 Detector ostrelDetectDetector();
-Detector arucoDetector();
+// Default parameters; `refineCorners` adds OpenCV's sub-pixel corner refinement.
+Detector arucoDetector(bool refineCorners = false);
 Detector apriltagDetector();
 
 }  // namespace ostrel::sweep
