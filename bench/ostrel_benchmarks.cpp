@@ -119,6 +119,18 @@ std::vector<Entry> ostrelEntries() {
                          ostrel_detector_destroy(d);
                        }});
   }
+  // The trustworthy detection, default options, beside opencv_aruco in the
+  // same run.
+  entries.push_back(
+      {"ostrel_detect", [](benchmark::State &state, const auto &frames) {
+         ostrel_detector *d = ostrel_detector_create();
+         ostrel_marker markers[8];
+         eachFrame(state, frames, [&](const render::Frame &f) {
+           const ostrel_image image{f.data(), f.width, f.height, f.width * 3, OSTREL_RGB8};
+           benchmark::DoNotOptimize(ostrel_detect(d, &image, nullptr, markers, 8));
+         });
+         ostrel_detector_destroy(d);
+       }});
   // The fused filter chain alone, and the five reference stages it replaces.
   entries.push_back({"filters_fused", [](benchmark::State &state, const auto &frames) {
                        Buffers b(frameBytes(frames[0]));

@@ -11,4 +11,4 @@ if [ ! -x "$program" ]; then
   if [ -n "${CI:-}" ]; then exit 1; fi
   exit 0
 fi
-"$program" --benchmark_min_time=0.01 2>&1 | grep -E '^(WorstCase|Benchmark|-)'
+"$program" --benchmark_min_time=0.01 2>&1 | grep -E '^(WorstCase|Detect|Benchmark|-)'

@@ -139,7 +139,7 @@ bool refineSide(const GreyImage &grey, EdgeStep step, double reach, Point2 a, Po
   Point2 normal{d.y, -d.x};
   if (dot(normal, 0.5 * (a + b) - centre) < 0) normal = -1.0 * normal;
   if (step == EdgeStep::lightToDark) normal = -1.0 * normal;  // grey grows along the profile
-  const int samples = std::clamp(static_cast<int>(sideLength / 3), 8, 32);
+  const int samples = std::clamp(static_cast<int>(sideLength / 2), 10, 40);
   scratch.points.clear();
   for (int i = 0; i < samples; ++i) {
     const double f = cornerMargin + (1 - 2 * cornerMargin) * (i + 0.5) / samples;

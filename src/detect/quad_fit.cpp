@@ -7,6 +7,10 @@ namespace ostrel {
 
 namespace {
 
+// Vertices the simplification may reach before the shape is given up: four
+// corners and up to two cut off by blur.
+constexpr std::size_t maxVertices = 6;
+
 Point2 at(const std::vector<OutlinePixel> &outline, int i) {
   const OutlinePixel &p = outline[static_cast<std::size_t>(i)];
   return {static_cast<double>(p.x), static_cast<double>(p.y)};
@@ -45,6 +49,25 @@ double signedArea(const Quad &q) {
   return s / 2;
 }
 
+// A corner that blur has cut off leaves two vertices a few pixels apart:
+// the shortest side, when it is much shorter than the others, is merged
+// into one vertex at its middle (the sides refined later do not use it).
+bool mergeShortestSide(Point2 *corners, int &count) {
+  double perimeter = 0, shortest = 1e300;
+  int at = 0;
+  for (int i = 0; i < count; ++i) {
+    const double l = length(corners[(i + 1) % count] - corners[i]);
+    perimeter += l;
+    if (l < shortest) shortest = l, at = i;
+  }
+  if (!(shortest < 0.15 * perimeter / 4)) return false;
+  const int next = (at + 1) % count;
+  corners[at] = 0.5 * (corners[at] + corners[next]);
+  for (int i = next; i + 1 < count; ++i) corners[i] = corners[i + 1];
+  --count;
+  return true;
+}
+
 }  // namespace
 
 bool fitQuad(const std::vector<OutlinePixel> &outline, QuadFitScratch &scratch, Quad &quad) {
@@ -72,14 +95,20 @@ bool fitQuad(const std::vector<OutlinePixel> &outline, QuadFitScratch &scratch, 
     const int split = farthestFromChord(outline, from, to, distance);
     if (split < 0 || distance <= tolerance) continue;
     scratch.vertices.push_back(split);
-    if (scratch.vertices.size() > 4) return false;
+    if (scratch.vertices.size() > maxVertices) return false;
     scratch.pending.push_back(from), scratch.pending.push_back(split);
     scratch.pending.push_back(split), scratch.pending.push_back(to);
   }
-  if (scratch.vertices.size() != 4) return false;
+  if (scratch.vertices.size() < 4) return false;
   std::sort(scratch.vertices.begin(), scratch.vertices.end());
-  for (int i = 0; i < 4; ++i)
-    quad.corner[i] = at(outline, scratch.vertices[static_cast<std::size_t>(i)]);
+  Point2 corners[maxVertices];
+  int count = static_cast<int>(scratch.vertices.size());
+  for (int i = 0; i < count; ++i)
+    corners[i] = at(outline, scratch.vertices[static_cast<std::size_t>(i)]);
+  while (count > 4 && mergeShortestSide(corners, count)) {
+  }
+  if (count != 4) return false;
+  for (int i = 0; i < 4; ++i) quad.corner[i] = corners[i];
   // The trace runs clockwise on the image; the corners are wanted the other way.
   if (signedArea(quad) > 0) std::swap(quad.corner[1], quad.corner[3]);
   return isUsableQuad(quad, 3.0);

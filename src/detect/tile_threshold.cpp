@@ -10,8 +10,10 @@ namespace {
 
 // Below this spread of tile means round a tile (grey levels) there is no
 // edge to place a threshold on: sensor noise alone moves an 8 x 8 mean by
-// well under one level, printed edges by tens.
-constexpr int minimumContrast = 16;
+// well under one level, the printed ring beside paper by 60 and more even
+// in dim light, while gentle textures of walls and paper stay below it and
+// would otherwise break up into thousands of specks.
+constexpr int minimumContrast = 32;
 constexpr std::uint16_t noContrast = 0xFFFF;
 
 // Sums of the whole 8-pixel tiles of one row, added into sums[].

@@ -65,7 +65,7 @@ TEST(TilePasses, MeansAndThresholdsMatchThePlainFormulas) {
             lo = std::min(lo, means[static_cast<std::size_t>(y * cols + x)]),
             hi = std::max(hi, means[static_cast<std::size_t>(y * cols + x)]);
         const std::size_t i = static_cast<std::size_t>(ty * cols + tx);
-        if (hi - lo >= 16) {
+        if (hi - lo >= 32) {
           EXPECT_EQ(tiles.distance[i], 0);
           EXPECT_EQ(tiles.threshold[i], (hi + std::max(lo, hi / 2) + 1) / 2);
         } else {

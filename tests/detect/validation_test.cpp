@@ -153,6 +153,13 @@ TEST(QuadFit, KeepsFourCornersAndRejectsOtherShapes) {
   EXPECT_FALSE(fitQuad(chainThrough({{20, 20}, {80, 20}, {50, 80}}), scratch, q));
   EXPECT_FALSE(
       fitQuad(chainThrough({{20, 20}, {60, 20}, {80, 40}, {80, 80}, {20, 80}}), scratch, q));
+  // A corner that blur cut off, 6 px of a 60 px square, is still one corner,
+  // in the middle of the cut.
+  ASSERT_TRUE(
+      fitQuad(chainThrough({{20, 20}, {80, 20}, {80, 74}, {74, 80}, {20, 80}}), scratch, q));
+  bool nearCutCorner = false;
+  for (const Point2 &c : q.corner) nearCutCorner |= std::hypot(c.x - 77, c.y - 77) < 0.5;
+  EXPECT_TRUE(nearCutCorner);
   std::vector<OutlinePixel> circle;
   for (int i = 0; i < 400; ++i) {
     const double a = -2 * 3.14159265358979 * i / 400;
