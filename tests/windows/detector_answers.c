@@ -3,8 +3,8 @@
 #include <stdlib.h>
 #include <string.h>
 
-/* The markers one detect call may return; frames of the case set hold one
- * marker at most, so any more would be a fault that shows in the count. */
+/* The markers one detect call may return: more than any frame of the case
+ * set holds (two at most), so that the count returned is compared as it is. */
 enum { markerCapacity = 8 };
 
 /* A work budget small enough that the larger frames run out of it, so that
