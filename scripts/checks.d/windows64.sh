@@ -2,9 +2,10 @@
 # The 64-bit Windows DLL, for 64-bit hosts such as the Unity editor:
 # cross-built with mingw-w64 into build-win64; its export table must be the
 # Linux library's, it must need only system DLLs, a C host linked through its
-# import library must run under 64-bit Wine, and every filter stage built for
+# import library must run under 64-bit Wine, every filter stage built for
 # 64-bit Windows must give the Linux build's digests on the Windows check's
-# frames and on all 2^24 colours.
+# frames and on all 2^24 colours, and the detector interface must give the
+# Linux library's answers on those frames, every float and double bit for bit.
 #
 # Without the cross compiler or 64-bit Wine the check says SKIPPED and
 # passes; under CI (CI=true), which installs both through
@@ -38,9 +39,10 @@ objdump=x86_64-w64-mingw32-objdump
 echo "-- building the 64-bit ostrel.dll, a linked host and the stage probe in build-win64"
 cmake -S . -B build-win64 -G Ninja -DCMAKE_BUILD_TYPE=Release --no-warn-unused-cli \
   -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw-x86_64.cmake >/dev/null
-cmake --build build-win64 -j "$jobs" --target ostrel ostrel_linked_host stage_probe
+cmake --build build-win64 -j "$jobs" --target ostrel ostrel_linked_host stage_probe detector_host
 dll=build-win64/src/ostrel.dll
-hosts=(build-win64/tests/windows/host/ostrel_linked_host.exe build-win64/tests/windows/host/stage_probe.exe)
+hosts=(build-win64/tests/windows/host/ostrel_linked_host.exe build-win64/tests/windows/host/stage_probe.exe
+       build-win64/tests/windows/host/detector_host.exe)
 [ -f "$dll" ] || fail "$dll was not built"
 "$objdump" -f "$dll" | grep -q 'file format pei-x86-64' || fail "$dll is not a 64-bit DLL"
 
@@ -112,3 +114,7 @@ run_windows stage_probe.exe . >"$cases/probe.win64.txt"
 diff -u "$cases/probe.linux.txt" "$cases/probe.win64.txt" >&2 ||
   fail "the stages of the 64-bit Windows build differ from the Linux ones (diff above)"
 echo "   $(grep -c '^frame' "$cases/probe.win64.txt") frames and all 2^24 colours: identical digests"
+
+echo "-- the detector interface on every frame, under 64-bit Wine"
+run_windows detector_host.exe ostrel.dll . detector.win64.txt
+build/tests/windows/windows_cases compare-detector "$cases" detector.win64.txt

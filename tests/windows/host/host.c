@@ -38,6 +38,7 @@
 #include <string.h>
 #include <windows.h>
 
+#include "case_reading.h"
 #include "detector_answers.h"
 
 typedef void(__cdecl *InitOstrelFn)(int32_t width, int32_t height);
@@ -243,37 +244,6 @@ static AnyFunction lookUp(HMODULE library, const char *name, int *missing) {
 
 static int32_t presetOutput(int id, int index) { return -1000 * id - index - 1; }
 
-static uint8_t *readFrame(const char *folder, const char *name, size_t bytes) {
-  char path[1024];
-  FILE *file;
-  uint8_t *frame;
-  snprintf(path, sizeof path, "%s\\%s", folder, name);
-  file = fopen(path, "rb");
-  if (!file) {
-    fprintf(stderr, "cannot open frame %s\n", path);
-    return NULL;
-  }
-  frame = (uint8_t *)malloc(bytes ? bytes : 1);
-  if (frame && fread(frame, 1, bytes, file) != bytes) {
-    fprintf(stderr, "frame %s is shorter than %lu bytes\n", path, (unsigned long)bytes);
-    free(frame);
-    frame = NULL;
-  }
-  fclose(file);
-  return frame;
-}
-
-/* The grey plane written beside a frame file: frame0001.rgb -> frame0001.grey. */
-static uint8_t *readGreyPlane(const char *folder, const char *frameName, size_t bytes) {
-  char name[1024];
-  char *dot;
-  snprintf(name, sizeof name, "%s", frameName);
-  dot = strrchr(name, '.');
-  if (!dot || (size_t)(dot - name) + sizeof ".grey" > sizeof name) return NULL;
-  strcpy(dot, ".grey");
-  return readFrame(folder, name, bytes);
-}
-
 int main(int argc, char **argv) {
   HMODULE library;
   InitOstrelFn initOstrel;
@@ -362,7 +332,7 @@ int main(int argc, char **argv) {
       continue;
     }
     if (strcmp(file, "-") != 0) {
-      frame = readFrame(argv[2], file, (size_t)width * (size_t)height * 3u);
+      frame = readCaseFile(argv[2], file, (size_t)width * (size_t)height * 3u);
       if (!frame) {
         ++failed;
         continue;
