@@ -12,13 +12,14 @@
 #include <string>
 #include <vector>
 
-#include "core/records.h"
 #include "api/shape_search.h"
+#include "core/records.h"
 #include "filters/closing.h"
 #include "filters/edge_detector.h"
 #include "filters/gaussian_smooth.h"
 #include "filters/grayscale.h"
 #include "marker/orientation.h"
+#include "ostrel/detector.h"
 
 namespace {
 
@@ -116,6 +117,59 @@ int probeCaseFrames(const std::string &folder) {
   return probed > 0 ? 0 : 1;
 }
 
+// The pose of markers seen from many poses through several lenses, from
+// corners made with rational arithmetic alone (Cayley rotations, the lens
+// polynomial), so both builds start from the same floats; every result
+// code and every output bit is printed.
+void probePoses() {
+  const double lenses[][5] = {
+      {0, 0, 0, 0, 0}, {-0.28, 0.09, 0.0012, -0.0008, -0.012}, {0.15, -0.05, -0.001, 0.0015, 0.01}};
+  const double signs[4][2] = {{-1, -1}, {-1, 1}, {1, 1}, {1, -1}};
+  std::uint64_t all = 14695981039346656037ull;
+  int fitted = 0, cases = 0;
+  for (const auto &lens : lenses) {
+    const ostrel_camera camera{600, 610, 322.5, 238, {lens[0], lens[1], lens[2], lens[3], lens[4]}};
+    for (int k = 0; k < 60; ++k) {
+      const double a = 0.05 * (k % 7 - 3), b = 0.04 * (k % 5 - 2), c = 0.3 * (k % 11 - 5);
+      const double n = 1 / (1 + a * a + b * b + c * c);
+      const double r[9] = {n * (1 + a * a - b * b - c * c),
+                           n * 2 * (a * b - c),
+                           n * 2 * (a * c + b),
+                           n * 2 * (a * b + c),
+                           n * (1 - a * a + b * b - c * c),
+                           n * 2 * (b * c - a),
+                           n * 2 * (a * c - b),
+                           n * 2 * (b * c + a),
+                           n * (1 - a * a - b * b + c * c)};
+      const double t[3] = {0.5 * (k % 9 - 4), 0.4 * (k % 13 - 6), 20 + 2.5 * (k % 17)};
+      ostrel_marker m{};
+      for (int i = 0; i < 8; ++i) {
+        const double half = i < 4 ? 5.0 : 2.5;
+        const double mx = signs[i % 4][0] * half, my = signs[i % 4][1] * half;
+        const double x = (r[0] * mx + r[1] * my + t[0]) / (r[6] * mx + r[7] * my + t[2]);
+        const double y = (r[3] * mx + r[4] * my + t[1]) / (r[6] * mx + r[7] * my + t[2]);
+        const double rr = x * x + y * y;
+        const double radial = 1 + lens[0] * rr + lens[1] * rr * rr + lens[4] * rr * rr * rr;
+        const double xd = x * radial + 2 * lens[2] * x * y + lens[3] * (rr + 2 * x * x);
+        const double yd = y * radial + lens[2] * (rr + 2 * y * y) + 2 * lens[3] * x * y;
+        // A little deterministic jitter, so refinement has work to do.
+        const double jitter = 0.01 * ((k * 7 + i * 3) % 5 - 2);
+        float *out = i < 4 ? m.outer[i] : m.inner[i - 4];
+        out[0] = static_cast<float>(camera.fx * xd + camera.cx + jitter);
+        out[1] = static_cast<float>(camera.fy * yd + camera.cy - jitter);
+      }
+      ostrel_pose pose{};
+      const std::int32_t result = ostrel_estimate_pose(&m, &camera, 10.0, &pose);
+      fitted += result == 1;
+      ++cases;
+      const std::uint64_t h = digest(reinterpret_cast<const std::uint8_t *>(&pose), sizeof pose);
+      all = (all ^ h) * 1099511628211ull;
+      std::printf("pose %d: result %d, %016" PRIx64 "\n", cases, result, h);
+    }
+  }
+  std::printf("poses: %d of %d fitted, all %016" PRIx64 "\n", fitted, cases, all);
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -124,5 +178,6 @@ int main(int argc, char **argv) {
     return 2;
   }
   probeAllColours();
+  probePoses();
   return probeCaseFrames(argv[1]);
 }

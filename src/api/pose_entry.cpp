@@ -1,0 +1,80 @@
+// ostrel_estimate_pose: the marker's pose for the host. Every argument is
+// checked before any work; the pose is written only when one fits, and
+// nothing thrown inside reaches the host.
+#include <cmath>
+#include <cstdint>
+
+#include "core/float_environment.h"
+#include "ostrel/detector.h"
+#include "pose/marker_pose.h"
+
+namespace {
+
+bool isUsable(double v) { return std::isfinite(v); }
+
+bool usableCamera(const ostrel_camera &c) {
+  if (!isUsable(c.fx) || !isUsable(c.fy) || !(c.fx > 0.0) || !(c.fy > 0.0)) return false;
+  if (!isUsable(c.cx) || !isUsable(c.cy)) return false;
+  for (double k : c.distortion) {
+    if (!isUsable(k)) return false;
+  }
+  return true;
+}
+
+bool finiteCorners(const ostrel_marker &m) {
+  for (int i = 0; i < 4; ++i) {
+    for (int k = 0; k < 2; ++k) {
+      if (!std::isfinite(m.outer[i][k]) || !std::isfinite(m.inner[i][k])) return false;
+    }
+  }
+  return true;
+}
+
+ostrel::pose::CameraModel cameraModel(const ostrel_camera &c) {
+  return {c.fx,
+          c.fy,
+          c.cx,
+          c.cy,
+          c.distortion[0],
+          c.distortion[1],
+          c.distortion[2],
+          c.distortion[3],
+          c.distortion[4]};
+}
+
+ostrel::pose::ImageCorners imageCorners(const ostrel_marker &m) {
+  ostrel::pose::ImageCorners corners;
+  for (int i = 0; i < 4; ++i) {
+    corners[i] = {m.outer[i][0], m.outer[i][1]};
+    corners[4 + i] = {m.inner[i][0], m.inner[i][1]};
+  }
+  return corners;
+}
+
+}  // namespace
+
+extern "C" {
+
+OSTREL_API std::int32_t OSTREL_CALL ostrel_estimate_pose(const ostrel_marker *marker,
+                                                         const ostrel_camera *camera, double side,
+                                                         ostrel_pose *pose) {
+  if (marker == nullptr || camera == nullptr || pose == nullptr) return OSTREL_ERROR_NULL;
+  if (!usableCamera(*camera)) return OSTREL_ERROR_CAMERA;
+  if (!isUsable(side) || !(side > 0.0) || !finiteCorners(*marker)) return OSTREL_ERROR_ARGUMENT;
+  try {
+    const ostrel::FloatEnvironmentScope fixedModes;
+    const auto found =
+        ostrel::pose::estimateMarkerPose(imageCorners(*marker), cameraModel(*camera), side);
+    if (!found) return 0;
+    for (int k = 0; k < 9; ++k) pose->rotation[k] = found->pose.rotation[k];
+    pose->translation[0] = found->pose.translation.x;
+    pose->translation[1] = found->pose.translation.y;
+    pose->translation[2] = found->pose.translation.z;
+    pose->reprojection_error = found->reprojectionError;
+    return 1;
+  } catch (...) {
+    return 0;
+  }
+}
+
+}  // extern "C"

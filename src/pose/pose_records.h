@@ -1,0 +1,40 @@
+// Plain records of the pose estimation: points, small matrices, the camera
+// and a pose, all in double precision.
+#pragma once
+
+#include <array>
+
+namespace ostrel::pose {
+
+struct Vec2 {
+  double x = 0.0, y = 0.0;
+};
+
+struct Vec3 {
+  double x = 0.0, y = 0.0, z = 0.0;
+};
+
+// Row-major 3 x 3.
+using Mat3 = std::array<double, 9>;
+
+inline constexpr Mat3 identity3{1, 0, 0, 0, 1, 0, 0, 0, 1};
+
+// A pinhole camera with the five-coefficient lens model: radial k1, k2, k3
+// and tangential p1, p2, applied to normalised coordinates.
+struct CameraModel {
+  double fx = 1.0, fy = 1.0, cx = 0.0, cy = 0.0;
+  double k1 = 0.0, k2 = 0.0, p1 = 0.0, p2 = 0.0, k3 = 0.0;
+};
+
+// Marker coordinates to camera coordinates: X_camera = rotation X_marker + translation.
+struct RigidPose {
+  Mat3 rotation = identity3;
+  Vec3 translation;
+};
+
+// The eight corners of one marker: the outer four, then the inner four.
+inline constexpr int cornerCount = 8;
+using ImageCorners = std::array<Vec2, cornerCount>;
+using ModelCorners = std::array<Vec3, cornerCount>;
+
+}  // namespace ostrel::pose

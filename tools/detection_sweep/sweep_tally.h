@@ -1,0 +1,42 @@
+// What the sweep counts per detector, marker size and backdrop, and the
+// Markdown tables it prints.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "sweep_scene.h"
+
+namespace ostrel::sweep {
+
+struct SizeBand {
+  double low, high;
+};
+inline constexpr SizeBand sizeBands[] = {{45, 60}, {60, 90}, {90, 150}, {150, 220}, {220, 300}};
+inline constexpr int bandCount = 5;
+
+struct Cell {
+  int frames = 0, correct = 0, wrong = 0;
+  std::vector<double> cornerErrors;  // each outer corner of each correct answer, pixels
+  std::vector<double> rotationDeg, translationPercent;  // correct answers, sides >= 100 px
+  std::vector<double> seconds;
+};
+
+struct FreeCell {
+  int frames = 0, answered = 0;
+  std::vector<double> seconds;
+};
+
+struct Tally {
+  std::vector<std::string> detectors;
+  // [detector][backdrop][band]
+  std::vector<std::array<std::array<Cell, bandCount>, 3>> cells;
+  // [detector][category]
+  std::vector<std::map<std::string, FreeCell>> free;
+  explicit Tally(std::vector<std::string> names);
+};
+
+void printTables(const Tally &tally, int framesPerCell, int freeFrames);
+
+}  // namespace ostrel::sweep
