@@ -14,6 +14,7 @@ constexpr double profileStep = 0.5;    // pixels between profile samples
 constexpr double cornerMargin = 0.12;  // part of each side left out at either end:
                                        // corners are rounded, and the dot lies beyond one
 constexpr double minimumStep = 6.0;
+constexpr int minimumHalf = 4;  // profile samples kept on either side near the border
 // Work units per grey sample: an interpolated sample costs about as much
 // time as eight pixels of the frame's passes.
 constexpr std::int64_t samplingCost = 8;  // grey levels between the profile's two ends
@@ -27,12 +28,21 @@ struct Line {
 bool edgeAcross(const GreyImage &grey, Point2 origin, Point2 normal, double reach,
                 EdgeScratch &scratch, Point2 &edge, std::int64_t &work) {
   std::vector<double> &v = scratch.profile;
-  const int count = 2 * static_cast<int>(std::ceil(reach / profileStep)) + 1;
+  const int half = static_cast<int>(std::ceil(reach / profileStep));
+  // Near the frame's border the profile is cut to the part inside, as long
+  // as two pixels remain on either side of the rough edge.
+  int before = half, after = half;
+  auto inside = [&](int j) {
+    const Point2 q = origin + (j * profileStep) * normal;
+    return insideForSampling(grey, q.x, q.y);
+  };
+  while (before > minimumHalf && !inside(-before)) --before;
+  while (after > minimumHalf && !inside(after)) --after;
+  if (!inside(-before) || !inside(after)) return false;
+  const int count = before + after + 1;
   v.resize(static_cast<std::size_t>(count));
-  const double first = -(count / 2) * profileStep;
-  const Point2 start = origin + first * normal, end = origin + (-first) * normal;
-  if (!insideForSampling(grey, start.x, start.y) || !insideForSampling(grey, end.x, end.y))
-    return false;
+  const double first = -before * profileStep;
+  const Point2 start = origin + first * normal;
   const Point2 step = profileStep * normal;
   Point2 p = start;
   for (int j = 0; j < count; ++j, p = p + step)

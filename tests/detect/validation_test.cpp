@@ -83,6 +83,20 @@ TEST(NotTheMarker, DotsBesideTwoCornersAreNotReported) {
   EXPECT_TRUE(detectIn(f).empty());
 }
 
+TEST(RealMarker, IsFoundWithItsDotBeyondTheBorder) {
+  // Turned 45 degrees by the left border: the dot alone lies outside, the
+  // other three corners show blank paper, so the dot can only be there.
+  const render::MarkerFrame m = renderPrinted({80, 45, 0, 0, 61, 200});
+  ASSERT_LT(m.truth.dot.x, -5);
+  const auto found = detectIn(m.frame);
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_LT(cornerError(found[0], m.truth), 0.3);
+  // With the dot in view the marker scores higher.
+  const auto inView = detectIn(renderPrinted({80, -135, 0, 0, 61, 200}).frame);
+  ASSERT_EQ(inView.size(), 1u);
+  EXPECT_GT(inView[0].score, found[0].score);
+}
+
 TEST(MarkerFreeFrames, GiveNothing) {
   const int w = 640, h = 480;
   std::vector<render::Frame> frames;
