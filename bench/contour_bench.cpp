@@ -8,16 +8,16 @@
 #include <string>
 
 #include "api/shape_search.h"
-#include "contour/edge_maps.h"
-#include "contour/reference_contour.h"
 #include "contour/contour_search.h"
 #include "filters/closing.h"
 #include "filters/edge_detector.h"
 #include "filters/gaussian_smooth.h"
 #include "filters/grayscale.h"
 #include "ostrel/ostrel.h"
+#include "reference/contour_search.h"
 #include "render.h"
 #include "shape/measure_shape.h"
+#include "support/edge_maps.h"
 
 namespace ostrel {
 namespace {

@@ -18,9 +18,10 @@
 #include "filters/filter_chain.h"
 #include "filters/gaussian_smooth.h"
 #include "filters/grayscale.h"
-#include "frames.h"
 #include "ostrel/detector.h"
 #include "ostrel/ostrel.h"
+#include "reference/filter_stages.h"
+#include "support/bench_frames.h"
 
 namespace ostrel::bench {
 
@@ -143,7 +144,7 @@ std::vector<Entry> ostrelEntries() {
   entries.push_back({"filters_reference", [](benchmark::State &state, const auto &frames) {
                        Buffers b(frameBytes(frames[0]));
                        eachFrame(state, frames, [&](const render::Frame &f) {
-                         runReferenceFilters(f.data(), b.work(), f.width, f.height);
+                         reference::runFilters(f.data(), b.work(), f.width, f.height);
                          benchmark::ClobberMemory();
                        });
                      }});
@@ -161,7 +162,7 @@ std::vector<Entry> ostrelEntries() {
       std::vector<Buffers> prepared;
       for (const render::Frame &f : frames) {
         prepared.emplace_back(bytes);
-        runReferenceFilters(f.data(), prepared.back().work(), f.width, f.height);
+        reference::runFilters(f.data(), prepared.back().work(), f.width, f.height);
       }
       std::size_t i = 0;
       for (auto _ : state) {

@@ -16,9 +16,10 @@
 
 #include "contour/contour_search.h"
 #include "filters/filter_chain.h"
-#include "frames.h"
+#include "reference/filter_stages.h"
 #include "shape/measure_shape.h"
 #include "shape/quadrilateral.h"
+#include "support/bench_frames.h"
 #include "support/stress_frames.h"
 
 namespace {
@@ -35,7 +36,7 @@ void collectLoops(const std::uint8_t *frame, int width, int height, std::vector<
   for (auto &b : storage) b.assign(bytes, 0);
   const ostrel::WorkBuffers buffers{storage[0].data(), storage[1].data(), storage[2].data(),
                                     storage[3].data(), storage[4].data()};
-  ostrel::runReferenceFilters(frame, buffers, width, height);
+  ostrel::reference::runFilters(frame, buffers, width, height);
   ostrel::ShapeList shapes;
   auto record = [&loops](Shape &shape) {
     Shape loop = shape;

@@ -18,9 +18,9 @@
 #include <string>
 #include <vector>
 
-#include "frames.h"
 #include "ostrel/detector.h"
 #include "ostrel/ostrel.h"
+#include "support/bench_frames.h"
 #include "support/stress_frames.h"
 
 namespace {

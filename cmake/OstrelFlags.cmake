@@ -11,8 +11,26 @@ else()
   target_compile_options(ostrel_flags INTERFACE
     -Wall -Wextra -Wpedantic -Werror
     -ffp-contract=off -fno-fast-math)
-  if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(i.86|x86)$")
+  # (Emscripten names its target x86 too, but computes doubles in WebAssembly.)
+  if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(i.86|x86)$" AND NOT EMSCRIPTEN)
     target_compile_options(ostrel_flags INTERFACE -msse2 -mfpmath=sse)
+  endif()
+endif()
+
+# WebAssembly: the SSE2 filter rows compile to 128-bit WebAssembly SIMD
+# through Emscripten's SSE2 headers (integer lanes only, so the answers stay
+# those of the portable rows); without it the portable rows run.
+if(EMSCRIPTEN)
+  # The C functions catch what the library throws (memory exhaustion above
+  # all) and answer with a code; Emscripten ignores exceptions unless told,
+  # and a throw would then abort the whole module. WebAssembly's own
+  # exception handling costs nothing until something is thrown.
+  target_compile_options(ostrel_flags INTERFACE -fwasm-exceptions)
+  target_link_options(ostrel_flags INTERFACE -fwasm-exceptions)
+  option(OSTREL_WASM_SIMD "WebAssembly build: run the SSE2 filter rows on WebAssembly SIMD" ON)
+  if(OSTREL_WASM_SIMD)
+    target_compile_options(ostrel_flags INTERFACE -msimd128 -msse2)
+    target_link_options(ostrel_flags INTERFACE -msimd128)
   endif()
 endif()
 

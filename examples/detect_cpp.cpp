@@ -1,13 +1,15 @@
-// A C++ host: a small owner of the library's set-up, used on one PNG.
-//   ostrel-example-cpp IMAGE.png
+// A C++ host: a small owner of the library's set-up, used on one image (PNG,
+// JPEG or Netpbm, read with the tools' reader).
+//   ostrel-example-cpp IMAGE
 #include <ostrel/ostrel.h>
-#include <png.h>
 
 #include <array>
 #include <cstdint>
 #include <cstdio>
 #include <optional>
 #include <vector>
+
+#include "read_image.h"
 
 struct Corner {
   int x, y;
@@ -46,24 +48,17 @@ class MarkerFinder {
 
 int main(int argc, char **argv) {
   if (argc != 2) {
-    std::fprintf(stderr, "usage: %s IMAGE.png\n", argv[0]);
+    std::fprintf(stderr, "usage: %s IMAGE\n", argv[0]);
     return 2;
   }
-  png_image png{};
-  png.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&png, argv[1]) || png.width > 65535 || png.height > 65535) {
-    std::fprintf(stderr, "%s: %s\n", argv[1], png.message[0] ? png.message : "too large");
-    png_image_free(&png);
+  const ostrel::imageio::ReadResult read = ostrel::imageio::readImage(argv[1]);
+  if (!read.ok()) {
+    std::fprintf(stderr, "%s: %s\n", argv[1], read.error.c_str());
     return 1;
   }
-  png.format = PNG_FORMAT_RGB;
-  std::vector<std::uint8_t> rgb(PNG_IMAGE_SIZE(png));
-  if (!png_image_finish_read(&png, nullptr, rgb.data(), 0, nullptr)) {
-    std::fprintf(stderr, "%s: %s\n", argv[1], png.message);
-    return 1;
-  }
+  const std::vector<std::uint8_t> &rgb = read.image.pixels;
 
-  const MarkerFinder finder(static_cast<int>(png.width), static_cast<int>(png.height));
+  const MarkerFinder finder(read.image.width, read.image.height);
   const std::optional<Marker> marker = finder.find(rgb);
   if (!marker) std::printf("no marker\n");
   for (int i = 0; marker && i < 4; ++i) {

@@ -13,7 +13,7 @@
 
 #include "fuzz_input.h"
 #include "ostrel/ostrel.h"
-#include "reference_pipeline.h"
+#include "reference/pipeline.h"
 
 namespace {
 
@@ -110,8 +110,8 @@ void callFindAtInitialisedSize(FuzzedDataProvider &in, const Session &s) {
   const std::int32_t found = findPattern(out.x, out.y, rgb.data(), s.width, s.height);
   if (found != 0 && found != 1) fail("result other than 0 or 1");
   if (found == 0 && !out.untouched()) fail("outputs written on result 0");
-  const ostrel::fuzz::Detection plain =
-      ostrel::fuzz::referenceDetect(rgb.data(), s.width, s.height);
+  const ostrel::reference::Detection plain =
+      ostrel::reference::detect(rgb.data(), s.width, s.height);
   if (found != plain.found) fail("answer differs from the plain pipeline's");
   if (found == 1) {
     for (int i = 0; i < 8; ++i)

@@ -12,12 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "core/records.h"
 #include "api/shape_search.h"
+#include "core/records.h"
 #include "fuzz_input.h"
 #include "marker/corner_match.h"
 #include "marker/orientation.h"
-#include "reference_pipeline.h"
+#include "reference/pipeline.h"
 #include "shape/corner_reduction.h"
 #include "shape/measure_shape.h"
 #include "shape/quadrilateral.h"
@@ -136,7 +136,7 @@ void fuzzContourSearch(FuzzedDataProvider &in) {
   std::vector<std::uint8_t> plainTrace = trace;
   ShapeList shapes;
   findShapes(edges.data(), trace.data(), shapes, width, height);
-  const ShapeList plain = fuzz::referenceShapes(edges.data(), plainTrace, width, height);
+  const ShapeList plain = reference::measuredShapes(edges.data(), plainTrace, width, height);
   if (trace != plainTrace) fail("trace buffer differs from the plain search's");
   if (!sameShapes(shapes, plain)) fail("shapes differ from the plain search's");
   for (std::size_t i = 0; i < trace.size(); i += 3)

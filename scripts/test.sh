@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Builds and runs every test: the release build, the same suite under
 # AddressSanitizer + UndefinedBehaviorSanitizer, and the checks of optional
-# parts (each says plainly when it is skipped).
+# parts (each says plainly when it is skipped). First installs the Debian
+# packages that are missing (scripts/setup.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+bash scripts/setup.sh
 jobs=$(nproc)
 
 echo "== release build and tests"

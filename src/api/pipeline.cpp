@@ -40,7 +40,10 @@ int runPipeline(PatternWorkspace &ws, const ImageView &frame, std::int32_t *outX
   findShapesInTrace(ws.trace.data(), ws.seeds.inScanOrder, shapes, frame.width, ws.contour,
                     ws.corners, reportedShapes);
   pairShapes(shapes, frame, ws.matched);
+  return reportCorners(shapes, outX, outY);
+}
 
+int reportCorners(const ShapeList &shapes, std::int32_t *outX, std::int32_t *outY) {
   if (shapes.size() < reportedShapes) return 0;
   // Every accepted shape carries four corners; the check keeps the copy from
   // ever reading past a shorter list.

@@ -15,4 +15,10 @@ namespace ostrel {
 int runPipeline(PatternWorkspace &ws, const ImageView &frame, std::int32_t *outX,
                 std::int32_t *outY);
 
+// The answer of a frame whose shapes are found and paired: 1 with the four
+// corners of each of the first two shapes in outX/outY (first shape in 0..3,
+// its partners in 4..7), or 0 with the outputs untouched when there are
+// fewer than two shapes (or, never for an accepted shape, fewer corners).
+int reportCorners(const ShapeList &shapes, std::int32_t *outX, std::int32_t *outY);
+
 }  // namespace ostrel

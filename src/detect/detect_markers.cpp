@@ -89,7 +89,9 @@ bool examineRegion(const GreyImage &grey, const TileThresholds &tiles, const Dar
   if (!refineTwice(grey, EdgeStep::lightToDark, side / 2, inner, ws.edges, work)) return false;
   const MarkerCheck check = checkMarker(grey, outer, inner);
   work += checkCharge;
-  if (check.dotCorner < 0 || !(check.score >= minScore)) return false;
+  // The host sees the score as a float: judge that one, so that a marker
+  // reported with score s is kept by a minimum score of s.
+  if (check.dotCorner < 0 || !(static_cast<float>(check.score) >= minScore)) return false;
   out = markerFrom(outer, inner, check.dotCorner, check.score);
   return true;
 }

@@ -47,18 +47,6 @@ void pairOffsets(EdgePair pair, Offset &n1, Offset &n2) {
   }
 }
 
-bool hasBrightNeighbour(ConstImageBuffer smooth, int x, int y, int width) {
-  for (int dy = -1; dy <= 1; ++dy) {
-    for (int dx = -1; dx <= 1; ++dx) {
-      if ((dx != 0 || dy != 0) &&
-          smooth[pixelOffset(x + dx, y + dy, width)] > brightNeighbourGray) {
-        return true;
-      }
-    }
-  }
-  return false;
-}
-
 std::uint8_t edgeValue(ConstImageBuffer smooth, ConstImageBuffer scratch, int x, int y, int width) {
   const Gradient g = gradientAt(smooth, x, y, width);
   Offset n1{}, n2{};
@@ -68,7 +56,9 @@ std::uint8_t edgeValue(ConstImageBuffer smooth, ConstImageBuffer scratch, int x,
   if (g.magnitude < m1 || g.magnitude < m2) return 0;
   if (g.magnitude >= strongEdgeMagnitude) return 255;
   if (g.magnitude < weakEdgeMagnitude) return 0;
-  return hasBrightNeighbour(smooth, x, y, width) ? 255 : 0;
+  const bool bright = hasBrightNeighbour(
+      [&](int dx, int dy) { return smooth[pixelOffset(x + dx, y + dy, width)]; });
+  return bright ? 255 : 0;
 }
 
 }  // namespace

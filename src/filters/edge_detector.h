@@ -11,6 +11,20 @@ constexpr int strongEdgeMagnitude = 120;
 constexpr int weakEdgeMagnitude = 40;
 constexpr int brightNeighbourGray = 120;
 
+// Whether any of a pixel's eight neighbours in the smoothed image is
+// brighter than brightNeighbourGray, which lets a weak edge pixel survive;
+// at(dx, dy) is the neighbour's smoothed value. The full-buffer stage and the
+// row kernels read their neighbours differently and decide with this.
+template <class At>
+inline bool hasBrightNeighbour(At at) {
+  for (int dy = -1; dy <= 1; ++dy) {
+    for (int dx = -1; dx <= 1; ++dx) {
+      if ((dx != 0 || dy != 0) && at(dx, dy) > brightNeighbourGray) return true;
+    }
+  }
+  return false;
+}
+
 // The pair of neighbours that lies across an edge, by gradient direction.
 enum class EdgePair : std::uint8_t {
   horizontal,  // (x-1, y), (x+1, y)

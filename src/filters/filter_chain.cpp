@@ -319,15 +319,6 @@ void FilterRows::release() {
   pitch_ = 0;
 }
 
-void runReferenceFilters(ConstImageBuffer image, const WorkBuffers &buffers, int width,
-                         int height) {
-  toGray(image, buffers.gray, width, height);
-  gaussianSmooth(buffers.gray, buffers.smooth, width, height);
-  detectEdges(buffers.smooth, buffers.edges, buffers.scratch, width, height);
-  dilate(buffers.edges, buffers.scratch, width, height);
-  erode(buffers.scratch, buffers.edges, width, height);
-}
-
 bool rowKernelsAvailable(RowKernels kernels) {
   switch (kernels) {
     case RowKernels::portable:

@@ -1,14 +1,14 @@
 // The filter stages of one detection (grey, smoothing, edge detection,
-// closing), from the host's frame to the closed edge map in buffers.edges,
-// in two forms that leave buffers.edges identical byte for byte:
+// closing), from the host's frame to the closed edge map, fused: the map is
+// identical byte for byte to the one the five stages make when they run one
+// after the other, each a full pass over 3-byte working buffers (as the
+// reference code does to check this).
 //
-// - runReferenceFilters calls the five stages one after the other, each a
-//   full pass over 3-byte working buffers.
 // - runFusedFilters streams the frame through one-byte row rings (the
 //   closing through rows of one bit per pixel): each row of the frame is
 //   read once, goes through every stage while its neighbours are still in
 //   cache, and only the closed edge map is written out. It reads the
-//   never-written frame of buffers.smooth like the reference does and writes
+//   never-written frame of buffers.smooth like the stages do and writes
 //   no other working buffer.
 #pragma once
 
@@ -56,7 +56,6 @@ class FilterRows {
   std::size_t bitPitch_ = 0;
 };
 
-void runReferenceFilters(ConstImageBuffer image, const WorkBuffers &buffers, int width, int height);
 
 // The row kernel sets: portable C++, SSE2, AVX2.
 enum class RowKernels { portable, sse2, avx2 };

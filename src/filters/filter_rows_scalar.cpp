@@ -3,9 +3,9 @@
 #include <cstdlib>
 
 #include "filters/filter_rows.h"
-#include "filters/row_blocks.h"
 #include "filters/gaussian_smooth.h"
 #include "filters/grayscale.h"
+#include "filters/row_blocks.h"
 
 namespace ostrel {
 
@@ -28,15 +28,6 @@ std::uint8_t pairMagnitude(const std::uint8_t *const m[3], EdgePair pair, int x)
       return largestOf(m[0][x - 1], m[2][x + 1]);
   }
   return 0;
-}
-
-bool hasBrightNeighbour(const std::uint8_t *const s[3], int x) {
-  for (int dy = 0; dy < 3; ++dy) {
-    for (int dx = -1; dx <= 1; ++dx) {
-      if ((dx != 0 || dy != 1) && s[dy][x + dx] > brightNeighbourGray) return true;
-    }
-  }
-  return false;
 }
 
 }  // namespace
@@ -109,7 +100,8 @@ bool ScalarRows::edge(const std::uint8_t *const m[3], const std::uint8_t *pair,
       v = 0;
     } else if (magnitude >= strongEdgeMagnitude) {
       v = set;
-    } else if (magnitude >= weakEdgeMagnitude && hasBrightNeighbour(s, x)) {
+    } else if (magnitude >= weakEdgeMagnitude &&
+               hasBrightNeighbour([&](int dx, int dy) { return s[dy + 1][x + dx]; })) {
       v = set;
     }
     out[x] = v;

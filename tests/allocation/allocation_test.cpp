@@ -9,10 +9,10 @@
 #include <new>
 #include <vector>
 
-#include "frames.h"
 #include "ostrel/detector.h"
 #include "ostrel/ostrel.h"
 #include "render.h"
+#include "support/bench_frames.h"
 
 namespace {
 

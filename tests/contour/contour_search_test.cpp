@@ -1,4 +1,4 @@
-#include "api/shape_search.h"
+#include "reference/contour_search.h"
 
 #include <gtest/gtest.h>
 
@@ -9,12 +9,12 @@
 #include <utility>
 #include <vector>
 
-#include "contour/edge_maps.h"
-#include "contour/reference_contour.h"
-#include "contour/small_stack.h"
+#include "api/shape_search.h"
 #include "contour/contour_search.h"
 #include "shape/measure_shape.h"
+#include "support/edge_maps.h"
 #include "support/image_fixture.h"
+#include "support/small_stack.h"
 
 namespace ostrel {
 namespace {
@@ -146,6 +146,34 @@ TEST(ContourSearch, TailMakesTheSeedTheLoopStart) {
                                    at(20, 23), at(20, 32)}));
   // It fails the quadrilateral test.
   EXPECT_TRUE(r.shapes.empty());
+}
+
+// A diamond of one-pixel diagonals, worked through by hand from the rules of
+// the exploration. The scan meets its left corner (10, 30) first. Along a
+// diagonal every pixel lies at the same angle from the anchor, so each run is
+// followed to the next corner, where the step that turns onto the next side
+// is not allowed in the run's quadrant: the exploration from (10, 30) leaves
+// (31, 11) and (31, 49). (31, 49) is expanded first and leaves (49, 29);
+// expanding (49, 29) enters the pending (31, 11), the bottom entry of the
+// stack, whose path is just the seed. The loop runs counter-clockwise on the
+// image, so measurement keeps its order.
+TEST(ContourSearch, DiamondClosesIntoItsFourCornersWorkedOutByHand) {
+  Image edges(60, 60);
+  test::drawPolygon(edges, {{10, 30}, {30, 50}, {50, 30}, {30, 10}});
+  const PointList loop{at(10, 30), at(31, 49), at(49, 29), at(31, 11)};
+  const SearchResult r = searchFrame(edges, measureShape);
+  ASSERT_EQ(r.loops.size(), 1u);
+  EXPECT_EQ(r.loops[0], loop);
+  ASSERT_EQ(r.shapes.size(), 1u);
+  EXPECT_EQ(r.shapes[0].points, loop);
+  EXPECT_FALSE(r.shapes[0].reversed);
+  EXPECT_TRUE(allZero(r.trace));
+
+  Image plainTrace(60, 60, 77);
+  ShapeList plainShapes;
+  reference::findShapes(edges.data(), plainTrace.data(), plainShapes, 60, 60, measureShape);
+  ASSERT_EQ(plainShapes.size(), 1u);
+  EXPECT_EQ(plainShapes[0].points, loop);
 }
 
 // These two lines make a frontier hold one pixel twice, so two pending
@@ -295,6 +323,11 @@ struct PointsOnlyRecorder {
   }
 };
 
+std::size_t distinctCount(std::vector<PointList> loops) {
+  std::sort(loops.begin(), loops.end());
+  return static_cast<std::size_t>(std::unique(loops.begin(), loops.end()) - loops.begin());
+}
+
 // True when `part` is `whole` with some elements left out, order kept.
 bool isSubsequence(const std::vector<PointList> &part, const std::vector<PointList> &whole) {
   std::size_t j = 0;
@@ -325,10 +358,14 @@ TEST(ContourSearch, MeasurementByPointsAloneIsAskedOncePerDistinctLoop) {
       ASSERT_EQ(fast.trace.bytes, slow.trace.bytes) << what;
       expectSameShapes(fast.shapes, slow.shapes, what);
       // Only repeats are left out: every loop the plain search offers is
-      // still asked about, in the same order.
+      // still asked about, in the same order, and each just once. (A loop
+      // closed in one expansion ends with the vertex expanded there, so
+      // loops of different expansions differ, and the distinct loops of a
+      // whole frame are those of its expansions.)
       ASSERT_TRUE(isSubsequence(fast.loops, recorder.loops)) << what;
       for (const PointList &loop : recorder.loops)
         ASSERT_NE(std::find(fast.loops.begin(), fast.loops.end(), loop), fast.loops.end()) << what;
+      ASSERT_EQ(fast.loops.size(), distinctCount(recorder.loops)) << what;
       asked += fast.loops.size();
       offered += recorder.loops.size();
     }
@@ -376,6 +413,20 @@ TEST(ContourSearch, BigFramesNeedNoDeepStack) {
   EXPECT_TRUE(results[0].shapes.empty());
   EXPECT_TRUE(allZero(results[0].trace));
   EXPECT_GT(results[1].shapes.size(), 100u);
+  // Each gives what it gives on this thread's stack, and the noise what the
+  // plain search gives.
+  const Image *maps[] = {&spiral, &rings, &noise};
+  for (std::size_t i = 0; i < results.size(); ++i) {
+    const SearchResult here = searchFrame(*maps[i], measureShape);
+    EXPECT_EQ(results[i].trace.bytes, here.trace.bytes) << i;
+    expectSameShapes(results[i].shapes, here.shapes, "map " + std::to_string(i));
+  }
+  Image plainTrace(noise.width, noise.height, 77);
+  ShapeList plainShapes;
+  reference::findShapes(noise.data(), plainTrace.data(), plainShapes, noise.width, noise.height,
+                        measureShape);
+  EXPECT_EQ(results[2].trace.bytes, plainTrace.bytes);
+  expectSameShapes(results[2].shapes, plainShapes, "noise");
 }
 
 TEST(ContourSearch, HugeFrameWithLongEdgesCompletes) {

@@ -5,10 +5,10 @@
 #include <cmath>
 #include <random>
 
-#include "contour/edge_maps.h"
-#include "contour/reference_contour.h"
-#include "contour/small_stack.h"
+#include "reference/contour_search.h"
+#include "support/edge_maps.h"
 #include "support/image_fixture.h"
+#include "support/small_stack.h"
 
 namespace ostrel {
 namespace {
@@ -20,7 +20,12 @@ struct Reports {
   PointList contacts;
 };
 
-Reports follow(Image &trace, Point anchor, double low = -followerTwoPi, double high = followerTwoPi,
+// The window that opens every exploration: a full turn, rounded as the
+// follower rounds it, either way.
+constexpr double openLow = -6.2832;
+constexpr double openHigh = 6.2832;
+
+Reports follow(Image &trace, Point anchor, double low = openLow, double high = openHigh,
                int state = 0) {
   Reports r;
   followEdge(anchor, anchor, state, low, high, r.frontier, r.contacts, trace.data(), trace.width);
@@ -136,9 +141,14 @@ TEST(EdgeFollower, WindowBoundsAreInclusive) {
       {1, 0, 0.0, 0.0, true},
       {1, 0, 1e-12, 1.0, false},
       {1, 0, -1.0, -1e-12, false},
-      {0, 1, -1.0, followerHalfPi, true},
-      {0, -1, -followerHalfPi, 1.0, true},
-      {-1, 0, followerPi, followerPi, true},
+      // Straight below, above and left take the rounded quarter and half
+      // turns as their angles, exactly.
+      {0, 1, -1.0, 1.5708, true},
+      {0, 1, -1.0, std::nextafter(1.5708, 0.0), false},
+      {0, -1, -1.5708, 1.0, true},
+      {0, -1, std::nextafter(-1.5708, 0.0), 1.0, false},
+      {-1, 0, 3.1416, 3.1416, true},
+      {-1, 0, -1.0, std::nextafter(3.1416, 0.0), false},
       {1, -1, upperRight, upperRight, true},
       {1, -1, std::nextafter(upperRight, 0.0), 0.0, false},
   };
@@ -155,9 +165,75 @@ TEST(EdgeFollower, WindowBoundsAreInclusive) {
 TEST(EdgeFollower, ForeignStateAllowsOnlyTheAnchor) {
   Image trace(16, 16);
   setRun(trace, 7, 7, 9, 9);
-  const Reports r = follow(trace, at(8, 8), -followerTwoPi, followerTwoPi, 42);
+  const Reports r = follow(trace, at(8, 8), openLow, openHigh, 42);
   EXPECT_EQ(r.frontier.size(), 8u);
   expectCleared(trace, 8, 8);
+}
+
+// A run 36 pixels straight on from the anchor leaves the window
+// axis +- asin(2 / 36) = axis +- 0.0555842. After it the run bends: two
+// diagonal steps, straight on two pixels beside the axis, and one more
+// diagonal step to the pixel 54 along and 3 beside, which lies atan(3 / 54) =
+// 0.0554985 off the axis, 0.0000857 inside the window; one more pixel beside
+// (4 off, at 0.0739) is not entered and ends the run. That margin is wider
+// than the rounding of the turn constants but narrower than a change of 1 in
+// their last digit:
+// - straight down, bending right: the axis is 1.5708 but the pixel's angle
+//   is the true atan(54 / 3) = 1.5707963 - 0.0554985; the margin shrinks by
+//   0.0000037 and would be gone with 1.5709;
+// - straight down, bending left: the pixel's angle is atan(54 / -3) + 3.1416
+//   = 1.5708037 + 0.0554985 against the window's top 1.5708 + 0.0555842,
+//   gone with 3.1417 or with 1.5707;
+// - straight left, bending up: the pixel's angle atan(-3 / -54) - 3.1416
+//   goes against the straight-left window shifted by 6.2832, whose top
+//   3.1416 + 0.0555842 - 6.2832 it meets only with 6.2832 exactly twice
+//   3.1416; gone with 6.2833.
+struct TurnCase {
+  const char *name;
+  // Offset from the anchor of the run's point (along, beside).
+  int alongX, alongY, besideX, besideY;
+};
+
+constexpr TurnCase turnCases[] = {
+    {"down, bending right", 0, 1, 1, 0},
+    {"down, bending left", 0, 1, -1, 0},
+    {"left, bending up", -1, 0, 0, -1},
+};
+
+Image turnRun(const TurnCase &c, Point anchor) {
+  Image trace(140, 140);
+  auto put = [&](int along, int beside) {
+    trace.set(pointX(anchor) + c.alongX * along + c.besideX * beside,
+              pointY(anchor) + c.alongY * along + c.besideY * beside, 255);
+  };
+  for (int along = 0; along <= 36; ++along) put(along, 0);
+  put(37, 1);
+  for (int along = 38; along <= 53; ++along) put(along, 2);
+  put(54, 3);
+  put(54, 4);
+  return trace;
+}
+
+TEST(EdgeFollower, RoundedTurnConstantsDecideWhereBentRunsEnd) {
+  const Point anchor = at(70, 70);
+  for (const TurnCase &c : turnCases) {
+    const Point last = at(70 + c.alongX * 54 + c.besideX * 4, 70 + c.alongY * 54 + c.besideY * 4);
+    Image fast = turnRun(c, anchor);
+    Image plain = fast;
+    const Reports r = follow(fast, anchor);
+    Reports p;
+    reference::followEdge(anchor, anchor, 0, openLow, openHigh, p.frontier, p.contacts,
+                          plain.data(), plain.width);
+    for (const Reports *reports : {&r, static_cast<const Reports *>(&p)}) {
+      EXPECT_EQ(reports->frontier, PointList{last}) << c.name;
+      EXPECT_TRUE(reports->contacts.empty()) << c.name;
+    }
+    for (const Image *trace : {&fast, &plain}) {
+      for (int y = 0; y < trace->height; ++y)
+        for (int x = 0; x < trace->width; ++x)
+          EXPECT_EQ(trace->at(x, y), at(x, y) == last ? 255 : 0) << c.name << " " << x << "," << y;
+    }
+  }
 }
 
 // A trace buffer as the search sees it: a map with a cleared two-pixel
@@ -189,7 +265,7 @@ TEST(EdgeFollower, MatchesNestedFollowerOnGeneratedMaps) {
     // and then a narrowed window or a non-anchor state.
     for (int round = 0; round < 40; ++round) {
       const Point anchor = at(px(rng), py(rng));
-      double low = -followerTwoPi, high = followerTwoPi;
+      double low = openLow, high = openHigh;
       int state = 0;
       if (round % 5 == 4) {
         state = static_cast<int>(rng() % 9);

@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "contour/small_stack.h"
 #include "ostrel/ostrel.h"
 #include "support/image_fixture.h"
+#include "support/small_stack.h"
 
 namespace ostrel {
 namespace {

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "detection.h"
 #include "render.h"
+#include "support/detection.h"
 
 using namespace ostrel;
 

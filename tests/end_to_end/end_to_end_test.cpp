@@ -6,9 +6,9 @@
 #include <ostream>
 #include <vector>
 
-#include "detection.h"
 #include "ostrel/ostrel.h"
 #include "render.h"
+#include "support/detection.h"
 
 namespace ostrel::test {
 namespace {
@@ -103,6 +103,45 @@ std::vector<Pose> turningPoses() {
 }
 
 INSTANTIATE_TEST_SUITE_P(Turning, FindsMarker, ::testing::ValuesIn(turningPoses()));
+
+// One set-up serving frames of different content in turn: a busy frame
+// (whose searches stop once two shapes are found, leaving most of its edge
+// map behind in the trace buffer), a sparse one, one without a marker, the
+// busy one again. Each must get the answer that a fresh set-up gives it;
+// repeating one frame could not show this, since it rewrites exactly the
+// pixels the previous run left marked.
+TEST(FrameSequence, EveryFrameGetsTheAnswerOfAFreshStart) {
+  // The busy frame's marker lies at the left, so the scan finds it early
+  // and leaves the edges of the texture right of it unsearched.
+  const render::Background fineTexture{render::BackgroundKind::texture, render::grey(200), 110, 5};
+  const render::Frame busy =
+      render::renderMarker(paramsFor(Pose{"Busy", 150, 240, 150, 200, 0, 0.1, {}, fineTexture}))
+          .frame;
+  const render::Frame textured =
+      render::renderMarker(paramsFor(Pose{"Textured", 200, 250, 170, 20, 0.1, 0, camera, texture}))
+          .frame;
+  const render::Frame sparse =
+      render::renderMarker(paramsFor(Pose{"Sharp", 470, 250, 140, 35, 0, 0, {}})).frame;
+  const render::Frame blank = render::uniformFrame(640, 480, render::grey(250));
+  const render::Frame noisy = render::noiseFrame(640, 480, 9, 108, 147);
+  const std::vector<const render::Frame *> sequence{&busy,   &sparse,   &blank,  &busy, &noisy,
+                                                    &sparse, &textured, &sparse, &busy};
+  std::vector<Detection> fresh;
+  for (const render::Frame *f : sequence) fresh.push_back(detect(*f));
+  initOstrel(640, 480);
+  for (std::size_t i = 0; i < sequence.size(); ++i) {
+    Detection d;
+    d.found = findPattern(d.x.data(), d.y.data(), sequence[i]->data(), 640, 480);
+    EXPECT_EQ(d.found, fresh[i].found) << "frame " << i;
+    EXPECT_EQ(d.x, fresh[i].x) << "frame " << i;
+    EXPECT_EQ(d.y, fresh[i].y) << "frame " << i;
+  }
+  finishOstrel();
+  // The sequence holds frames with and without a marker.
+  EXPECT_EQ(fresh[0].found, 1);
+  EXPECT_EQ(fresh[1].found, 1);
+  EXPECT_EQ(fresh[2].found, 0);
+}
 
 struct Empty {
   const char *name;

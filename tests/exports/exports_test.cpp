@@ -4,7 +4,10 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <set>
 #include <sstream>
 #include <string>
@@ -37,6 +40,29 @@ std::vector<std::string> definedDynamicSymbols() {
   return names;
 }
 
+// The names of the functions the public headers declare: each declaration
+// reads "OSTREL_CALL name(".
+std::set<std::string> declaredFunctions() {
+  std::set<std::string> names;
+  for (const char *path : {OSTREL_HEADER_DIR "/ostrel.h", OSTREL_HEADER_DIR "/detector.h"}) {
+    std::ifstream in(path);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string marker = "OSTREL_CALL";
+    for (std::size_t at = text.find(marker); at != std::string::npos;
+         at = text.find(marker, at + marker.size())) {
+      std::size_t i = at + marker.size();
+      while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
+      const std::size_t start = i;
+      while (i < text.size() &&
+             (std::isalnum(static_cast<unsigned char>(text[i])) || text[i] == '_'))
+        ++i;
+      if (i > start && i < text.size() && text[i] == '(')
+        names.insert(text.substr(start, i - start));
+    }
+  }
+  return names;
+}
+
 TEST(Exports, ThreeFunctionsByTheirPlainNames) {
   Library lib;
   ASSERT_NE(lib.handle, nullptr) << dlerror();
@@ -63,18 +89,9 @@ TEST(Exports, ThreeFunctionsByTheirPlainNames) {
 TEST(Exports, NothingElseOfTheLibraryIsVisible) {
   const std::vector<std::string> names = definedDynamicSymbols();
   ASSERT_FALSE(names.empty()) << "could not read the dynamic symbol table";
-  const std::set<std::string> expected{"initOstrel",
-                                       "findPattern",
-                                       "finishOstrel",
-                                       "ostrel_detector_create",
-                                       "ostrel_detector_destroy",
-                                       "ostrel_detector_memory",
-                                       "ostrel_find_pattern",
-                                       "ostrel_error_string",
-                                       "ostrel_options_init",
-                                       "ostrel_detect",
-                                       "ostrel_detector_report",
-                                       "ostrel_estimate_pose"};
+  // Exactly what the public headers declare.
+  const std::set<std::string> expected = declaredFunctions();
+  ASSERT_GE(expected.size(), 12u) << "could not read the public headers";
   std::set<std::string> found;
   for (const std::string &name : names) {
     // Version nodes and the like carry no code of ours.

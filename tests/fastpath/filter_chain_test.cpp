@@ -11,11 +11,13 @@
 #include <utility>
 #include <vector>
 
-#include "core/records.h"
 #include "api/shape_search.h"
 #include "contour/contour_search.h"
-#include "frames.h"
+#include "core/records.h"
+#include "reference/filter_stages.h"
 #include "render.h"
+#include "support/bench_frames.h"
+#include "support/large_frames.h"
 #include "support/stress_frames.h"
 
 namespace ostrel {
@@ -90,7 +92,7 @@ void expectSameEdges(const std::uint8_t *image, int width, int height, std::uint
   Buffers reference(width, height, seed);
   scrambleSmoothFrame(reference.smooth, width, height, seed + 1, frameLevels);
   Buffers start = reference;
-  runReferenceFilters(image, reference.work(), width, height);
+  ostrel::reference::runFilters(image, reference.work(), width, height);
   // The trace buffer and seeds the contour search would make from that map.
   Buffers copied = reference;
   PointList seeds;
@@ -281,7 +283,7 @@ TEST(FusedFilters, TraceAndShapesMatchReferenceFrameAfterFrame) {
     const render::Frame f = frameOfSequence(frame, width, height, random);
     ShapeList expected;
     recycleShapes(ws, found);
-    runReferenceFilters(f.data(), reference.work(), width, height);
+    ostrel::reference::runFilters(f.data(), reference.work(), width, height);
     findShapes(reference.edges.data(), reference.trace.data(), expected, width, height);
     runFusedFiltersIntoTrace(f.data(), fused.work(), width, height, rows, seeds);
     findShapesInTrace(fused.trace.data(), seeds.inScanOrder, found, width, ws);
@@ -313,7 +315,7 @@ TEST(FusedFilters, TraceIsFreshFrameAfterFrameWhenSearchesStopEarly) {
   ShapeList found;
   for (int frame = 0; frame < sequenceFrames; ++frame) {
     const render::Frame f = frameOfSequence(frame, width, height, random);
-    runReferenceFilters(f.data(), reference.work(), width, height);
+    ostrel::reference::runFilters(f.data(), reference.work(), width, height);
     ShapeList expected;
     findShapes(reference.edges.data(), reference.trace.data(), expected, width, height);
     PointList expectedSeeds;
@@ -351,7 +353,11 @@ struct BenchmarkFrames {
 
 class OnBenchmarkFrames : public ::testing::TestWithParam<BenchmarkFrames> {};
 
+// The smallest size on every build; the larger ones find nothing new (the
+// generated frames of many sizes and the stress frames cover the chain's
+// cases) and run with the slower checks.
 TEST_P(OnBenchmarkFrames, FusedFiltersMatchReference) {
+  if (GetParam().size > 0 && !test::largeFramesWanted()) GTEST_SKIP() << test::largeFramesSkipped;
   const bench::FrameFamily &family = bench::frameFamilies()[GetParam().family];
   const bench::FrameSize size = bench::frameSizes[GetParam().size];
   int index = 0;

@@ -10,15 +10,16 @@
 #include <string>
 #include <vector>
 
-#include "core/records.h"
 #include "api/shape_search.h"
-#include "trace/seed_columns.h"
 #include "contour/contour_search.h"
+#include "core/records.h"
 #include "filters/filter_chain.h"
 #include "marker/orientation.h"
 #include "ostrel/ostrel.h"
+#include "reference/filter_stages.h"
 #include "render.h"
 #include "support/stress_frames.h"
+#include "trace/seed_columns.h"
 
 namespace ostrel {
 namespace {
@@ -40,7 +41,7 @@ FullSearch detectWithFullSearch(const std::uint8_t *rgb, int width, int height) 
   const std::size_t bytes = static_cast<std::size_t>(width) * height * 3;
   std::vector<std::uint8_t> gray(bytes), smooth(bytes), edges(bytes), scratch(bytes), trace(bytes);
   const WorkBuffers buffers{gray.data(), smooth.data(), edges.data(), scratch.data(), trace.data()};
-  runReferenceFilters(rgb, buffers, width, height);
+  reference::runFilters(rgb, buffers, width, height);
   ShapeList shapes;
   findShapes(edges.data(), trace.data(), shapes, width, height);
   pairShapes(shapes, rgb, width, height);
@@ -110,9 +111,9 @@ TEST(ReportedShapes, SearchesStoppedEarlyFindTheFirstShapesOfTheFullSearch) {
   const test::Image image = stress::lineGrid(width, height, 16);
   const std::size_t bytes = static_cast<std::size_t>(width) * height * 3;
   std::vector<std::uint8_t> gray(bytes), smooth(bytes), edges(bytes), scratch(bytes), trace(bytes);
-  runReferenceFilters(image.data(),
-                      {gray.data(), smooth.data(), edges.data(), scratch.data(), trace.data()},
-                      width, height);
+  reference::runFilters(image.data(),
+                        {gray.data(), smooth.data(), edges.data(), scratch.data(), trace.data()},
+                        width, height);
   ShapeList all;
   std::vector<std::uint8_t> fullTrace(bytes);
   findShapes(edges.data(), fullTrace.data(), all, width, height);

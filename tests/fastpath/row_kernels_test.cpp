@@ -11,7 +11,6 @@
 
 #include "filters/edge_detector.h"
 #include "filters/filter_rows.h"
-#include "filters/grayscale.h"
 #include "render.h"
 
 namespace ostrel {
@@ -26,6 +25,16 @@ TEST(EdgeDirection, IntegerPairEqualsAngleForEveryGradient) {
   }
 }
 
+// The grey of one colour by the rule itself, written out here rather than
+// taken from the library: 0.11 blue, plus 0.3 red, plus 0.59 green, in that
+// order in double precision, truncated.
+std::uint8_t greyByTheRule(int red, int green, int blue) {
+  double t = 0.11 * blue;
+  t = t + 0.3 * red;
+  t = t + 0.59 * green;
+  return static_cast<std::uint8_t>(t);
+}
+
 // All 2^24 colours, one red value per row of 65536 pixels.
 template <class Rows>
 void expectGrayOfEveryColour() {
@@ -38,17 +47,18 @@ void expectGrayOfEveryColour() {
     }
     Rows::gray(rgb.data(), out.data(), 65536);
     for (int i = 0; i < 65536; ++i) {
-      ASSERT_EQ(out[i], grayOf(rgb[3 * i], rgb[3 * i + 1], rgb[3 * i + 2]))
+      ASSERT_EQ(out[i], greyByTheRule(rgb[3 * i], rgb[3 * i + 1], rgb[3 * i + 2]))
           << r << ", " << (i >> 8) << ", " << (i & 255);
     }
   }
 }
 
-TEST(GrayRow, PortableEqualsReferenceForEveryColour) { expectGrayOfEveryColour<ScalarRows>(); }
+TEST(GrayRow, PortableFollowsTheRuleForEveryColour) { expectGrayOfEveryColour<ScalarRows>(); }
 
 // Every colour in every colour layout a host may hand in, with random alpha
 // bytes, then rows of every width up to a few vectors (so that every tail
-// path runs), each against the grey of the pixel's own colours.
+// path runs), each against the grey rule applied to the colours the test put
+// where the layout says.
 template <class Rows>
 void expectGrayOfEveryColourInEveryLayout() {
   const ColourLayout layouts[] = {rgbLayout, bgrLayout, rgbaLayout, bgraLayout};
@@ -77,29 +87,32 @@ void expectGrayOfEveryColourInEveryLayout() {
       for (auto &b : row)
         b = static_cast<std::uint8_t>(random.next() % 3 == 0 ? 128 : random.next());
       Rows::gray(row.data(), layout, got.data(), width);
-      for (int x = 0; x < width; ++x) ASSERT_EQ(got[x], grayAt(row.data(), layout, x)) << width;
+      for (int x = 0; x < width; ++x) {
+        const std::uint8_t *p = &row[n * static_cast<std::size_t>(x)];
+        ASSERT_EQ(got[x], grayOf(p[layout.red], p[layout.green], p[layout.blue])) << width;
+      }
       ASSERT_EQ(got[width], 7) << "wrote past the row, width " << width;
     }
   }
 }
 
-TEST(GrayRow, PortableEqualsReferenceInEveryLayout) {
+TEST(GrayRow, PortableFollowsTheRuleInEveryLayout) {
   expectGrayOfEveryColourInEveryLayout<ScalarRows>();
 }
 
 #if OSTREL_HAVE_SSE2
 
-TEST(GrayRow, Sse2EqualsReferenceForEveryColour) { expectGrayOfEveryColour<Sse2Rows>(); }
-TEST(GrayRow, Sse2EqualsReferenceInEveryLayout) {
+TEST(GrayRow, Sse2FollowsTheRuleForEveryColour) { expectGrayOfEveryColour<Sse2Rows>(); }
+TEST(GrayRow, Sse2FollowsTheRuleInEveryLayout) {
   expectGrayOfEveryColourInEveryLayout<Sse2Rows>();
 }
 
 #if OSTREL_HAVE_AVX2_DISPATCH
-TEST(GrayRow, Avx2EqualsReferenceForEveryColour) {
+TEST(GrayRow, Avx2FollowsTheRuleForEveryColour) {
   if (!hasAvx2()) GTEST_SKIP() << "this processor has no AVX2";
   expectGrayOfEveryColour<Avx2Rows>();
 }
-TEST(GrayRow, Avx2EqualsReferenceInEveryLayout) {
+TEST(GrayRow, Avx2FollowsTheRuleInEveryLayout) {
   if (!hasAvx2()) GTEST_SKIP() << "this processor has no AVX2";
   expectGrayOfEveryColourInEveryLayout<Avx2Rows>();
 }

@@ -33,10 +33,23 @@ std::set<int> markedRows(const test::Image &edges, int column) {
   return rows;
 }
 
+// A step from `before` to `after`. With `ribbed`, every second line along
+// the step (rows for a vertical step, columns for a horizontal one) holds
+// after - 1 instead: the gradient across the step then drops by 2 (4 x the
+// difference - 2, since the Sobel weights of the lines sum to 4 and the
+// ribs give 1 + 1 or 2 less), while along the step it stays 0. Below the
+// clip at 255 every magnitude is even (gx + gy weighs each neighbour by an
+// even number), so 118 and 120, 38 and 40 are the neighbours of the
+// thresholds.
 struct StepCase {
   std::uint8_t before, after;
+  bool ribbed;
   bool marked;
 };
+
+std::uint8_t stepValue(const StepCase &c, int alongLine) {
+  return c.ribbed && alongLine % 2 == 1 ? c.after - 1 : c.after;
+}
 
 class Step : public ::testing::TestWithParam<StepCase> {};
 
@@ -44,7 +57,8 @@ class Step : public ::testing::TestWithParam<StepCase> {};
 TEST_P(Step, VerticalStepMarksBothSidesOrNothing) {
   const StepCase c = GetParam();
   test::Image smooth(W, H, c.before);
-  smooth.fillRect(10, 0, W - 1, H - 1, c.after);
+  for (int y = 0; y < H; ++y)
+    for (int x = 10; x < W; ++x) smooth.set(x, y, stepValue(c, y));
   const test::Image edges = edgesOf(smooth);
   const std::set<int> expected = c.marked ? std::set<int>{9, 10} : std::set<int>{};
   for (int y = 3; y <= H - 4; ++y) EXPECT_EQ(markedColumns(edges, y), expected) << "row " << y;
@@ -54,24 +68,34 @@ TEST_P(Step, VerticalStepMarksBothSidesOrNothing) {
 TEST_P(Step, HorizontalStepMarksBothSidesOrNothing) {
   const StepCase c = GetParam();
   test::Image smooth(W, H, c.before);
-  smooth.fillRect(0, 8, W - 1, H - 1, c.after);
+  for (int y = 8; y < H; ++y)
+    for (int x = 0; x < W; ++x) smooth.set(x, y, stepValue(c, x));
   const test::Image edges = edgesOf(smooth);
   const std::set<int> expected = c.marked ? std::set<int>{7, 8} : std::set<int>{};
   for (int x = 3; x <= W - 4; ++x) EXPECT_EQ(markedRows(edges, x), expected) << "column " << x;
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Step,
-                         ::testing::Values(StepCase{100, 130, true},   // m = 120, strong
-                                           StepCase{200, 0, true},     // clipped at 255
-                                           StepCase{100, 129, true},   // weak, bright side
-                                           StepCase{50, 79, false},    // weak, all dark
-                                           StepCase{100, 109, false},  // below 40
-                                           StepCase{90, 90, false}));  // uniform
+                         ::testing::Values(StepCase{100, 130, false, true},   // m = 120, strong
+                                           StepCase{200, 0, false, true},     // clipped at 255
+                                           StepCase{100, 129, false, true},   // weak, bright side
+                                           StepCase{50, 79, false, false},    // weak, all dark
+                                           StepCase{100, 109, false, false},  // below 40
+                                           StepCase{90, 90, false, false},    // uniform
+                                           // On each threshold, and nothing above 120 nearby
+                                           // unless named:
+                                           StepCase{0, 30, false, true},       // m = 120: strong
+                                           StepCase{0, 30, true, false},       // 118: weak, dark
+                                           StepCase{121, 131, false, true},    // 40, bright: kept
+                                           StepCase{121, 131, true, false},    // 38, bright: not
+                                           StepCase{100, 121, false, true},    // 84, 121 bright
+                                           StepCase{99, 120, false, false}));  // 84, 120 is not
 
 TEST(DetectEdges, OutermostThreeRowsAndColumnsAreZero) {
   test::Image smooth(W, H);
   for (int y = 0; y < H; ++y)
-    for (int x = 0; x < W; ++x) smooth.set(x, y, static_cast<std::uint8_t>(((x * 37) ^ (y * 91)) & 255));
+    for (int x = 0; x < W; ++x)
+      smooth.set(x, y, static_cast<std::uint8_t>(((x * 37) ^ (y * 91)) & 255));
   const test::Image edges = edgesOf(smooth);
   int inner = 0;
   for (int y = 0; y < H; ++y) {

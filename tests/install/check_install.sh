@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Installs the build tree into a scratch prefix and builds a small host
+# Installs the build tree into a scratch prefix and builds a small C host
 # against it twice: as a CMake project with find_package(ostrel), and with
-# pkg-config and the plain compiler. Both hosts must run.
+# pkg-config and the plain C compiler (`pkg-config --static` when the library
+# is static). Both hosts must run. The installed tools must run from the
+# prefix without LD_LIBRARY_PATH, and again once the prefix has been moved.
 # The examples are built against it as well, as the README shows.
 # Arguments: BUILD_DIR SOURCE_DIR GENERATOR C_COMPILER CXX_COMPILER [FLAGS]
 set -euo pipefail
@@ -11,7 +13,7 @@ trap 'rm -rf "$work"' EXIT
 prefix=$work/prefix
 
 cmake --install "$build" --prefix "$prefix" >"$work/install.log"
-for file in include/ostrel/ostrel.h; do
+for file in include/ostrel/ostrel.h include/ostrel/detector.h; do
   [ -f "$prefix/$file" ] || { echo "missing after install: $file"; exit 1; }
 done
 pc=$(find "$prefix" -name ostrel.pc)
@@ -30,12 +32,28 @@ cmake --build "$work/cmake-build" >"$work/build.log" || { cat "$work/build.log";
 
 echo "-- pkg-config and the plain compiler"
 export PKG_CONFIG_PATH=$(dirname "$pc")
-flags=$(pkg-config --cflags ostrel)
-libs=$(pkg-config --libs ostrel)
+static=()
+case "$library" in *.a) static=(--static) ;; esac
+flags=$(pkg-config "${static[@]}" --cflags ostrel)
+libs=$(pkg-config "${static[@]}" --libs ostrel)
 case "$flags" in *"$prefix"*) ;; *) echo "pkg-config points elsewhere: $flags"; exit 1 ;; esac
 # shellcheck disable=SC2086
 "$cc" $cflags $flags -o "$work/pc-consumer" "$source/tests/install/consumer/consumer.c" $libs
 LD_LIBRARY_PATH=$libdir "$work/pc-consumer"
+
+detect_from() {
+  env -u LD_LIBRARY_PATH "$1/bin/ostrel-detect" "$source/samples/sample.png" | grep -q ": marker score" ||
+    { echo "$1/bin/ostrel-detect found no marker in the sample"; exit 1; }
+}
+if [ -x "$prefix/bin/ostrel-detect" ]; then
+  echo "-- the installed tools, in place and moved"
+  detect_from "$prefix"
+  mv "$prefix" "$work/moved"
+  detect_from "$work/moved"
+  "$work/moved/bin/ostrel-marker" "$work/marker.png"
+  mv "$work/moved" "$prefix"
+  echo "installed tools run without LD_LIBRARY_PATH"
+fi
 
 echo "-- the examples, on their own"
 cmake -S "$source/examples" -B "$work/examples-build" -G "$generator" -DCMAKE_C_COMPILER="$cc" \
@@ -46,4 +64,6 @@ for example in ostrel-example-c ostrel-example-cpp; do
   "$work/examples-build/$example" "$source/samples/sample.png" | grep -q "^corner 0: outer" ||
     { echo "$example found no marker in the sample"; exit 1; }
 done
+"$work/examples-build/ostrel-example-detector" "$source/samples/sample.png" | grep -q "^marker 0: score" ||
+  { echo "ostrel-example-detector found no validated marker in the sample"; exit 1; }
 echo "examples found the marker"

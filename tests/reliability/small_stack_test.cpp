@@ -12,10 +12,9 @@
 
 #include "ostrel/ostrel.h"
 #include "render.h"
+#include "support/bench_frames.h"
+#include "support/large_frames.h"
 #include "support/stress_frames.h"
-#if defined(OSTREL_HAVE_BENCH_FRAMES)
-#include "frames.h"
-#endif
 
 namespace {
 
@@ -78,14 +77,10 @@ struct Size {
 };
 constexpr Size sizes[] = {{640, 480}, {1920, 1080}};
 
-// The answer on the small stack; at the smallest size also compared with the
-// answer on this thread (the larger sizes only have to complete).
+// The answer on the small stack, which must be the answer on this thread.
 Answer checkedOnSmallStack(const std::uint8_t *rgb, Size s) {
   const Answer small = onSmallStack(rgb, s.width, s.height);
-  if (s.width == sizes[0].width && s.height == sizes[0].height) {
-    EXPECT_EQ(small, onThisThread(rgb, s.width, s.height));
-  }
-  EXPECT_TRUE(small.found == 0 || small.found == 1);
+  EXPECT_EQ(small, onThisThread(rgb, s.width, s.height));
   return small;
 }
 
@@ -150,8 +145,10 @@ TEST_F(SmallStack, MarkerFramesComplete) {
   }
 }
 
-#if defined(OSTREL_HAVE_BENCH_FRAMES)
+// The stress frames above are what deepens a search; the benchmark frames
+// add nothing of their own and run with the slower checks.
 TEST_F(SmallStack, BenchmarkFramesComplete) {
+  if (!ostrel::test::largeFramesWanted()) GTEST_SKIP() << ostrel::test::largeFramesSkipped;
   for (const ostrel::bench::FrameSize s : ostrel::bench::frameSizes) {
     initOstrel(s.width, s.height);
     for (const ostrel::bench::FrameFamily &family : ostrel::bench::frameFamilies()) {
@@ -165,6 +162,5 @@ TEST_F(SmallStack, BenchmarkFramesComplete) {
     finishOstrel();
   }
 }
-#endif
 
 }  // namespace

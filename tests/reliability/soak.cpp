@@ -5,8 +5,12 @@
 // end, and the resident set grows by no more than a small allowance.
 //
 //   ostrel_soak [frames [width height]]     defaults: 100000 160 120
+//
+// Memory is first measured after 1,000 frames, or after half the frames of a
+// shorter run; a run needs at least two rounds of the frame set.
 #include <malloc.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdint>
@@ -22,7 +26,7 @@
 
 namespace {
 
-constexpr long warmUpFrames = 1000;
+constexpr long longestWarmUp = 1000;
 // Resident pages may still come and go with the allocator's bookkeeping; a
 // leak of even a few bytes per frame exceeds this over 100,000 frames.
 constexpr long rssAllowanceKiB = 256;
@@ -73,27 +77,46 @@ std::vector<std::vector<std::uint8_t>> soakFrames(int width, int height) {
   return frames;
 }
 
+// A whole positive number, or 0 when `text` is not one.
+long positive(const char *text) {
+  char *end = nullptr;
+  const long value = std::strtol(text, &end, 10);
+  return end != text && *end == '\0' && value > 0 ? value : 0;
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
-  const long total = argc > 1 ? std::atol(argv[1]) : 100000;
-  const int width = argc > 3 ? std::atoi(argv[2]) : 160;
-  const int height = argc > 3 ? std::atoi(argv[3]) : 120;
-  if (total <= warmUpFrames || width < 1 || height < 1) {
-    std::fprintf(stderr, "usage: ostrel_soak [frames > %ld [width height]]\n", warmUpFrames);
+  const long total = argc > 1 ? positive(argv[1]) : 100000;
+  const long width = argc > 3 ? positive(argv[2]) : 160;
+  const long height = argc > 3 ? positive(argv[3]) : 120;
+  constexpr long frameSet = 15;  // the frames soakFrames() makes
+  if (argc == 3 || argc > 4 || total < 2 * frameSet || width < 16 || height < 16 || width > 4096 ||
+      height > 4096) {
+    std::fprintf(stderr,
+                 "usage: ostrel_soak [FRAMES [WIDTH HEIGHT]]\n"
+                 "  FRAMES at least %ld (default 100000), WIDTH and HEIGHT 16 to 4096 "
+                 "(default 160 120)\n",
+                 2 * frameSet);
     return 2;
   }
-  const auto frames = soakFrames(width, height);
+  const long warmUpFrames = std::min(longestWarmUp, total / 2);
+  const auto frames = soakFrames(static_cast<int>(width), static_cast<int>(height));
+  if (static_cast<long>(frames.size()) != frameSet) {
+    std::fprintf(stderr, "soak: the frame set has %zu frames, not %ld\n", frames.size(), frameSet);
+    return 1;
+  }
   std::vector<Answer> expected(frames.size());
 
-  initOstrel(width, height);
+  initOstrel(static_cast<std::int32_t>(width), static_cast<std::int32_t>(height));
   Memory warm{};
   long found = 0;
   const auto start = std::chrono::steady_clock::now();
   for (long i = 0; i < total; ++i) {
     const std::size_t which = static_cast<std::size_t>(i) % frames.size();
     Answer a;
-    a.found = findPattern(a.x.data(), a.y.data(), frames[which].data(), width, height);
+    a.found = findPattern(a.x.data(), a.y.data(), frames[which].data(),
+                          static_cast<std::int32_t>(width), static_cast<std::int32_t>(height));
     found += a.found;
     if (i < static_cast<long>(frames.size())) {
       expected[which] = a;
@@ -109,7 +132,7 @@ int main(int argc, char **argv) {
   const Memory end = measure();
   finishOstrel();
 
-  std::printf("soak: %ld frames of %dx%d in %.1f s (%.0f frames/s), %ld with a marker\n", total,
+  std::printf("soak: %ld frames of %ldx%ld in %.1f s (%.0f frames/s), %ld with a marker\n", total,
               width, height, seconds, total / seconds, found);
   std::printf("soak: after %ld frames: resident %ld KiB, peak %ld KiB, heap in use %zu bytes\n",
               warmUpFrames, warm.rssKiB, warm.peakKiB, warm.heapInUse);

@@ -11,10 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "core/portable_math.h"
 #include "contour/contour_search.h"
+#include "core/portable_math.h"
 #include "filters/filter_chain.h"
 #include "loops.h"
+#include "reference/filter_stages.h"
 #include "shape/measure_shape.h"
 #include "shape/quadrilateral.h"
 #include "shape/quick_acos.h"
@@ -266,7 +267,7 @@ std::vector<PointList> frameLoops(const test::Image &frame) {
   std::vector<std::vector<std::uint8_t>> storage(5, std::vector<std::uint8_t>(bytes));
   const WorkBuffers buffers{storage[0].data(), storage[1].data(), storage[2].data(),
                             storage[3].data(), storage[4].data()};
-  runReferenceFilters(frame.data(), buffers, frame.width, frame.height);
+  reference::runFilters(frame.data(), buffers, frame.width, frame.height);
   return searchLoops(buffers.edges, frame.width, frame.height);
 }
 

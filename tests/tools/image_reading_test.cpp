@@ -258,7 +258,23 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"pixmapBadHeader", "P6 four 4 255\n", "corrupt PPM/PGM"},
         BadCase{"pixmapNoPixels", "P6 0 4 255\n", "corrupt PPM/PGM"},
         BadCase{"pixmapTooWide", "P6 70000 1 255\n", "image too large (70000 x 1"},
-        BadCase{"pixmapTooManyPixels", "P5 40000 40000 255\n", "image too large (40000 x 40000"}),
+        BadCase{"pixmapTooManyPixels", "P5 40000 40000 255\n", "image too large (40000 x 40000"},
+        // A short file claiming a size that fits the limits is refused before
+        // its frame is allocated, whatever its format.
+        BadCase{"pixmapClaimsMore", "P6 26000 27000 255\n", "corrupt PPM/PGM: file too short"},
+        BadCase{"greymapClaimsMore", "P5 26000 27000 65535\n" + std::string(4000, 'x'),
+                "corrupt PPM/PGM: file too short"},
+        BadCase{"bitmapClaimsMore", "P4 26000 27000\n" + std::string(4000, 'x'),
+                "corrupt PPM/PGM: file too short"},
+        BadCase{"plainPixmapClaimsMore", "P3 26000 27000 255\n1 2 3\n",
+                "corrupt PPM/PGM: file too short"},
+        BadCase{"plainBitmapClaimsMore", "P1 26000 27000\n0101\n",
+                "corrupt PPM/PGM: file too short"},
+        BadCase{"arbitraryMapClaimsMore",
+                "P7\nWIDTH 26000\nHEIGHT 27000\nDEPTH 4\nMAXVAL 255\nTUPLTYPE RGB_ALPHA\nENDHDR\n",
+                "corrupt PPM/PGM: file too short"},
+        BadCase{"pngClaimsMore", pngHeader(26000, 27000), "corrupt PNG: file too short"},
+        BadCase{"jpegClaimsMore", jpegClaiming(26000, 27000), "corrupt JPEG: file too short"}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(BadFiles, MissingFileAndFolder) {

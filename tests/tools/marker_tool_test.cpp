@@ -56,21 +56,37 @@ TEST(MarkerTool, SvgIsSizedInMillimetres) {
       << svg;
 }
 
-TEST(MarkerTool, RefusesWhatCannotBePrinted) {
+// Each wrong command line is refused with the reason that applies to it, not
+// with a complaint about something the user did not get wrong.
+TEST(MarkerTool, RefusesWhatCannotBePrintedAndSaysWhy) {
   TempDir dir;
-  const std::vector<std::vector<std::string>> wrong = {
-      {dir.path("m.gif")},
-      {"--size", "100", "--margin", "10", dir.path("m.png")},  // the dot would be cut off
-      {"--size", "100.5", dir.path("m.png")},
-      {"--size", "-3", dir.path("m.svg")},
-      {"--size", "8", dir.path("m.png")},
-      {dir.path("a.png"), dir.path("b.png")},
-      {"--colour", dir.path("m.png")},
+  struct Case {
+    std::vector<std::string> args;
+    std::string reason;
   };
-  for (const auto &args : wrong) {
-    const RunResult r = run(markerTool, args);
-    EXPECT_EQ(r.status, 2) << args.back();
-    EXPECT_NE(r.err.find("usage: ostrel-marker"), std::string::npos);
+  const std::vector<Case> wrong = {
+      {{}, "no output file given"},
+      {{dir.path("m.gif")}, "must end in .png or .svg"},
+      {{"--size", "100", "--margin", "10", dir.path("m.png")},
+       "--margin 10 is too small for the dot: at least 17 pixels"},
+      {{"--size", "100", "--margin", "5", dir.path("m.svg")},
+       "--margin 5 is too small for the dot: at least 16 mm"},
+      {{"--size", "100.5", dir.path("m.png")}, "--size 100.5: a PNG's ring side is a whole number"},
+      {{"--size", "2.5", dir.path("c.png")}, "--size 2.5: a PNG's ring side is a whole number"},
+      {{"--size", "8", dir.path("m.png")}, "--size 8: a PNG's ring side is at least 16 pixels"},
+      {{"--size", "16000", dir.path("m.png")}, "at most 16384"},
+      {{"--size", "-3", dir.path("m.svg")}, "--size needs a positive number"},
+      {{dir.path("a.png"), dir.path("b.png")}, "one output file only"},
+      {{"--colour", dir.path("m.png")}, "unknown option --colour"},
+  };
+  for (const Case &c : wrong) {
+    const RunResult r = run(markerTool, c.args);
+    const std::string shown = c.args.empty() ? "(no arguments)" : c.args.back();
+    EXPECT_EQ(r.status, 2) << shown;
+    const std::string firstLine = r.err.substr(0, r.err.find('\n'));
+    EXPECT_EQ(firstLine.rfind("ostrel-marker: ", 0), 0u) << shown << ": " << r.err;
+    EXPECT_NE(firstLine.find(c.reason), std::string::npos) << shown << ": " << r.err;
+    EXPECT_NE(r.err.find("usage: ostrel-marker"), std::string::npos) << shown;
   }
   EXPECT_EQ(run(markerTool, {dir.path("missing/m.png")}).status, 1);
 }

@@ -1,10 +1,13 @@
 #include "inputs.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <system_error>
 
 #include "image_format.h"
+#include "video.h"
 
 namespace ostrel::detect {
 
@@ -21,7 +24,7 @@ InputList expandInputs(const std::vector<std::string> &inputs) {
     std::vector<std::string> found;
     for (fs::directory_iterator it(input, ec), end; !ec && it != end; it.increment(ec)) {
       std::error_code kind;
-      if (it->is_regular_file(kind) && imageio::hasImageExtension(it->path().c_str())) {
+      if (it->is_regular_file(kind) && looksLikeInput(it->path().string())) {
         found.push_back(it->path().string());
       }
     }
@@ -30,23 +33,37 @@ InputList expandInputs(const std::vector<std::string> &inputs) {
       continue;
     }
     std::sort(found.begin(), found.end());
-    if (found.empty()) list.notes.push_back(input + ": no images in this folder");
+    if (found.empty()) list.notes.push_back(input + ": no images or videos in this folder");
     list.files.insert(list.files.end(), found.begin(), found.end());
   }
   return list;
 }
 
-std::string overlayPath(const std::string &overlay, bool overlayIsFolder, const std::string &file) {
-  if (!overlayIsFolder) return overlay;
-  return (fs::path(overlay) / (fs::path(file).stem().string() + "-overlay.png")).string();
+bool looksLikeInput(const std::string &path) {
+  std::uint8_t head[8];
+  std::size_t got = 0;
+  if (std::FILE *file = std::fopen(path.c_str(), "rb")) {
+    got = std::fread(head, 1, sizeof head, file);
+    std::fclose(file);
+  }
+  if (got == 0) return false;
+  return imageio::sniffFormat(head, got) != imageio::ImageFormat::unknown ||
+         videoio::looksLikeVideo(path);
 }
 
-std::string OverlayNames::next(const std::string &file) {
-  std::string path = overlayPath(overlay_, folder_, file);
+std::string overlayPath(const std::string &overlay, bool overlayIsFolder, const std::string &file,
+                        const std::string &extension) {
+  if (!overlayIsFolder) return overlay;
+  return (fs::path(overlay) / (fs::path(file).stem().string() + "-overlay" + extension)).string();
+}
+
+std::string OverlayNames::next(const std::string &file, const std::string &extension) {
+  std::string path = overlayPath(overlay_, folder_, file, extension);
   if (folder_) {
     const std::string stem = fs::path(file).stem().string();
     for (int n = 2; used_.count(path); ++n) {
-      path = (fs::path(overlay_) / (stem + "-" + std::to_string(n) + "-overlay.png")).string();
+      path =
+          (fs::path(overlay_) / (stem + "-" + std::to_string(n) + "-overlay" + extension)).string();
     }
   }
   used_.insert(path);

@@ -20,12 +20,17 @@ struct InputList {
 };
 
 // Files stay as given (their content decides the format); a folder gives its
-// image files (by extension), sorted by name, without descending further.
+// images and videos, recognised by their content whatever their names,
+// sorted by name, without descending further.
 InputList expandInputs(const std::vector<std::string> &inputs);
 
+// True when the file starts like an image the tools read, or like a video.
+bool looksLikeInput(const std::string &path);
+
 // Where the overlay of `file` goes: `overlay` itself when it names a file,
-// else NAME-overlay.png inside it.
-std::string overlayPath(const std::string &overlay, bool overlayIsFolder, const std::string &file);
+// else NAME-overlay`extension` inside it.
+std::string overlayPath(const std::string &overlay, bool overlayIsFolder, const std::string &file,
+                        const std::string &extension = ".png");
 
 // Overlay paths for one run: files of the same name (a/x.png, b/x.jpg) get
 // NAME-overlay.png, NAME-2-overlay.png, ... so that none overwrites another.
@@ -33,7 +38,7 @@ class OverlayNames {
  public:
   OverlayNames(std::string overlay, bool overlayIsFolder)
       : overlay_(std::move(overlay)), folder_(overlayIsFolder) {}
-  std::string next(const std::string &file);
+  std::string next(const std::string &file, const std::string &extension = ".png");
 
  private:
   std::string overlay_;

@@ -5,9 +5,10 @@
 #include <cstdio>
 #include <functional>
 
+#include "api/pipeline.h"
+#include "api/shape_search.h"
 #include "core/float_environment.h"
 #include "core/records.h"
-#include "api/shape_search.h"
 #include "filters/closing.h"
 #include "filters/edge_detector.h"
 #include "filters/gaussian_smooth.h"
@@ -35,17 +36,8 @@ double millisecondsOf(const std::function<void()> &work) {
 }
 
 std::optional<Corners> cornersOf(const ShapeList &shapes) {
-  if (shapes.size() < 2 || shapes[0].points.size() < cornersPerShape ||
-      shapes[1].points.size() < cornersPerShape) {
-    return std::nullopt;
-  }
   Corners c;
-  for (std::size_t s = 0; s < 2; ++s) {
-    for (std::size_t i = 0; i < cornersPerShape; ++i) {
-      c.x[s * cornersPerShape + i] = pointX(shapes[s].points[i]);
-      c.y[s * cornersPerShape + i] = pointY(shapes[s].points[i]);
-    }
-  }
+  if (reportCorners(shapes, c.x.data(), c.y.data()) == 0) return std::nullopt;
   return c;
 }
 

@@ -16,17 +16,26 @@ ImageFormat sniffFormat(const std::uint8_t *head, std::size_t size) {
   return ImageFormat::unknown;
 }
 
-bool hasImageExtension(const char *path) {
-  std::string name(path);
+std::string lowerExtension(const std::string &name) {
   const std::size_t dot = name.find_last_of('.');
-  if (dot == std::string::npos || name.find('/', dot) != std::string::npos) return false;
+  if (dot == std::string::npos || name.find('/', dot) != std::string::npos) return {};
   std::string ext = name.substr(dot + 1);
   std::transform(ext.begin(), ext.end(), ext.begin(),
                  [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return ext;
+}
+
+bool hasImageExtension(const char *path) {
+  const std::string ext = lowerExtension(path);
   for (const char *known : {"png", "jpg", "jpeg", "ppm", "pgm", "pbm", "pnm", "pam"}) {
     if (ext == known) return true;
   }
   return false;
+}
+
+bool hasJpegExtension(const std::string &path) {
+  const std::string ext = lowerExtension(path);
+  return ext == "jpg" || ext == "jpeg";
 }
 
 }  // namespace ostrel::imageio

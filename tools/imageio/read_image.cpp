@@ -1,6 +1,9 @@
 #include "read_image.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -32,6 +35,12 @@ ReadResult readImage(const std::string &path) {
   const std::size_t got = std::fread(head, 1, sizeof head, file.get());
   if (std::ferror(file.get())) return failure(std::string("cannot read: ") + std::strerror(errno));
   if (got == 0) return failure("empty file");
+  struct stat info {};
+  if (fstat(fileno(file.get()), &info) != 0) {
+    return failure(std::string("cannot read: ") + std::strerror(errno));
+  }
+  // A pipe or device tells no size; only a regular file's bounds what it holds.
+  const long long fileBytes = S_ISREG(info.st_mode) ? info.st_size : LLONG_MAX;
   if (std::fseek(file.get(), 0, SEEK_SET) != 0) {
     return failure(std::string("cannot rewind: ") + std::strerror(errno));
   }
@@ -39,11 +48,11 @@ ReadResult readImage(const std::string &path) {
   try {
     switch (sniffFormat(head, got)) {
       case ImageFormat::png:
-        return readPng(file.get());
+        return readPng(file.get(), fileBytes);
       case ImageFormat::jpeg:
-        return readJpeg(file.get());
+        return readJpeg(file.get(), fileBytes);
       case ImageFormat::netpbm:
-        return readNetpbm(file.get());
+        return readNetpbm(file.get(), fileBytes);
       case ImageFormat::unknown:
         break;
     }

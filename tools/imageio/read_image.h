@@ -13,9 +13,10 @@ namespace ostrel::imageio {
 // and oversized files come back with `error` set.
 ReadResult readImage(const std::string &path);
 
-// The decoders; each reads `file` from its start and closes nothing.
-ReadResult readPng(std::FILE *file);
-ReadResult readJpeg(std::FILE *file);
-ReadResult readNetpbm(std::FILE *file);
+// The decoders; each reads `file` (of `fileBytes` bytes) from its start and
+// closes nothing.
+ReadResult readPng(std::FILE *file, long long fileBytes);
+ReadResult readJpeg(std::FILE *file, long long fileBytes);
+ReadResult readNetpbm(std::FILE *file, long long fileBytes);
 
 }  // namespace ostrel::imageio

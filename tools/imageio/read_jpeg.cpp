@@ -3,9 +3,11 @@
 // warnings (damaged or truncated data, which it would quietly patch over)
 // are kept and turn the whole file into an error: a patched frame is not the
 // picture that was taken.
+#include <algorithm>
 #include <csetjmp>
 #include <cstddef>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 // jpeglib.h uses FILE and size_t without including their headers.
@@ -29,6 +31,7 @@ struct ErrorManager {
 };
 
 struct JpegDecode {
+  long long fileBytes = 0;
   ErrorManager errors;
   jpeg_decompress_struct info{};  // here rather than in decode(), out of reach of the jump
   std::jmp_buf jump{};
@@ -37,6 +40,18 @@ struct JpegDecode {
   bool damaged = false;
   bool sizeRefused = false;
 };
+
+// Each minimum coded unit (an 8 x 8 block, or more with subsampled colour)
+// costs a Huffman-coded file at least one bit (its first DC code); the
+// arithmetic coder can spend far less on a flat picture, so it is given a
+// much smaller bound.
+long long leastJpegBytes(const jpeg_decompress_struct &info) {
+  const long long unitWidth = 8LL * std::max(1, info.max_h_samp_factor);
+  const long long unitHeight = 8LL * std::max(1, info.max_v_samp_factor);
+  const long long units = (info.image_width + unitWidth - 1) / unitWidth *
+                          ((info.image_height + unitHeight - 1) / unitHeight);
+  return info.arith_code ? units / 65536 : units / 8;
+}
 
 JpegDecode &stateOf(j_common_ptr info) {
   return *reinterpret_cast<ErrorManager *>(info->err)->owner;
@@ -75,6 +90,11 @@ bool decode(std::FILE *file, JpegDecode &state) {
     jpeg_destroy_decompress(&info);
     return false;
   }
+  if (fileTooShort(info.image_width, info.image_height, leastJpegBytes(info), state.fileBytes,
+                   state.message, sizeof state.message)) {
+    jpeg_destroy_decompress(&info);
+    return false;
+  }
   info.out_color_space = JCS_RGB;
   jpeg_start_decompress(&info);
   if (info.output_components != 3) {
@@ -100,8 +120,9 @@ bool decode(std::FILE *file, JpegDecode &state) {
 
 }  // namespace
 
-ReadResult readJpeg(std::FILE *file) {
+ReadResult readJpeg(std::FILE *file, long long fileBytes) {
   JpegDecode state;
+  state.fileBytes = fileBytes;
   ReadResult result;
   if (decode(file, state)) {
     result.image = std::move(state.image);

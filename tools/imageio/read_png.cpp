@@ -5,6 +5,7 @@
 
 #include <csetjmp>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "image_limits.h"
@@ -15,11 +16,27 @@ namespace ostrel::imageio {
 namespace {
 
 struct PngDecode {
+  long long fileBytes = 0;
   RgbImage image;
   std::vector<png_bytep> rows;
   char message[256] = "";
+  char refusal[256] = "";  // why the file is refused, before libpng takes the text
   bool sizeRefused = false;
 };
+
+// Deflate turns at most 1032 bytes into one (a 258-byte match costs at least
+// two bits); the filtered rows of a PNG are a filter byte plus the packed
+// samples of each row.
+constexpr long long deflateLargestRatio = 1032;
+
+long long leastPngBytes(png_structp png, png_infop info) {
+  const long long width = png_get_image_width(png, info);
+  const long long height = png_get_image_height(png, info);
+  const long long bitsPerPixel =
+      static_cast<long long>(png_get_channels(png, info)) * png_get_bit_depth(png, info);
+  const long long rowBytes = 1 + (width * bitsPerPixel + 7) / 8;
+  return height * rowBytes / deflateLargestRatio;
+}
 
 void onError(png_structp png, png_const_charp message) {
   auto *state = static_cast<PngDecode *>(png_get_error_ptr(png));
@@ -67,6 +84,10 @@ bool decode(std::FILE *file, PngDecode &state) {
     png_destroy_read_struct(&png, &info, nullptr);
     return false;
   }
+  if (fileTooShort(width, height, leastPngBytes(png, info), state.fileBytes, state.refusal,
+                   sizeof state.refusal)) {
+    png_error(png, state.refusal);
+  }
   requestRgb8(png, info);
   if (png_get_rowbytes(png, info) != std::size_t{width} * 3) png_error(png, "unexpected row size");
 
@@ -88,8 +109,9 @@ bool decode(std::FILE *file, PngDecode &state) {
 
 }  // namespace
 
-ReadResult readPng(std::FILE *file) {
+ReadResult readPng(std::FILE *file, long long fileBytes) {
   PngDecode state;
+  state.fileBytes = fileBytes;
   ReadResult result;
   if (decode(file, state)) {
     result.image = std::move(state.image);

@@ -7,6 +7,7 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "image_limits.h"
 #include "read_image.h"
@@ -16,6 +17,7 @@ namespace ostrel::imageio {
 namespace {
 
 struct PnmDecode {
+  long long fileBytes = 0;
   struct pam header {};
   tuple *row = nullptr;
   RgbImage image;
@@ -40,6 +42,24 @@ void initialiseNetpbmOnce() {
   pm_init("ostrel", 0);
   pm_setusermessagefn(ignoreMessage);
   done = true;
+}
+
+// The fewest bytes the pixels of this header take: raw maps store every
+// sample in full (bitmaps eight pixels a byte), plain maps at least one digit
+// per sample (plain greymaps and pixmaps a separator as well).
+long long leastNetpbmBytes(const struct pam &h) {
+  const long long width = h.width, height = h.height, depth = h.depth;
+  switch (h.format) {
+    case RPBM_FORMAT:
+      return (width + 7) / 8 * height;
+    case PBM_FORMAT:
+      return width * height;
+    case PGM_FORMAT:
+    case PPM_FORMAT:
+      return width * height * depth * 2 - 1;
+    default:
+      return width * height * depth * h.bytes_per_sample;
+  }
 }
 
 // Scales a sample of 0..maxval to 0..255, rounding to nearest.
@@ -80,6 +100,9 @@ bool decode(std::FILE *file, PnmDecode &state) {
     state.sizeRefused = true;
   } else if (h.depth < 1 || h.maxval < 1) {
     std::snprintf(lastMessage, sizeof lastMessage, "no samples in the image");
+  } else if (fileTooShort(h.width, h.height, leastNetpbmBytes(h), state.fileBytes, lastMessage,
+                          sizeof lastMessage)) {
+    // lastMessage holds the reason
   } else {
     state.row = pnm_allocpamrow(&state.header);
     try {
@@ -102,9 +125,10 @@ bool decode(std::FILE *file, PnmDecode &state) {
 
 }  // namespace
 
-ReadResult readNetpbm(std::FILE *file) {
+ReadResult readNetpbm(std::FILE *file, long long fileBytes) {
   initialiseNetpbmOnce();
   PnmDecode state;
+  state.fileBytes = fileBytes;
   ReadResult result;
   const bool ok = decode(file, state);
   if (state.row) pnm_freepamrow(state.row);

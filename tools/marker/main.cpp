@@ -41,6 +41,13 @@ bool parseNumber(const char *text, double &value) {
   return end != text && *end == '\0' && std::isfinite(value) && value > 0;
 }
 
+// `value` as the user would write it: 2.5, 300, 0.125.
+std::string number(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", value);
+  return text;
+}
+
 // The dot reaches this far beyond the outer square, in units of its side.
 double dotReach() { return -markerDesign.dotOffset() + markerDesign.dotRadius; }
 
@@ -55,11 +62,23 @@ int writeSvg(const std::string &path, double side, double margin) {
   return 0;
 }
 
-int writePicture(const std::string &path, double side, double margin) {
-  if (side != std::floor(side) || margin != std::floor(margin)) {
-    return usage("PNG sizes are whole pixels");
+// Why a PNG of this ring side and margin cannot be drawn, or nothing.
+std::string pictureSizeProblem(double side, double margin) {
+  if (side != std::floor(side)) {
+    return "--size " + number(side) + ": a PNG's ring side is a whole number of pixels";
   }
-  if (side < 16 || side + 2 * margin > 16384) return usage("PNG side from 16 to 16384 pixels");
+  if (margin != std::floor(margin)) {
+    return "--margin " + number(margin) + ": a PNG's margin is a whole number of pixels";
+  }
+  if (side < 16) return "--size " + number(side) + ": a PNG's ring side is at least 16 pixels";
+  if (side + 2 * margin > 16384) {
+    return "the picture would be " + number(side + 2 * margin) +
+           " pixels wide; at most 16384 (ring side plus twice the margin)";
+  }
+  return {};
+}
+
+int writePicture(const std::string &path, double side, double margin) {
   const auto picture =
       ostrel::marker::markerPicture(markerDesign, static_cast<int>(side), static_cast<int>(margin));
   const std::string problem = ostrel::imageio::writePng(path, picture);
@@ -94,13 +113,23 @@ int main(int argc, char **argv) {
       return usage("one output file only");
     }
   }
+  if (output.empty()) return usage("no output file given");
   const bool svg = endsWith(output, ".svg") || endsWith(output, ".SVG");
   const bool png = endsWith(output, ".png") || endsWith(output, ".PNG");
-  if (!svg && !png) return usage("the output must end in .png or .svg");
+  if (!svg && !png) return usage("the output " + output + " must end in .png or .svg");
+  const bool marginGiven = margin != 0;
   if (side == 0) side = svg ? 100 : 300;
-  if (margin == 0)
+  if (!marginGiven)
     margin = png ? std::ceil(side * markerDesign.quietZone) : side * markerDesign.quietZone;
-  if (margin < dotReach() * side + (png ? 1 : 0))
-    return usage("the margin is too small for the dot");
+  if (png) {
+    const std::string problem = pictureSizeProblem(side, margin);
+    if (!problem.empty()) return usage(problem);
+  }
+  const double smallestMargin = png ? std::ceil(dotReach() * side + 1) : dotReach() * side;
+  if (margin < smallestMargin) {
+    return usage("--margin " + number(margin) + " is too small for the dot: at least " +
+                 number(smallestMargin) + (png ? " pixels" : " mm") + " for a ring side of " +
+                 number(side));
+  }
   return svg ? writeSvg(output, side, margin) : writePicture(output, side, margin);
 }

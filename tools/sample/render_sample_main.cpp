@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "printed_scene.h"
-#include "write_png.h"
+#include "write_image.h"
 
 namespace {
 
@@ -37,12 +37,12 @@ void printCorners(const char *label, const std::array<ostrel::render::PointF, 4>
 
 int main(int argc, char **argv) {
   if (argc != 2 || argv[1][0] == '-') {
-    std::fprintf(stderr, "usage: ostrel-render-sample OUTPUT.png\n");
+    std::fprintf(stderr, "usage: ostrel-render-sample OUTPUT.png|OUTPUT.jpg\n");
     return 2;
   }
   const ostrel::render::MarkerFrame m = ostrel::sample::renderPrintedMarker(sampleScene());
   const ostrel::imageio::RgbImage image{m.frame.width, m.frame.height, m.frame.pixels};
-  const std::string problem = ostrel::imageio::writePng(argv[1], image);
+  const std::string problem = ostrel::imageio::writeImage(argv[1], image);
   if (!problem.empty()) {
     std::fprintf(stderr, "ostrel-render-sample: %s\n", problem.c_str());
     return 1;

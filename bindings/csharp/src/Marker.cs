@@ -1,0 +1,85 @@
+namespace Ostrel
+{
+    /// <summary>A validated marker: sub-pixel corners in findPattern's order
+    /// (counter-clockwise on the image, corner 0 by the dot, inner i beside
+    /// outer i; the centre of pixel (x, y) is the point (x, y)) and a score.</summary>
+    public sealed class Marker
+    {
+        /// <summary>The ring's outer corners: x0, y0, x1, y1, x2, y2, x3, y3.</summary>
+        public readonly float[] Outer;
+        /// <summary>The matching inner corners, laid out as Outer.</summary>
+        public readonly float[] Inner;
+        /// <summary>0..1: how well the frame matches the printed marker here.</summary>
+        public readonly float Score;
+
+        public Marker(float[] outer, float[] inner, float score)
+        {
+            if (outer == null || outer.Length != 8)
+                throw new System.ArgumentException("outer must hold 8 values", "outer");
+            if (inner == null || inner.Length != 8)
+                throw new System.ArgumentException("inner must hold 8 values", "inner");
+            Outer = (float[])outer.Clone();
+            Inner = (float[])inner.Clone();
+            Score = score;
+        }
+
+        internal static Marker FromRecord(float[] records, int start)
+        {
+            float[] outer = new float[8], inner = new float[8];
+            System.Array.Copy(records, start, outer, 0, 8);
+            System.Array.Copy(records, start + 8, inner, 0, 8);
+            return new Marker(outer, inner, records[start + 16]);
+        }
+
+        internal float[] Record()
+        {
+            float[] record = new float[NativeMethods.MarkerRecordFloats];
+            System.Array.Copy(Outer, 0, record, 0, 8);
+            System.Array.Copy(Inner, 0, record, 8, 8);
+            record[16] = Score;
+            return record;
+        }
+    }
+
+    /// <summary>Options of Detector.Detect; Defaults() gives the library's.</summary>
+    public sealed class DetectOptions
+    {
+        /// <summary>Markers scoring below this (0..1) are not reported.</summary>
+        public float MinScore;
+        /// <summary>Most work units one call may spend; 0 for no limit.</summary>
+        public long WorkBudget;
+
+        public static DetectOptions Defaults()
+        {
+            OptionsRecord record;
+            NativeMethods.ostrel_options_init(out record);
+            return new DetectOptions {MinScore = record.MinScore, WorkBudget = record.WorkBudget};
+        }
+
+        internal OptionsRecord Record()
+        {
+            return new OptionsRecord {MinScore = MinScore, WorkBudget = WorkBudget};
+        }
+    }
+
+    /// <summary>What a detector's last Detect call did.</summary>
+    public struct DetectReport
+    {
+        /// <summary>The work budget ran out and the search stopped early.</summary>
+        public readonly bool BudgetSpent;
+        /// <summary>Candidate outlines examined.</summary>
+        public readonly int Candidates;
+        /// <summary>Markers that passed validation (may exceed the capacity).</summary>
+        public readonly int Found;
+        /// <summary>Work units spent.</summary>
+        public readonly long Work;
+
+        internal DetectReport(ReportRecord record)
+        {
+            BudgetSpent = record.BudgetSpent != 0;
+            Candidates = record.Candidates;
+            Found = record.Found;
+            Work = record.Work;
+        }
+    }
+}

@@ -1,0 +1,387 @@
+// Checks of the C# binding against the library: mono DetectorTests.exe SAMPLE.png
+// Prints one line per group and exits 1 on the first failed group's end.
+using System;
+using System.Collections.Generic;
+using System.Drawing;
+using System.Drawing.Imaging;
+using System.Runtime.InteropServices;
+using System.Threading;
+using Ostrel;
+
+internal sealed class Frame
+{
+    public byte[] Pixels;
+    public int Width, Height, Stride;
+    public FrameFormat Format;
+
+    public Frame(byte[] pixels, int width, int height, int stride, FrameFormat format)
+    {
+        Pixels = pixels;
+        Width = width;
+        Height = height;
+        Stride = stride;
+        Format = format;
+    }
+}
+
+internal static class DetectorTests
+{
+    private static int failures;
+
+    private static void Check(bool condition, string what)
+    {
+        if (condition) return;
+        ++failures;
+        Console.WriteLine("  FAILED: " + what);
+    }
+
+    private static void Throws<T>(Action action, string what) where T : Exception
+    {
+        try
+        {
+            action();
+        }
+        catch (T)
+        {
+            return;
+        }
+        catch (Exception other)
+        {
+            Check(false, what + ": threw " + other.GetType().Name + " (" + other.Message + "), not " + typeof(T).Name);
+            return;
+        }
+        Check(false, what + ": threw nothing, not " + typeof(T).Name);
+    }
+
+    // The sample as packed RGB, decoded by System.Drawing.
+    private static Frame PackedRgb(string path)
+    {
+        using (var bitmap = new Bitmap(path))
+        {
+            BitmapData data = bitmap.LockBits(new Rectangle(0, 0, bitmap.Width, bitmap.Height),
+                                              ImageLockMode.ReadOnly, PixelFormat.Format24bppRgb);
+            try
+            {
+                var bgrRows = new byte[data.Stride * data.Height];
+                Marshal.Copy(data.Scan0, bgrRows, 0, bgrRows.Length);
+                var rgb = new byte[data.Width * data.Height * 3];
+                for (int y = 0; y < data.Height; ++y)
+                    for (int x = 0; x < data.Width; ++x)
+                        for (int c = 0; c < 3; ++c)
+                            rgb[(y * data.Width + x) * 3 + c] = bgrRows[y * data.Stride + x * 3 + 2 - c];
+                return new Frame(rgb, data.Width, data.Height, data.Width * 3, FrameFormat.Rgb8);
+            }
+            finally
+            {
+                bitmap.UnlockBits(data);
+            }
+        }
+    }
+
+    // The same pixels in another format, rows padded with random bytes.
+    private static Frame Relaid(Frame rgb, FrameFormat format, int padding, int seed)
+    {
+        var random = new Random(seed);
+        int bytes = format == FrameFormat.Gray8 ? 1 : format == FrameFormat.Rgb8 || format == FrameFormat.Bgr8 ? 3 : 4;
+        int stride = rgb.Width * bytes + padding;
+        var pixels = new byte[stride * rgb.Height];
+        random.NextBytes(pixels);
+        bool swap = format == FrameFormat.Bgr8 || format == FrameFormat.Bgra8;
+        for (int y = 0; y < rgb.Height; ++y)
+        {
+            for (int x = 0; x < rgb.Width; ++x)
+            {
+                int from = (y * rgb.Width + x) * 3, to = y * stride + x * bytes;
+                byte r = rgb.Pixels[from], g = rgb.Pixels[from + 1], b = rgb.Pixels[from + 2];
+                if (format == FrameFormat.Gray8)
+                {
+                    // The library's grey conversion: its weights, its order, truncated.
+                    double t = 0.11 * b;
+                    t = t + 0.3 * r;
+                    t = t + 0.59 * g;
+                    pixels[to] = (byte)t;
+                    continue;
+                }
+                pixels[to] = swap ? b : r;
+                pixels[to + 1] = g;
+                pixels[to + 2] = swap ? r : b;
+            }
+        }
+        return new Frame(pixels, rgb.Width, rgb.Height, stride, format);
+    }
+
+    private static string Answer(Detector detector, Frame frame)
+    {
+        var x = new int[8];
+        var y = new int[8];
+        if (!detector.FindPattern(frame.Pixels, frame.Width, frame.Height, frame.Stride, frame.Format, x, y))
+            return "none";
+        return string.Join(",", x) + ";" + string.Join(",", y);
+    }
+
+    private static void ClassicFunctionsAgree(Frame rgb)
+    {
+        var x = new int[8];
+        var y = new int[8];
+        NativeMethods.initOstrel(rgb.Width, rgb.Height);
+        int classic = NativeMethods.findPattern(x, y, rgb.Pixels, rgb.Width, rgb.Height);
+        NativeMethods.finishOstrel();
+        Check(classic == 1, "findPattern finds the sample's marker");
+        var dx = new int[8];
+        var dy = new int[8];
+        using (var detector = new Detector())
+            Check(detector.FindPattern(rgb.Pixels, rgb.Width, rgb.Height, dx, dy), "FindPattern finds it");
+        Check(string.Join(",", x) == string.Join(",", dx) && string.Join(",", y) == string.Join(",", dy),
+              "FindPattern gives findPattern's corners");
+        Console.WriteLine("three functions and FindPattern agree: outer x " + string.Join(",", dx));
+    }
+
+    private static void EveryFormatAgrees(Frame rgb)
+    {
+        using (var detector = new Detector())
+        {
+            string expected = Answer(detector, rgb);
+            Check(expected != "none", "the packed RGB sample has a marker");
+            var formats = new[] {FrameFormat.Rgb8, FrameFormat.Bgr8, FrameFormat.Rgba8, FrameFormat.Bgra8,
+                                 FrameFormat.Gray8};
+            int cases = 0;
+            foreach (FrameFormat format in formats)
+            {
+                foreach (int padding in new[] {0, 1, 13})
+                {
+                    for (int seed = 1; seed <= 2; ++seed, ++cases)
+                        Check(Answer(detector, Relaid(rgb, format, padding, seed)) == expected,
+                              format + " with " + padding + " padding bytes (seed " + seed + ")");
+                }
+            }
+            Console.WriteLine("every format and padded stride gives the RGB answer: " + cases + " frames");
+        }
+    }
+
+    private static void NothingFoundLeavesOutputs()
+    {
+        using (var detector = new Detector())
+        {
+            var blank = new byte[64 * 48 * 3];
+            var x = new[] {-7, -7, -7, -7, -7, -7, -7, -7};
+            var y = (int[])x.Clone();
+            Check(!detector.FindPattern(blank, 64, 48, x, y), "a blank frame has no marker");
+            Check(Array.TrueForAll(x, v => v == -7) && Array.TrueForAll(y, v => v == -7),
+                  "outputs untouched when nothing is found");
+        }
+        Console.WriteLine("no marker: false, outputs untouched");
+    }
+
+    private static void BadArgumentsThrow(Frame rgb)
+    {
+        var x = new int[8];
+        var y = new int[8];
+        using (var detector = new Detector())
+        {
+            Throws<ArgumentNullException>(() => detector.FindPattern((byte[])null, 4, 4, x, y), "null pixels");
+            Throws<ArgumentNullException>(() => detector.FindPattern(rgb.Pixels, rgb.Width, rgb.Height, null, y),
+                                          "null outX");
+            Throws<ArgumentException>(() => detector.FindPattern(rgb.Pixels, rgb.Width, rgb.Height, new int[7], y),
+                                      "outX of 7");
+            Throws<ArgumentException>(() => detector.FindPattern(new byte[47], 4, 4, x, y), "an array too short");
+            Throws<ArgumentException>(() => detector.FindPattern(rgb.Pixels, rgb.Width, rgb.Height, rgb.Stride + 1,
+                                                                 FrameFormat.Rgb8, x, y),
+                                      "rows reaching past the array");
+            Throws<ArgumentException>(() => detector.FindPattern(new byte[16], 0, 4, x, y), "width 0");
+            Throws<ArgumentException>(() => detector.FindPattern(new byte[16], 4, 70000, x, y), "height 70000");
+            Throws<ArgumentException>(() => detector.FindPattern(new byte[48], 4, 4, 11, FrameFormat.Rgb8, x, y),
+                                      "stride below the row");
+            Throws<ArgumentException>(() => detector.FindPattern(new byte[48], 4, 4, 12, (FrameFormat)9, x, y),
+                                      "unknown format");
+            Throws<ArgumentNullException>(() => detector.FindPattern(IntPtr.Zero, 4, 4, 12, FrameFormat.Rgb8, x, y),
+                                          "null pointer");
+            try
+            {
+                detector.FindPattern(new byte[16], 0, 4, x, y);
+            }
+            catch (ArgumentException error)
+            {
+                Check(error.Message.Contains("ostrel_find_pattern") && error.Message.Contains("code -3"),
+                      "the library's sentence and code in the message: " + error.Message);
+            }
+            Check(Answer(detector, rgb) != "none", "the detector still works after refusals");
+        }
+        Console.WriteLine("bad arguments throw ArgumentException or ArgumentNullException");
+    }
+
+    private static void Lifetime(Frame rgb)
+    {
+        var detector = new Detector();
+        long empty = detector.Memory;
+        Answer(detector, rgb);
+        Check(detector.Memory > empty, "memory grows with the first frame");
+        detector.Dispose();
+        detector.Dispose();
+        Check(detector.IsDisposed, "disposed");
+        Throws<ObjectDisposedException>(() => Answer(detector, rgb), "FindPattern after Dispose");
+        Throws<ObjectDisposedException>(() => { long m = detector.Memory; }, "Memory after Dispose");
+        for (int i = 0; i < 50; ++i) Answer(new Detector(), rgb);  // left to the finaliser
+        GC.Collect();
+        GC.WaitForPendingFinalizers();
+        Console.WriteLine("Dispose, double Dispose, use after Dispose, finalised detectors");
+    }
+
+    private static void ThreadsAgree(Frame rgb)
+    {
+        var frames = new List<Frame>();
+        var formats = new[] {FrameFormat.Rgb8, FrameFormat.Bgr8, FrameFormat.Bgra8, FrameFormat.Gray8};
+        for (int i = 0; i < formats.Length; ++i) frames.Add(Relaid(rgb, formats[i], i * 5, i));
+        frames.Add(new Frame(new byte[320 * 240 * 3], 320, 240, 960, FrameFormat.Rgb8));
+        var serial = new List<string>();
+        using (var detector = new Detector())
+            foreach (Frame frame in frames) serial.Add(Answer(detector, frame));
+        const int threadCount = 6, rounds = 8;
+        var mismatches = new int[threadCount];
+        var threads = new Thread[threadCount];
+        for (int t = 0; t < threadCount; ++t)
+        {
+            int index = t;
+            threads[t] = new Thread(() => {
+                using (var detector = new Detector())
+                    for (int r = 0; r < rounds * frames.Count; ++r)
+                    {
+                        int f = (index + r) % frames.Count;
+                        if (Answer(detector, frames[f]) != serial[f]) ++mismatches[index];
+                    }
+            });
+            threads[t].Start();
+        }
+        foreach (Thread thread in threads) thread.Join();
+        Check(Array.TrueForAll(mismatches, m => m == 0), "every thread's answers equal the serial ones");
+        Console.WriteLine(threadCount + " threads, a detector each, " + rounds * frames.Count +
+                          " frames each: the serial answers");
+    }
+
+    private static void Markers(Frame rgb)
+    {
+        using (var detector = new Detector())
+        {
+            Marker[] markers;
+            try
+            {
+                markers = detector.Detect(rgb.Pixels, rgb.Width, rgb.Height, rgb.Stride, rgb.Format);
+            }
+            catch (EntryPointNotFoundException)
+            {
+                Console.WriteLine("SKIPPED: markers: the library has no ostrel_detect yet");
+                return;
+            }
+            Check(markers.Length == 1, "one marker in the sample, not " + markers.Length);
+            Check(detector.LastReport.Found == markers.Length && !detector.LastReport.BudgetSpent,
+                  "the report counts it and the budget was enough");
+            var x = new int[8];
+            var y = new int[8];
+            detector.FindPattern(rgb.Pixels, rgb.Width, rgb.Height, x, y);
+            if (markers.Length == 0) return;
+            Marker marker = markers[0];
+            for (int i = 0; i < 4; ++i)
+                Check(Math.Abs(marker.Outer[2 * i] - x[i]) < 4 && Math.Abs(marker.Outer[2 * i + 1] - y[i]) < 4,
+                      "outer corner " + i + " near findPattern's");
+            Frame bgr = Relaid(rgb, FrameFormat.Bgr8, 3, 5);
+            Marker[] again = detector.Detect(bgr.Pixels, bgr.Width, bgr.Height, bgr.Stride, bgr.Format);
+            Check(again.Length == 1 && again[0].Score == marker.Score &&
+                      string.Join(",", again[0].Outer) == string.Join(",", marker.Outer) &&
+                      string.Join(",", again[0].Inner) == string.Join(",", marker.Inner),
+                  "BGR with padding gives the same marker");
+            Check(detector.Detect(rgb.Pixels, rgb.Width, rgb.Height, rgb.Stride, rgb.Format, null, 0).Length == 0 &&
+                      detector.LastReport.Found == 1,
+                  "capacity 0 returns nothing but counts the marker");
+            Throws<ArgumentOutOfRangeException>(
+                () => detector.Detect(rgb.Pixels, rgb.Width, rgb.Height, rgb.Stride, rgb.Format, null, -1),
+                "negative capacity");
+            var options = DetectOptions.Defaults();
+            options.WorkBudget = -1;
+            Throws<ArgumentException>(
+                () => detector.Detect(rgb.Pixels, rgb.Width, rgb.Height, rgb.Stride, rgb.Format, options),
+                "a negative work budget");
+            Console.WriteLine("Detect: score " + marker.Score + ", outer " + string.Join(",", marker.Outer));
+        }
+    }
+
+    // Row-major rotation about x by a degrees, then about z by c degrees.
+    private static double[] Rotation(double a, double c)
+    {
+        double ca = Math.Cos(a * Math.PI / 180), sa = Math.Sin(a * Math.PI / 180);
+        double cc = Math.Cos(c * Math.PI / 180), sc = Math.Sin(c * Math.PI / 180);
+        return new[] {cc, -sc * ca, sc * sa, sc, cc * ca, -cc * sa, 0, sa, ca};
+    }
+
+    // The marker's corners as the camera sees them at pose (r, t).
+    private static Marker Seen(double[] r, double[] t, Camera camera, double side)
+    {
+        var signs = new[] {-1, -1, -1, 1, 1, 1, 1, -1};  // corner i at (signs[2i], signs[2i+1]) x side/2
+        var outer = new float[8];
+        var inner = new float[8];
+        for (int ring = 0; ring < 2; ++ring)
+        {
+            double half = ring == 0 ? side / 2 : side / 4;
+            for (int i = 0; i < 4; ++i)
+            {
+                double mx = signs[2 * i] * half, my = signs[2 * i + 1] * half;
+                double x = r[0] * mx + r[1] * my + t[0], y = r[3] * mx + r[4] * my + t[1];
+                double z = r[6] * mx + r[7] * my + t[2];
+                float[] target = ring == 0 ? outer : inner;
+                target[2 * i] = (float)(camera.Fx * x / z + camera.Cx);
+                target[2 * i + 1] = (float)(camera.Fy * y / z + camera.Cy);
+            }
+        }
+        return new Marker(outer, inner, 1);
+    }
+
+    private static void PoseFromCorners()
+    {
+        var camera = new Camera(600, 610, 320, 240);
+        var truthR = Rotation(25, 40);
+        var truthT = new[] {0.02, -0.03, 0.45};
+        Marker marker = Seen(truthR, truthT, camera, 0.1);
+        Pose pose;
+        try
+        {
+            pose = Pose.Estimate(marker, camera, 0.1);
+        }
+        catch (EntryPointNotFoundException)
+        {
+            Console.WriteLine("SKIPPED: pose: the library has no ostrel_estimate_pose yet");
+            return;
+        }
+        Check(pose != null, "a pose for exact corners");
+        if (pose == null) return;
+        for (int i = 0; i < 9; ++i) Check(Math.Abs(pose.Rotation[i] - truthR[i]) < 1e-4, "rotation element " + i);
+        for (int i = 0; i < 3; ++i) Check(Math.Abs(pose.Translation[i] - truthT[i]) < 1e-4, "translation " + i);
+        Check(pose.ReprojectionError < 1e-3, "reprojection error " + pose.ReprojectionError);
+        Pose millimetres = Pose.Estimate(marker, camera, 100);
+        Check(Math.Abs(millimetres.Translation[2] - 450) < 0.1, "the side's unit is the translation's");
+        Throws<ArgumentException>(() => Pose.Estimate(marker, new Camera(0, 600, 320, 240), 0.1), "fx 0");
+        Throws<ArgumentException>(() => Pose.Estimate(marker, camera, 0), "side 0");
+        Throws<ArgumentException>(() => new Camera(1, 1, 0, 0, 1, 2, 3, 4, 5, 6), "six distortion terms");
+        var collapsed = new Marker(new float[8], new float[8], 1);
+        Check(Pose.Estimate(collapsed, camera, 0.1) == null, "no pose for collapsed corners");
+        Console.WriteLine("Pose from exact corners: translation " + string.Join(",", pose.Translation) + ", error " +
+                          pose.ReprojectionError + " px");
+    }
+
+    private static int Main(string[] args)
+    {
+        if (args.Length != 1)
+        {
+            Console.Error.WriteLine("usage: DetectorTests.exe SAMPLE.png");
+            return 2;
+        }
+        Frame rgb = PackedRgb(args[0]);
+        ClassicFunctionsAgree(rgb);
+        EveryFormatAgrees(rgb);
+        NothingFoundLeavesOutputs();
+        BadArgumentsThrow(rgb);
+        Lifetime(rgb);
+        ThreadsAgree(rgb);
+        Markers(rgb);
+        PoseFromCorners();
+        Console.WriteLine(failures == 0 ? "all checks passed" : failures + " checks FAILED");
+        return failures == 0 ? 0 : 1;
+    }
+}

@@ -1,0 +1,52 @@
+"""The records the binding hands back: corners, markers, reports, cameras and poses."""
+
+import collections
+
+import numpy as np
+
+Corners = collections.namedtuple("Corners", ["outer", "inner"])
+Corners.__doc__ = """findPattern's answer: outer and inner, each a 4 x 2 int32 array of (x, y).
+
+outer[0] is the corner by the marker's dot; the corners run counter-clockwise
+on the image, and inner[i] is the inner corner that belongs to outer[i]."""
+
+Marker = collections.namedtuple("Marker", ["outer", "inner", "score"])
+Marker.__doc__ = """A validated marker: outer and inner, each a 4 x 2 float32 array of
+sub-pixel (x, y), in the corner order of Corners (the centre of pixel (x, y)
+is the point (x, y)); score from 0 to 1, how well the frame matches the
+printed marker there."""
+
+Report = collections.namedtuple("Report", ["budget_spent", "candidates", "found", "work"])
+Report.__doc__ = """What a detector's last find_markers call did: budget_spent (True when the
+work budget ran out and the search stopped early), candidates (outlines
+examined), found (markers that passed validation, which may exceed the
+capacity asked for) and work (work units spent)."""
+
+Pose = collections.namedtuple("Pose", ["rotation", "translation", "reprojection_error"])
+Pose.__doc__ = """A marker's pose: rotation (3 x 3) and translation (3,) map marker
+coordinates to camera coordinates (x right, y down, z forward; translation in
+the unit of the side given); reprojection_error in pixels (root mean square
+over the eight corners)."""
+
+
+class Camera(collections.namedtuple("Camera", ["fx", "fy", "cx", "cy", "distortion"])):
+    """A pinhole camera: focal lengths and principal point in pixels, and the
+    distortion coefficients (k1, k2, p1, p2, k3), zeros for none."""
+
+    __slots__ = ()
+
+    def __new__(cls, fx, fy, cx, cy, distortion=(0.0, 0.0, 0.0, 0.0, 0.0)):
+        distortion = tuple(float(k) for k in distortion)
+        if len(distortion) > 5:
+            raise ValueError(f"at most five distortion coefficients (k1, k2, p1, p2, k3), not {len(distortion)}")
+        distortion += (0.0,) * (5 - len(distortion))
+        return super().__new__(cls, float(fx), float(fy), float(cx), float(cy), distortion)
+
+    @classmethod
+    def from_matrix(cls, matrix, distortion=()):
+        """From a 3 x 3 camera matrix and OpenCV's distortion vector (its first five terms)."""
+        matrix = np.asarray(matrix, dtype=np.float64)
+        if matrix.shape != (3, 3):
+            raise ValueError(f"camera matrix must be 3 x 3, not {matrix.shape}")
+        coefficients = np.asarray(distortion, dtype=np.float64).ravel()[:5]
+        return cls(matrix[0, 0], matrix[1, 1], matrix[0, 2], matrix[1, 2], coefficients)

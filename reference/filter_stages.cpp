@@ -1,0 +1,18 @@
+#include "reference/filter_stages.h"
+
+#include "filters/closing.h"
+#include "filters/edge_detector.h"
+#include "filters/gaussian_smooth.h"
+#include "filters/grayscale.h"
+
+namespace ostrel::reference {
+
+void runFilters(ConstImageBuffer image, const WorkBuffers &buffers, int width, int height) {
+  toGray(image, buffers.gray, width, height);
+  gaussianSmooth(buffers.gray, buffers.smooth, width, height);
+  detectEdges(buffers.smooth, buffers.edges, buffers.scratch, width, height);
+  dilate(buffers.edges, buffers.scratch, width, height);
+  erode(buffers.scratch, buffers.edges, width, height);
+}
+
+}  // namespace ostrel::reference

@@ -1,0 +1,114 @@
+#!/usr/bin/env bash
+# The browser build: the WebAssembly module built with Emscripten into
+# build-wasm, its answers on rendered markers, noise and stress frames
+# compared byte for byte with the native library's (through the C driver
+# under Node and through the npm package's JavaScript), the packed npm
+# package installed into a fresh project and used there, and the demo page
+# in headless Chromium following a fake camera's moving marker and finding
+# the marker on a picture picked through its file input.
+#
+# Without Emscripten, Node, npm or Chromium the check says SKIPPED and
+# passes; under CI (CI=true), which installs them through
+# .ci/packages.d/web.txt, their absence fails it.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+root=$(pwd)
+jobs=$(nproc)
+[ "$jobs" -le 4 ] || jobs=4
+
+fail() {
+  echo "FAILED: web: $*" >&2
+  exit 1
+}
+unavailable() {
+  if [ "${CI:-}" = "true" ]; then
+    fail "$1 (CI installs it through .ci/packages.d/web.txt)"
+  fi
+  echo "SKIPPED: web: $1, so the WebAssembly build and the browser page were not tested"
+  exit 0
+}
+
+command -v emcc >/dev/null && command -v emcmake >/dev/null ||
+  unavailable "Emscripten (package emscripten) is not installed"
+command -v node >/dev/null || unavailable "Node (package nodejs) is not installed"
+command -v npm >/dev/null || unavailable "npm is not installed"
+command -v tsc >/dev/null || unavailable "TypeScript (package node-typescript) is not installed"
+[ -x /usr/bin/chromium ] && [ -x /usr/bin/chromedriver ] ||
+  unavailable "Chromium and its driver (packages chromium, chromium-driver) are not installed"
+/usr/bin/python3 -c "import selenium" 2>/dev/null ||
+  unavailable "Selenium for Python (package python3-selenium) is not installed"
+
+echo "-- native side: the answers driver, the fake camera's video and the marker"
+[ -f build/build.ninja ] || cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build build -j "$jobs" --target ostrel_answers ostrel_camera_video ostrel-marker
+
+echo "-- WebAssembly build (build-wasm): the module, its package and the driver"
+configure_log=$(mktemp)
+emcmake cmake -S . -B build-wasm -G Ninja -DCMAKE_BUILD_TYPE=Release >"$configure_log" 2>&1 || {
+  cat "$configure_log" >&2
+  rm -f "$configure_log"
+  fail "the WebAssembly build could not be configured (log above)"
+}
+rm -f "$configure_log"
+cmake --build build-wasm -j "$jobs" --target ostrel_package ostrel_answers
+[ -f build-wasm/web/npm/demo/ostrel-marker.svg ] || cmake --build build-wasm --target ostrel_package_marker
+package=$root/build-wasm/web/npm
+out=$root/build-wasm/web/check
+rm -rf "$out"
+mkdir -p "$out/frames"
+
+echo "-- the same frames through both builds"
+build/web/ostrel_answers frames "$out/frames"
+build/web/ostrel_answers answer "$out/frames" >"$out/native.txt"
+node build-wasm/web/ostrel_answers.js answer "$out/frames" >"$out/wasm.txt"
+cmp -s "$out/native.txt" "$out/wasm.txt" || {
+  diff "$out/native.txt" "$out/wasm.txt" | head -20 >&2
+  fail "the WebAssembly driver's answers differ from the native ones (first lines above)"
+}
+frames=$(grep -c '^frame' "$out/native.txt")
+echo "   $frames frames, $(wc -l <"$out/native.txt") answer lines: identical"
+[ "$(grep -c '^findPattern 1' "$out/native.txt")" -gt 0 ] || fail "no frame had a marker found"
+
+# The package's lines for the calls it makes, beside the native lines for
+# the same calls (its findPattern goes through ostrel_find_pattern when the
+# library has the detector object).
+native_lines_for() {
+  if grep -q '^find_pattern' "$1"; then grep -v '^findPattern' "$out/native.txt"; else
+    grep -E '^(frame|findPattern)' "$out/native.txt"; fi
+}
+node web/tests/js_answers.mjs "$package" "$out/frames" >"$out/package.txt"
+native_lines_for "$out/package.txt" >"$out/native-package.txt"
+cmp -s "$out/native-package.txt" "$out/package.txt" || {
+  diff "$out/native-package.txt" "$out/package.txt" | head -20 >&2
+  fail "the npm package's answers differ from the native ones (first lines above)"
+}
+echo "   the package's JavaScript: $(wc -l <"$out/package.txt") lines, identical"
+
+echo "-- npm pack, installed into a fresh project and used there"
+(cd "$package" && npm pack --silent --pack-destination "$out" >/dev/null)
+tarball=$(ls "$out"/ostrel-*.tgz)
+project=$(mktemp -d /tmp/ostrel-npm-project.XXXXXX)
+trap 'rm -rf "$project"' EXIT
+(cd "$project" && npm init -y >/dev/null &&
+  npm install --silent --offline --no-audit --no-fund "$tarball" >/dev/null)
+cp web/tests/js_answers.mjs web/tests/ppm.mjs "$project/"
+(cd "$project" && node js_answers.mjs ostrel "$out/frames") >"$out/installed.txt"
+cmp -s "$out/package.txt" "$out/installed.txt" ||
+  fail "the installed package answers otherwise than the staged one"
+cp web/tests/typed_use.mts "$project/"
+(cd "$project" && tsc --noEmit --strict --target es2020 --module nodenext --moduleResolution nodenext \
+  typed_use.mts) >"$out/tsc.txt" 2>&1 || {
+  cat "$out/tsc.txt" >&2
+  fail "a TypeScript consumer of the packed package does not type-check (errors above)"
+}
+for file in src/index.js src/index.d.ts dist/ostrel.mjs dist/ostrel.wasm bin/serve.js demo/index.html; do
+  [ -f "$project/node_modules/ostrel/$file" ] || fail "the packed package lacks $file"
+done
+echo "   $(basename "$tarball"): installs, type-checks and answers as the native library"
+
+echo "-- the demo page in headless Chromium, with a fake camera"
+build/web/ostrel_camera_video "$out/camera.y4m" "$out/camera-truth.txt" 60
+build/tools/marker/ostrel-marker "$out/marker.png"
+/usr/bin/python3 web/tests/browser_test.py --package "$package" --video "$out/camera.y4m" \
+  --truth "$out/camera-truth.txt" --screenshot "$out/browser.png" --picture "$out/marker.png"
+rm -f "$out/camera.y4m"

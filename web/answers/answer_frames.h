@@ -1,0 +1,29 @@
+// The frames that the WebAssembly build must answer exactly as the native
+// build does: rendered markers in many poses and conditions, noise, plain
+// generators and the stress frames. They are rendered once, natively, and
+// written as binary PPM files, so that both builds (and the JavaScript
+// package) read the very same bytes whatever their maths libraries round.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "render.h"
+
+namespace ostrel::web {
+
+struct NamedFrame {
+  std::string name;
+  render::Frame frame;
+};
+
+std::vector<NamedFrame> answerFrames();
+
+// Writes name.ppm for every frame and frames.txt listing the names in order.
+void writeFrames(const std::vector<NamedFrame> &frames, const std::string &folder);
+
+// Reads the frames that writeFrames wrote, in the same order; throws
+// std::runtime_error for a missing or malformed file.
+std::vector<NamedFrame> readFrames(const std::string &folder);
+
+}  // namespace ostrel::web

@@ -1,0 +1,142 @@
+// Types of the ostrel package.
+
+export type PixelFormat = 'rgb' | 'bgr' | 'rgba' | 'bgra' | 'gray';
+
+export declare const FORMATS: Readonly<Record<PixelFormat, { code: number; bytes: number }>>;
+
+/** Pixels in memory: rows `stride` bytes apart (default width x bytes per pixel), RGBA by default. */
+export interface PixelFrame {
+  data: ArrayBufferView | ArrayBuffer;
+  width: number;
+  height: number;
+  stride?: number;
+  format?: PixelFormat;
+}
+
+/** ImageData, pixels in memory, or anything a canvas can draw. */
+export type Frame =
+  | ImageDataLike
+  | PixelFrame
+  | DrawableSource;
+
+export interface ImageDataLike {
+  data: Uint8ClampedArray;
+  width: number;
+  height: number;
+}
+
+/**
+ * Browser sources, read through a canvas of the detector's own: a <video>
+ * (HTMLVideoElement), an <img>, a canvas or OffscreenCanvas, an ImageBitmap
+ * or a VideoFrame. Described by shape, so the declarations need no DOM library.
+ */
+export type DrawableSource =
+  | { videoWidth: number; videoHeight: number }
+  | { naturalWidth: number; naturalHeight: number }
+  | { displayWidth: number; displayHeight: number; codedWidth: number }
+  | { width: number; height: number; getContext(kind: string, ...options: any[]): unknown }
+  | { width: number; height: number; close(): void };
+
+export interface Point {
+  x: number;
+  y: number;
+}
+
+/** findPattern's answer: whole-pixel corners, corner 0 beside the dot, counter-clockwise. */
+export interface Pattern {
+  outer: [Point, Point, Point, Point];
+  inner: [Point, Point, Point, Point];
+}
+
+export interface Camera {
+  fx: number;
+  fy?: number;
+  cx: number;
+  cy: number;
+  /** k1, k2, p1, p2, k3; zeros when left out. */
+  distortion?: number[];
+}
+
+export interface Pose {
+  /** Row-major 3 x 3; camera x right, y down, z forward. */
+  rotation: number[];
+  /** In the unit of `side`. */
+  translation: [number, number, number];
+  /** Root mean square over the eight corners, in pixels. */
+  reprojectionError: number;
+}
+
+export interface Marker {
+  outer: [Point, Point, Point, Point];
+  inner: [Point, Point, Point, Point];
+  /** 0..1: how well the frame matches the printed marker here. */
+  score: number;
+  /** Present when detect() was given a camera and the printed side (null: no pose fits). */
+  pose?: Pose | null;
+}
+
+export interface DetectOptions {
+  minScore?: number;
+  workBudget?: number;
+  maxMarkers?: number;
+  camera?: Camera;
+  /** The ring's printed outer side, in the unit the pose's translation should use. */
+  side?: number;
+}
+
+export interface DetectReport {
+  budgetSpent: boolean;
+  candidates: number;
+  found: number;
+  work: number;
+}
+
+export interface Features {
+  /** The detector object and ostrel_find_pattern (any format and stride). */
+  detector: boolean;
+  /** ostrel_detect. */
+  detect: boolean;
+  /** ostrel_estimate_pose. */
+  pose: boolean;
+}
+
+export declare class OstrelError extends Error {
+  /** The library's negative OSTREL_ERROR_ code. */
+  code: number;
+}
+
+export declare class Detector {
+  readonly features: Features;
+  readonly maxMarkers: number;
+  findPattern(frame: Frame): Pattern | null;
+  detect(frame: Frame, options?: DetectOptions): Marker[];
+  report(): DetectReport | null;
+  estimatePose(marker: Marker, camera: Camera, side: number): Pose | null;
+  memory(): number;
+  dispose(): void;
+}
+
+export interface ModuleSettings {
+  /** Where a browser finds ostrel.wasm (default: beside the package's module). */
+  wasmUrl?: string | URL;
+  /** The module's bytes, when the caller has them. */
+  wasmBinary?: ArrayBuffer | Uint8Array;
+}
+
+export declare function createDetector(options?: {
+  maxMarkers?: number;
+  module?: ModuleSettings;
+}): Promise<Detector>;
+
+/** The Emscripten module: the C functions as _name, _malloc, _free, ccall, cwrap, HEAPU8. */
+export interface OstrelModule {
+  HEAPU8: Uint8Array;
+  _malloc(bytes: number): number;
+  _free(pointer: number): void;
+  ccall(name: string, returnType: string | null, argTypes: string[], args: unknown[]): any;
+  cwrap(name: string, returnType: string | null, argTypes: string[]): (...args: any[]) => any;
+  UTF8ToString(pointer: number): string;
+  [name: `_${string}`]: any;
+}
+
+export declare function loadOstrel(settings?: ModuleSettings): Promise<OstrelModule>;

@@ -1,0 +1,25 @@
+// ostrel: finds the printed square marker in camera frames, in browsers,
+// workers and Node, through the library's WebAssembly build.
+//
+//   import { createDetector } from 'ostrel';
+//   const detector = await createDetector();
+//   const markers = detector.detect(imageData, { camera, side: 0.1 });
+//   detector.dispose();
+import { Detector, OstrelError } from './detector.js';
+import { loadModule } from './load_module.js';
+
+export { Detector, OstrelError };
+export { FORMATS } from './layout.js';
+
+// A detector on the shared module (loaded on first use). `module` settings
+// load a module of its own instead: { wasmUrl } for a browser that serves
+// ostrel.wasm elsewhere, { wasmBinary } for bytes at hand.
+export async function createDetector({ maxMarkers = 16, module = {} } = {}) {
+  return new Detector(await loadModule(module), { maxMarkers });
+}
+
+// The loaded module itself, for calling the C functions directly with
+// ccall/cwrap, _malloc and _free.
+export function loadOstrel(settings = {}) {
+  return loadModule(settings);
+}
