@@ -20,6 +20,7 @@
 #include "sweep_pose.h"
 #include "sweep_scene.h"
 #include "sweep_tally.h"
+#include "write_png.h"
 
 namespace {
 
@@ -33,6 +34,7 @@ struct Options {
   int freeFrames = 1000;
   std::string photos = defaultPhotoFolder;
   std::uint64_t seed = 2026;
+  std::string dump;  // folder for the scenes the first detector gets wrong
 };
 
 bool parse(int argc, char **argv, Options &o) {
@@ -47,6 +49,8 @@ bool parse(int argc, char **argv, Options &o) {
       o.freeFrames = std::atoi(argv[++i]);
     } else if (a == "--photos" && hasValue) {
       o.photos = argv[++i];
+    } else if (a == "--dump" && hasValue) {
+      o.dump = argv[++i];
     } else if (a == "--seed" && hasValue) {
       o.seed = std::strtoull(argv[++i], nullptr, 10);
     } else {
@@ -196,6 +200,27 @@ Frame freeFrame(const std::string &category, const std::vector<Frame> &photos, R
   return f;
 }
 
+// A scene the detector did not get right: its frame and what was expected
+// and answered, for a look at why.
+void dumpScene(const std::string &folder, int index, const Frame &f, const Detector &d,
+               const Detection &found, const PlanePose &pose) {
+  const std::string base = folder + "/scene" + std::to_string(index);
+  ostrel::imageio::writePng(base + ".png", {f.width, f.height, f.pixels});
+  if (std::FILE *out = std::fopen((base + ".txt").c_str(), "w")) {
+    std::fprintf(out, "side %.1f px; truth:", imageSide(camera, pose));
+    for (int k = 0; k < 4; ++k) {
+      const PointF t = project(camera, pose, d.plan[k][0], d.plan[k][1]);
+      std::fprintf(out, " (%.2f, %.2f)", t.x, t.y);
+    }
+    for (const Answer &a : found.answers) {
+      std::fprintf(out, "\nanswer:");
+      for (const PointF &p : a.outer) std::fprintf(out, " (%.2f, %.2f)", p.x, p.y);
+    }
+    std::fprintf(out, "\n");
+    std::fclose(out);
+  }
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -203,7 +228,7 @@ int main(int argc, char **argv) {
   if (!parse(argc, argv, o)) {
     std::fprintf(stderr,
                  "usage: ostrel-detection-sweep [--quick] [--frames PER_SIZE_AND_BACKDROP] "
-                 "[--free MARKER_FREE_FRAMES] [--photos FOLDER] [--seed N]\n");
+                 "[--free MARKER_FREE_FRAMES] [--photos FOLDER] [--seed N] [--dump FOLDER]\n");
     return 2;
   }
   const std::vector<Frame> photos = loadPhotos(o.photos);
@@ -271,6 +296,10 @@ int main(int argc, char **argv) {
             ++cell.frames;
             cell.seconds.push_back(found.seconds);
             if (!j.correct) {
+              if (d == 0 && !o.dump.empty()) {
+                dumpScene(o.dump, index - count + i, frames[d], detectors[d], found,
+                          scenes[i].pose);
+              }
               cell.wrong += j.answered;
               continue;
             }
