@@ -18,3 +18,13 @@
 #else
 #define OSTREL_HAVE_AVX2_DISPATCH 0
 #endif
+
+// WebAssembly SIMD (-msimd128): the grey and smoothing rows have kernels of
+// their own there (WasmRows), since 16-bit high multiplies, which the SSE2
+// rows divide with, take several WebAssembly instructions.
+#if defined(__wasm_simd128__) && OSTREL_HAVE_SSE2
+#define OSTREL_HAVE_WASM_SIMD 1
+#include <wasm_simd128.h>
+#else
+#define OSTREL_HAVE_WASM_SIMD 0
+#endif
