@@ -1,12 +1,12 @@
 // WebAssembly SIMD row kernels for grey and smoothing. Both divide, and the
 // SSE2 kernels divide with 16-bit high multiplies, which WebAssembly lacks:
 // Emscripten builds each from two widening multiplies and a shuffle. Here
-// the divisions use the rounding Q15 multiply (i16x8.q15mulr_sat_s), one
-// instruction, on a quotient range where it is exact or one high; and grey
-// gathers each colour with byte swizzles and weighs it with 16-bit dot
-// products instead of untangling the pixels with unpacks. The blocks are
-// those of the SSE2 kernels (16 columns, the last one moved back to end on
-// the last column).
+// grey gathers each colour with byte swizzles, weighs it with 16-bit dot
+// products and divides the 32-bit sums they give with a 32-bit multiply;
+// the smoothing divides with the rounding Q15 multiply (i16x8.q15mulr_sat_s)
+// on a quotient range where it is exact or one high. The blocks are those of
+// the SSE2 kernels (16 columns, the last one moved back to end on the last
+// column).
 #include "filters/filter_rows.h"
 #include "filters/row_blocks.h"
 
@@ -27,13 +27,15 @@ constexpr int q15Product(int a, int b) { return (a * b + (1 << 14)) >> 15; }
 // ---- grey ----------------------------------------------------------------
 
 // The sum s = 100 * grey of a pixel is at most 25500; s / 100 is
-// q15(s / 4, 20971) / 16, exactly, for every such s.
+// (s * 41944) >> 22, exactly, for every such s, and s * 41944 fits the
+// 32-bit lanes the sums come in.
 constexpr int largestGreyHundredths = 255 * 100;
-constexpr int greyQuarterMultiplier = 20971;
+constexpr int hundredthsMultiplier = 41944;
+constexpr int hundredthsShift = 22;
 
 constexpr bool greyQuotientIsExact() {
   for (int s = 0; s <= largestGreyHundredths; ++s) {
-    if ((q15Product(s >> 2, greyQuarterMultiplier) >> 4) != s / 100) return false;
+    if (((s * hundredthsMultiplier) >> hundredthsShift) != s / 100) return false;
   }
   return true;
 }
@@ -41,8 +43,8 @@ static_assert(greyQuotientIsExact());
 static_assert(grayHundredthsRed + grayHundredthsGreen + grayHundredthsBlue == 100);
 
 inline v128_t divideBy100(v128_t hundredths) {
-  return wasm_i16x8_shr(
-      q15Multiply(wasm_u16x8_shr(hundredths, 2), wasm_i16x8_splat(greyQuarterMultiplier)), 4);
+  return wasm_u32x4_shr(wasm_i32x4_mul(hundredths, wasm_i32x4_splat(hundredthsMultiplier)),
+                        hundredthsShift);
 }
 
 // Byte indices of a swizzle: `zero` gives a zero byte.
@@ -89,9 +91,9 @@ inline v128_t groupHundredths(v128_t group, v128_t redGreen, v128_t blue) {
 // The lanes whose sum is a non-zero multiple of 100: only the double
 // computation decides those (see OpenGreyLanes).
 inline v128_t undecidedLanes(v128_t hundredths, v128_t quotient) {
-  const v128_t rest = wasm_i16x8_sub(hundredths, wasm_i16x8_mul(quotient, wasm_i16x8_splat(100)));
-  return wasm_v128_andnot(wasm_i16x8_eq(rest, wasm_i16x8_splat(0)),
-                          wasm_i16x8_eq(hundredths, wasm_i16x8_splat(0)));
+  // (The sum is never negative, so "above 0" is "not 0", in one comparison.)
+  return wasm_v128_and(wasm_i16x8_eq(wasm_i16x8_mul(quotient, wasm_i16x8_splat(100)), hundredths),
+                       wasm_i16x8_gt(hundredths, wasm_i16x8_splat(0)));
 }
 
 // 16 pixels from p: four groups of four, each in a vector of its own
@@ -135,13 +137,16 @@ inline std::uint32_t grayBlock(const std::uint8_t *p, std::uint8_t *out, int x) 
   const PixelBlock<layout> block(p);
   const v128_t first = S::redGreen(0), firstBlue = S::blue(0);
   const v128_t last = S::redGreen(block.lastOffset), lastBlue = S::blue(block.lastOffset);
-  const v128_t lo =
-      wasm_i16x8_narrow_i32x4(groupHundredths<layout>(block.group[0], first, firstBlue),
-                              groupHundredths<layout>(block.group[1], first, firstBlue));
-  const v128_t hi =
-      wasm_i16x8_narrow_i32x4(groupHundredths<layout>(block.group[2], first, firstBlue),
-                              groupHundredths<layout>(block.group[3], last, lastBlue));
-  const v128_t qLo = divideBy100(lo), qHi = divideBy100(hi);
+  v128_t sums[4], quotients[4];
+  for (int g = 0; g < 4; ++g) {
+    sums[g] = g < 3 ? groupHundredths<layout>(block.group[g], first, firstBlue)
+                    : groupHundredths<layout>(block.group[g], last, lastBlue);
+    quotients[g] = divideBy100(sums[g]);
+  }
+  const v128_t lo = wasm_i16x8_narrow_i32x4(sums[0], sums[1]);
+  const v128_t hi = wasm_i16x8_narrow_i32x4(sums[2], sums[3]);
+  const v128_t qLo = wasm_i16x8_narrow_i32x4(quotients[0], quotients[1]);
+  const v128_t qHi = wasm_i16x8_narrow_i32x4(quotients[2], quotients[3]);
   const v128_t quotient = wasm_u8x16_narrow_i16x8(qLo, qHi);
   const v128_t undecided =
       wasm_i8x16_narrow_i16x8(undecidedLanes(lo, qLo), undecidedLanes(hi, qHi));
