@@ -58,11 +58,12 @@ rm -rf "$out"
 mkdir -p "$out/frames"
 
 echo "-- the WebAssembly SIMD row kernels against the portable ones"
-if grep -q '^OSTREL_WASM_SIMD:BOOL=ON' build-wasm/CMakeCache.txt; then
+if grep -q '^OSTREL_WASM_SIMD:BOOL=ON' build-wasm/CMakeCache.txt &&
+  ! grep -q '^OSTREL_WASM_ROWS:BOOL=OFF' build-wasm/CMakeCache.txt; then
   node build-wasm/web/ostrel_wasm_rows_check.js | sed 's/^/   /' ||
     fail "the WebAssembly SIMD row kernels differ from the portable ones (first difference above)"
 else
-  echo "   (build-wasm has OSTREL_WASM_SIMD off: no WebAssembly SIMD rows to check)"
+  echo "   (build-wasm has OSTREL_WASM_SIMD or OSTREL_WASM_ROWS off: no WebAssembly rows to check)"
 fi
 
 echo "-- the same frames through both builds"
