@@ -78,17 +78,17 @@ void registerAll() {
 #endif
   own.push_back({findPatternDetector(), &f.ostrel});
   own.push_back({arucoDetector(), &f.aruco});
+  own.push_back({arucoDetector(true), &f.aruco});
   own.push_back({apriltagDetector(), &f.apriltag});
   for (const auto &[detector, set] : own) {
-    const std::string name = detector.name;
+    const std::string name = detector.key;
     benchmark::RegisterBenchmark(("own_marker/" + name).c_str(), run, detector, set);
   }
   for (const auto &[detector, set] : own) {
-    benchmark::RegisterBenchmark(("same_pixels/" + detector.name).c_str(), run, detector,
-                                 &f.ostrel);
+    benchmark::RegisterBenchmark(("same_pixels/" + detector.key).c_str(), run, detector, &f.ostrel);
   }
   for (const auto &[detector, set] : own) {
-    benchmark::RegisterBenchmark(("marker_free/" + detector.name).c_str(), run, detector,
+    benchmark::RegisterBenchmark(("marker_free/" + detector.key).c_str(), run, detector,
                                  &f.markerFree);
   }
 }

@@ -30,3 +30,17 @@ if grep -q "no photographs found" "$log"; then
   if [ "${CI:-}" = "true" ]; then exit 1; fi
 fi
 echo "detection sweep: the quick run printed every table"
+
+# The benchmark on the sweep's scenes, a few frames each (timings meaningless).
+bench=build/bench/detection_comparison
+if [ -x "$bench" ]; then
+  if ! "$bench" --benchmark_min_time=0.001 >"$log" 2>&1; then
+    cat "$log"
+    echo "detection sweep: the detection benchmark's smoke run failed"
+    exit 1
+  fi
+  echo "detection sweep: the detection benchmark ran"
+elif [ "${CI:-}" = "true" ]; then
+  echo "detection sweep: $bench was not built"
+  exit 1
+fi

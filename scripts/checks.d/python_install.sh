@@ -21,7 +21,8 @@ unavailable() {
   if [ "${CI:-}" = "true" ]; then
     fail "$1 (CI installs it through .ci/packages.d)"
   fi
-  echo "SKIPPED: python_install: $1, so pip install ./bindings/python was not tested"
+  echo "SKIPPED: python_install: $1, so pip install ./bindings/python was not tested" \
+    "(scripts/setup.sh bindings installs what it needs)"
   exit 0
 }
 
@@ -66,4 +67,20 @@ sys.exit(not unittest.TextTestRunner(stream=sys.stdout, verbosity=1).run(suite).
 echo "-- pip uninstall takes the library away with the package"
 "$venv/bin/python" -m pip uninstall --yes --quiet --disable-pip-version-check ostrel
 [ ! -e "$package" ] || fail "$package is left after pip uninstall"
+
+echo "-- OSTREL_LIBRARY=FILE pip install packs that library as it is"
+built=$(ls bindings/python/build/cmake/src/libostrel.so.*.*.* 2>/dev/null | head -n 1)
+[ -n "$built" ] || fail "no library left in bindings/python/build/cmake/src by the first install"
+# A byte past the end tells this copy from the one CMake would build; the
+# loader never reads it.
+cp "$built" "$work/prebuilt.so"
+printf 'ostrel' >>"$work/prebuilt.so"
+env -u PYTHONPATH OSTREL_LIBRARY="$work/prebuilt.so" "$venv/bin/python" -m pip install --no-build-isolation \
+  --no-index --no-cache-dir --quiet --disable-pip-version-check ./bindings/python >"$work/pip.log" 2>&1 ||
+  { cat "$work/pip.log" >&2; fail "OSTREL_LIBRARY=... pip install ./bindings/python failed (log above)"; }
+cmp -s "$work/prebuilt.so" "$package/libostrel.so" || fail "the installed library is not the one OSTREL_LIBRARY named"
+(cd "$work" && env -u OSTREL_LIBRARY -u PYTHONPATH "$venv/bin/python" -c \
+  "import numpy, ostrel; assert ostrel.detect(numpy.zeros((8, 8, 3), numpy.uint8)) is None") ||
+  fail "the package with the given library does not work"
+"$venv/bin/python" -m pip uninstall --yes --quiet --disable-pip-version-check ostrel
 echo "   pip install, import, tests and uninstall: all passed"

@@ -10,6 +10,7 @@ jobs=$(nproc)
 [ "$jobs" -gt 4 ] && jobs=4
 cmake -S . -B build-static -G Ninja -DCMAKE_BUILD_TYPE=Release -DOSTREL_BUILD_SHARED=OFF \
   -DOSTREL_BUILD_TESTS=OFF >/dev/null
-cmake --build build-static -j "$jobs" >/dev/null
+# Only what is installed: the library and the tools.
+cmake --build build-static -j "$jobs" --target ostrel ostrel-detect ostrel-marker >/dev/null
 bash tests/install/check_install.sh build-static "$PWD" Ninja "$(command -v cc)" "$(command -v c++)"
 echo "static library: usable from C with CMake and with pkg-config --static"

@@ -129,10 +129,17 @@ diff -u "$cases/probe.linux.txt" "$cases/probe.win32.txt" >&2 ||
   fail "the stages of the Windows build differ from the Linux ones (diff above)"
 echo "   $(grep -c '^frame' "$cases/probe.win32.txt") frames and all 2^24 colours: identical digests"
 
+# Each run answers findPattern on every frame, and the detector interface
+# (ostrel_find_pattern in five layouts, ostrel_detect with the default options
+# and a small work budget, the report, ostrel_estimate_pose of every marker
+# with and without lens distortion) with every float and double as its bits.
 echo "-- the DLL on every frame, under Wine"
-run_windows ostrel_host.exe ostrel.dll . results.win32.txt
+run_windows ostrel_host.exe ostrel.dll . results.win32.txt detector.win32.txt
 build/tests/windows/windows_cases compare "$cases" results.win32.txt --require-found
+build/tests/windows/windows_cases compare-detector "$cases" detector.win32.txt
 
 echo "-- the same, from a host that runs the FPU at single precision, rounding down"
-run_windows ostrel_host.exe ostrel.dll . results.win32-hostile-fpu.txt --hostile-fpu
+run_windows ostrel_host.exe ostrel.dll . results.win32-hostile-fpu.txt \
+  detector.win32-hostile-fpu.txt --hostile-fpu
 build/tests/windows/windows_cases compare "$cases" results.win32-hostile-fpu.txt --require-found
+build/tests/windows/windows_cases compare-detector "$cases" detector.win32-hostile-fpu.txt

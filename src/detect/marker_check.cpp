@@ -66,6 +66,20 @@ Samples readSamples(const GreyImage &grey, const Homography &h) {
   return s;
 }
 
+// Whether p lies outside the quadrilateral by at least `margin`.
+bool clearOf(const Quad &q, Point2 p, double margin) {
+  bool outside = false;
+  double nearest = 1e300;
+  for (int k = 0; k < 4; ++k) {
+    const Point2 a = q.corner[k], b = q.corner[(k + 1) & 3], ab = b - a;
+    // Counter-clockwise on the image: the inside has negative cross values.
+    if (cross(ab, p - a) > 0) outside = true;
+    const double t = std::clamp(dot(p - a, ab) / std::max(dot(ab, ab), 1e-12), 0.0, 1.0);
+    nearest = std::min(nearest, length(p - (a + t * ab)));
+  }
+  return outside && nearest >= margin;
+}
+
 // The darkest of the points where the dot may lie beside corner k. On the
 // paper it sits at (-1/8, -1/8) of the side beyond the corner; where the
 // orientation sample reads it is half the corner pair's separation beyond
@@ -77,12 +91,20 @@ bool readDot(const GreyImage &grey, const Homography &h, const Quad &outer, cons
              int k, double &value) {
   static constexpr double cornerU[4] = {0, 0, 1, 1}, cornerV[4] = {0, 1, 1, 0};
   const double su = cornerU[k] > 0.5 ? -1 : 1, sv = cornerV[k] > 0.5 ? -1 : 1;
-  const Point2 onPaper = h.apply(cornerU[k] + su * dotOffset, cornerV[k] + sv * dotOffset);
-  const Point2 onImage = outer.corner[k] + 0.5 * (outer.corner[k] - inner.corner[k]);
+  const Point2 beyond = outer.corner[k] - inner.corner[k];
+  const Point2 onImage = outer.corner[k] + 0.5 * beyond;
+  Point2 onPaper = h.apply(cornerU[k] + su * dotOffset, cornerV[k] + sv * dotOffset);
+  // Far from the corner, or not beyond it, the paper's position is the
+  // projective map extrapolated past its horizon: only the image's counts.
+  const Point2 fromCorner = onPaper - outer.corner[k];
+  if (!(dot(fromCorner, beyond) > 0 && length(fromCorner) < length(beyond))) onPaper = onImage;
   const Point2 span = onImage - onPaper;
   const double radius = dotRadius * length(outer.corner[(k + 1) & 3] - outer.corner[k]);
   const double across = std::max(0.6, 0.4 * radius);
   const int steps = std::min(16, static_cast<int>(length(span) / across));
+  // Under strong perspective the paper's position may fall back onto the
+  // ring; the dot never comes nearer to the outline than 0.09 of the side.
+  const double clearance = 0.06 * length(outer.corner[(k + 1) & 3] - outer.corner[k]);
   value = 1e9;
   bool seen = false;
   for (int i = 0; i <= steps; ++i) {
@@ -90,7 +112,7 @@ bool readDot(const GreyImage &grey, const Homography &h, const Quad &outer, cons
     const Point2 around[5] = {c, c + Point2{across, 0}, c - Point2{across, 0},
                               c + Point2{0, across}, c - Point2{0, across}};
     for (const Point2 &p : around) {
-      if (!insideForSampling(grey, p.x, p.y)) continue;
+      if (!insideForSampling(grey, p.x, p.y) || !clearOf(outer, p, clearance)) continue;
       value = std::min(value, sampleGreyFine(grey, p.x, p.y));
       seen = true;
     }
@@ -129,7 +151,11 @@ DotVerdict judgeDot(const GreyImage &grey, const Homography &h, const Quad &oute
   for (int k = 0; k < 4; ++k)
     if (seen[k] && k != best) others = std::max(others, darkness[k]);
   const double present = clamp01((darkness[best] - 0.15) / 0.35);
-  const double absent = clamp01((0.4 - others) / 0.2);
+  // A black dot is twice as dark as the ring; beside it, what lies beyond
+  // the quiet zone at the other corners may be darker than a faint dot
+  // would allow, yet still far lighter than this one.
+  const double limit = std::max(0.4, 0.45 * darkness[best]);
+  const double absent = clamp01((limit - others) / 0.2);
   if (present > 0 || unseenCount != 1) {
     return {best, present * absent * (unseenCount > 0 ? 0.9 : 1.0)};
   }

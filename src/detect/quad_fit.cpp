@@ -8,8 +8,8 @@ namespace ostrel {
 namespace {
 
 // Vertices the simplification may reach before the shape is given up: four
-// corners and up to two cut off by blur.
-constexpr std::size_t maxVertices = 6;
+// corners and a few more from rounded corners and bent sides.
+constexpr std::size_t maxVertices = 8;
 
 Point2 at(const std::vector<OutlinePixel> &outline, int i) {
   const OutlinePixel &p = outline[static_cast<std::size_t>(i)];
@@ -49,22 +49,35 @@ double signedArea(const Quad &q) {
   return s / 2;
 }
 
-// A corner that blur has cut off leaves two vertices a few pixels apart:
-// the shortest side, when it is much shorter than the others, is merged
-// into one vertex at its middle (the sides refined later do not use it).
-bool mergeShortestSide(Point2 *corners, int &count) {
-  double perimeter = 0, shortest = 1e300;
-  int at = 0;
+double distanceToSegment(Point2 p, Point2 a, Point2 b) {
+  const Point2 ab = b - a;
+  const double t = std::clamp(dot(p - a, ab) / std::max(dot(ab, ab), 1e-12), 0.0, 1.0);
+  return length(p - (a + t * ab));
+}
+
+// Of more than four vertices, the four that span the largest quadrilateral,
+// provided every other vertex lies near its outline. Blur rounds corners
+// and tile seams bend sides by a pixel or two; both leave extra vertices
+// close to the quadrilateral, while a pentagon's fifth corner lies far off.
+bool chooseFour(Point2 *corners, int count, double tolerance) {
+  double best = -1;
+  int pick[4] = {0, 1, 2, 3};
+  for (int a = 0; a < count; ++a)
+    for (int b = a + 1; b < count; ++b)
+      for (int c = b + 1; c < count; ++c)
+        for (int d = c + 1; d < count; ++d) {
+          const Quad q{{corners[a], corners[b], corners[c], corners[d]}};
+          const double area = std::abs(signedArea(q));
+          if (area > best) best = area, pick[0] = a, pick[1] = b, pick[2] = c, pick[3] = d;
+        }
+  const Point2 chosen[4] = {corners[pick[0]], corners[pick[1]], corners[pick[2]], corners[pick[3]]};
   for (int i = 0; i < count; ++i) {
-    const double l = length(corners[(i + 1) % count] - corners[i]);
-    perimeter += l;
-    if (l < shortest) shortest = l, at = i;
+    double nearest = 1e300;
+    for (int k = 0; k < 4; ++k)
+      nearest = std::min(nearest, distanceToSegment(corners[i], chosen[k], chosen[(k + 1) & 3]));
+    if (nearest > tolerance) return false;
   }
-  if (!(shortest < 0.15 * perimeter / 4)) return false;
-  const int next = (at + 1) % count;
-  corners[at] = 0.5 * (corners[at] + corners[next]);
-  for (int i = next; i + 1 < count; ++i) corners[i] = corners[i + 1];
-  --count;
+  for (int k = 0; k < 4; ++k) corners[k] = chosen[k];
   return true;
 }
 
@@ -105,9 +118,7 @@ bool fitQuad(const std::vector<OutlinePixel> &outline, QuadFitScratch &scratch, 
   int count = static_cast<int>(scratch.vertices.size());
   for (int i = 0; i < count; ++i)
     corners[i] = at(outline, scratch.vertices[static_cast<std::size_t>(i)]);
-  while (count > 4 && mergeShortestSide(corners, count)) {
-  }
-  if (count != 4) return false;
+  if (count > 4 && !chooseFour(corners, count, 2 * tolerance)) return false;
   for (int i = 0; i < 4; ++i) quad.corner[i] = corners[i];
   // The trace runs clockwise on the image; the corners are wanted the other way.
   if (signedArea(quad) > 0) std::swap(quad.corner[1], quad.corner[3]);

@@ -153,13 +153,19 @@ TEST(QuadFit, KeepsFourCornersAndRejectsOtherShapes) {
   EXPECT_FALSE(fitQuad(chainThrough({{20, 20}, {80, 20}, {50, 80}}), scratch, q));
   EXPECT_FALSE(
       fitQuad(chainThrough({{20, 20}, {60, 20}, {80, 40}, {80, 80}, {20, 80}}), scratch, q));
-  // A corner that blur cut off, 6 px of a 60 px square, is still one corner,
-  // in the middle of the cut.
+  // A corner that blur cut off, 6 px of a 60 px square, still gives four
+  // corners, each near one of the square's.
   ASSERT_TRUE(
       fitQuad(chainThrough({{20, 20}, {80, 20}, {80, 74}, {74, 80}, {20, 80}}), scratch, q));
-  bool nearCutCorner = false;
-  for (const Point2 &c : q.corner) nearCutCorner |= std::hypot(c.x - 77, c.y - 77) < 0.5;
-  EXPECT_TRUE(nearCutCorner);
+  for (const Point2 &c : q.corner) {
+    double nearest = 1e9;
+    for (const Point2 &s : {Point2{20, 20}, Point2{80, 20}, Point2{80, 80}, Point2{20, 80}})
+      nearest = std::min(nearest, std::hypot(c.x - s.x, c.y - s.y));
+    EXPECT_LT(nearest, 6.5);
+  }
+  // So does a side bent by a couple of pixels (a seam between thresholds).
+  EXPECT_TRUE(
+      fitQuad(chainThrough({{20, 20}, {80, 20}, {80, 80}, {48, 82}, {20, 80}}), scratch, q));
   std::vector<OutlinePixel> circle;
   for (int i = 0; i < 400; ++i) {
     const double a = -2 * 3.14159265358979 * i / 400;

@@ -50,12 +50,14 @@ TEST_F(DetectTool, AFolderStandsForItsImages) {
   writeFile(dir.path("readme.txt"), "not an image");
   const RunResult r = run(detectTool, {"--json", dir.root()});
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(
-      lines(r.out),
-      (std::vector<std::string>{
-          "{\"file\":\"" + dir.path("a.png") + "\",\"width\":64,\"height\":48,\"found\":false}",
-          "{\"file\":\"" + dir.path("b.jpg") + "\",\"width\":80,\"height\":60,\"found\":false}",
-          "{\"file\":\"" + dir.path("c.ppm") + "\",\"width\":64,\"height\":48,\"found\":false}"}));
+  EXPECT_EQ(lines(r.out),
+            (std::vector<std::string>{
+                "{\"file\":\"" + dir.path("a.png") +
+                    "\",\"width\":64,\"height\":48,\"found\":false,\"markers\":[]}",
+                "{\"file\":\"" + dir.path("b.jpg") +
+                    "\",\"width\":80,\"height\":60,\"found\":false,\"markers\":[]}",
+                "{\"file\":\"" + dir.path("c.ppm") +
+                    "\",\"width\":64,\"height\":48,\"found\":false,\"markers\":[]}"}));
 }
 
 TEST_F(DetectTool, BadFilesAreNamedAndTheRestStillProcessed) {

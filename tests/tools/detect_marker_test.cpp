@@ -64,7 +64,7 @@ TEST(DetectMarker, FindsRenderedMarkersOfSeveralSizesInOneRun) {
   // Different frame sizes in one batch: the library is set up afresh for each.
   const render::MarkerFrame frames[] = {cameraFrame(20, 150), cameraFrame(-35, 90, 400, 300),
                                         cameraFrame(200, 200)};
-  std::vector<std::string> args{"--json"};
+  std::vector<std::string> args{"--json", "--compat"};
   for (int i = 0; i < 3; ++i) {
     args.push_back(dir.path(std::string("f").append(std::to_string(i)).append(".png")));
     writeFrame(args.back(), frames[i].frame);
@@ -85,7 +85,7 @@ TEST(DetectMarker, OverlayShowsWhatWasFound) {
   const render::MarkerFrame m = cameraFrame(10, 160);
   writeFrame(dir.path("f.png"), m.frame);
   const RunResult r =
-      run(detectTool, {"--json", "--overlay", dir.path("o.png"), dir.path("f.png")});
+      run(detectTool, {"--json", "--compat", "--overlay", dir.path("o.png"), dir.path("f.png")});
   ASSERT_EQ(r.status, 0) << r.err;
   const std::optional<Found> f = cornersOfJson(r.out);
   ASSERT_TRUE(f) << r.out;
@@ -110,7 +110,7 @@ TEST(DetectMarker, OverlayShowsWhatWasFound) {
 TEST(DetectMarker, ThePrintablePictureIsFoundDotCornerFirst) {
   TempDir dir;
   ASSERT_EQ(run(markerTool, {"--size", "200", "--margin", "50", dir.path("m.png")}).status, 0);
-  const RunResult r = run(detectTool, {"--json", dir.path("m.png")});
+  const RunResult r = run(detectTool, {"--json", "--compat", dir.path("m.png")});
   ASSERT_EQ(r.status, 0) << r.err;
   const std::optional<Found> f = cornersOfJson(r.out);
   ASSERT_TRUE(f) << r.out;
@@ -125,8 +125,9 @@ TEST(DetectMarker, ThePrintablePictureIsFoundDotCornerFirst) {
 TEST(DetectMarker, ProfileTimesEveryStageAndChangesNoResult) {
   TempDir dir;
   writeFrame(dir.path("f.png"), cameraFrame(30, 140).frame);
-  const RunResult plain = run(detectTool, {"--json", dir.path("f.png")});
-  const RunResult profiled = run(detectTool, {"--json", "--profile", dir.path("f.png")});
+  const RunResult plain = run(detectTool, {"--json", "--compat", dir.path("f.png")});
+  const RunResult profiled =
+      run(detectTool, {"--json", "--compat", "--profile", dir.path("f.png")});
   ASSERT_EQ(profiled.status, 0) << profiled.err;
   const std::optional<Found> a = cornersOfJson(plain.out), b = cornersOfJson(profiled.out);
   ASSERT_TRUE(a && b) << profiled.out;
@@ -140,6 +141,188 @@ TEST(DetectMarker, ProfileTimesEveryStageAndChangesNoResult) {
   EXPECT_EQ(text.status, 0);
   EXPECT_NE(text.err.find(dir.path("f.png") + ": profile: toGray "), std::string::npos) << text.err;
   EXPECT_NE(text.err.find("profile, mean of 2 files: toGray "), std::string::npos) << text.err;
+  // Beside the validated markers the profile is the same stages', checked
+  // against findPattern's answer.
+  const RunResult validated = run(detectTool, {"--profile", dir.path("f.png")});
+  EXPECT_EQ(validated.status, 0) << validated.err;
+  EXPECT_NE(validated.err.find(": profile: toGray "), std::string::npos) << validated.err;
+}
+
+// ---- The validated markers, the tool's default answer -----------------
+
+struct ValidatedLine {
+  float score = 0;
+  float outer[4][2] = {}, inner[4][2] = {};
+  bool hasPose = false;
+  double rotation[9] = {}, translation[3] = {}, error = 0;
+};
+
+// The markers of one JSON line of the default report.
+std::vector<ValidatedLine> markersOfJson(const std::string &line) {
+  std::vector<ValidatedLine> out;
+  std::size_t at = line.find("\"markers\":[");
+  while (at != std::string::npos) {
+    at = line.find("{\"score\":", at);
+    if (at == std::string::npos) break;
+    ValidatedLine m;
+    const char *p = line.c_str() + at;
+    float(*o)[2] = m.outer;
+    float(*n)[2] = m.inner;
+    const int got = std::sscanf(
+        p,
+        "{\"score\":%f,\"outer\":[[%f,%f],[%f,%f],[%f,%f],[%f,%f]],\"inner\":[[%f,%f],[%f,%f],[%f,"
+        "%f],[%f,%f]]",
+        &m.score, &o[0][0], &o[0][1], &o[1][0], &o[1][1], &o[2][0], &o[2][1], &o[3][0], &o[3][1],
+        &n[0][0], &n[0][1], &n[1][0], &n[1][1], &n[2][0], &n[2][1], &n[3][0], &n[3][1]);
+    if (got != 17) break;
+    const std::size_t end = line.find('}', at);
+    const std::size_t pose = line.find("\"pose\":{\"rotation\":[", at);
+    if (pose != std::string::npos && pose < line.find("{\"score\":", at + 1)) {
+      double *r = m.rotation, *t = m.translation;
+      m.hasPose =
+          std::sscanf(
+              line.c_str() + pose,
+              "\"pose\":{\"rotation\":[%lf,%lf,%lf,%lf,%lf,%lf,%lf,%lf,%lf],\"translation\":["
+              "%lf,%lf,%lf],\"reprojection_error\":%lf",
+              &r[0], &r[1], &r[2], &r[3], &r[4], &r[5], &r[6], &r[7], &r[8], &t[0], &t[1], &t[2],
+              &m.error) == 13;
+    }
+    out.push_back(m);
+    at = end;
+  }
+  return out;
+}
+
+void expectWithin(const ValidatedLine &m, const render::MarkerTruth &truth, double tolerance) {
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_NEAR(m.outer[i][0], truth.outer[i].x, tolerance) << "outer " << i;
+    EXPECT_NEAR(m.outer[i][1], truth.outer[i].y, tolerance) << "outer " << i;
+    EXPECT_NEAR(m.inner[i][0], truth.inner[i].x, tolerance) << "inner " << i;
+    EXPECT_NEAR(m.inner[i][1], truth.inner[i].y, tolerance) << "inner " << i;
+  }
+}
+
+TEST(DetectValidated, ReportsSubPixelCornersAndAScoreByDefault) {
+  TempDir dir;
+  const render::MarkerFrame frames[] = {cameraFrame(20, 150), cameraFrame(-35, 90, 400, 300),
+                                        cameraFrame(200, 200)};
+  std::vector<std::string> args{"--json"};
+  for (int i = 0; i < 3; ++i) {
+    args.push_back(dir.path(std::string("f").append(std::to_string(i)).append(".png")));
+    writeFrame(args.back(), frames[i].frame);
+  }
+  const RunResult r = run(detectTool, args);
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::vector<std::string> out = lines(r.out);
+  ASSERT_EQ(out.size(), 3u);
+  for (int i = 0; i < 3; ++i) {
+    const std::vector<ValidatedLine> markers = markersOfJson(out[i]);
+    ASSERT_EQ(markers.size(), 1u) << out[i];
+    EXPECT_GT(markers[0].score, 0.5f);
+    EXPECT_FALSE(markers[0].hasPose);
+    // Whole-pixel corners are 2 to 3.5 px off; these must be within one.
+    expectWithin(markers[0], frames[i].truth, 1.0);
+  }
+  const RunResult text = run(detectTool, {args[1]});
+  EXPECT_EQ(text.out.rfind(args[1] + ": marker score ", 0), 0u) << text.out;
+  EXPECT_NE(text.out.find(" outer ("), std::string::npos) << text.out;
+}
+
+TEST(DetectValidated, ThePrintablePictureIsFoundDotCornerFirst) {
+  TempDir dir;
+  ASSERT_EQ(run(markerTool, {"--size", "200", "--margin", "50", dir.path("m.png")}).status, 0);
+  const RunResult r = run(detectTool, {"--json", dir.path("m.png")});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::vector<ValidatedLine> markers = markersOfJson(r.out);
+  ASSERT_EQ(markers.size(), 1u) << r.out;
+  // The outer square covers pixels 50..249, so its corners lie at 49.5 and
+  // 249.5 in pixel-centre coordinates; the inner square's at 99.5 and 199.5.
+  render::MarkerTruth truth;
+  truth.outer = {{{49.5, 49.5}, {49.5, 249.5}, {249.5, 249.5}, {249.5, 49.5}}};
+  truth.inner = {{{99.5, 99.5}, {99.5, 199.5}, {199.5, 199.5}, {199.5, 99.5}}};
+  expectWithin(markers[0], truth, 1.0);
+}
+
+// The pose the tool reports must put the marker's corners back where the
+// tool found them, through the camera it was given, distortion included.
+TEST(DetectValidated, CameraAndSideAddAPoseThatReprojectsTheCorners) {
+  TempDir dir;
+  writeFrame(dir.path("f.png"), cameraFrame(25, 160).frame);
+  const detect::PoseRequest camera{520, 500, 322, 236, {0.05, -0.01, 0.001, -0.002, 0}, 0.1};
+  const RunResult r =
+      run(detectTool, {"--json", "--camera", "520,500,322,236,0.05,-0.01,0.001,-0.002,0", "--side",
+                       "0.1", dir.path("f.png")});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::vector<ValidatedLine> markers = markersOfJson(r.out);
+  ASSERT_EQ(markers.size(), 1u) << r.out;
+  const ValidatedLine &m = markers[0];
+  ASSERT_TRUE(m.hasPose) << r.out;
+  EXPECT_GT(m.translation[2], 0);
+  detect::MarkerPose pose;
+  for (int i = 0; i < 9; ++i) pose.rotation[i] = m.rotation[i];
+  for (int i = 0; i < 3; ++i) pose.translation[i] = m.translation[i];
+  for (int row = 0; row < 3; ++row) {  // a rotation: orthonormal rows
+    for (int other = 0; other < 3; ++other) {
+      double dot = 0;
+      for (int k = 0; k < 3; ++k) dot += m.rotation[row * 3 + k] * m.rotation[other * 3 + k];
+      EXPECT_NEAR(dot, row == other ? 1.0 : 0.0, 1e-6);
+    }
+  }
+  const double s = 0.05;
+  const double corners[4][2] = {{-s, -s}, {-s, s}, {s, s}, {s, -s}};
+  for (int i = 0; i < 4; ++i) {
+    const detect::PointF p =
+        detect::projectMarkerPoint(pose, camera, corners[i][0], corners[i][1], 0);
+    EXPECT_NEAR(p.x, m.outer[i][0], 3 * m.error + 0.5) << "corner " << i;
+    EXPECT_NEAR(p.y, m.outer[i][1], 3 * m.error + 0.5) << "corner " << i;
+  }
+  const RunResult text =
+      run(detectTool, {"--camera", "520,500,322,236", "--side", "0.1", dir.path("f.png")});
+  EXPECT_NE(text.out.find(" pose translation ("), std::string::npos) << text.out;
+}
+
+TEST(DetectValidated, OverlayDrawsTheRefinedOutlinesAndThePosesAxes) {
+  TempDir dir;
+  writeFrame(dir.path("f.png"), cameraFrame(10, 160).frame);
+  const detect::PoseRequest camera{600, 600, 320, 240, {}, 0.1};
+  const RunResult r = run(detectTool, {"--json", "--camera", "600,600,320,240", "--side", "0.1",
+                                       "--overlay", dir.path("o.png"), dir.path("f.png")});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::vector<ValidatedLine> markers = markersOfJson(r.out);
+  ASSERT_EQ(markers.size(), 1u) << r.out;
+  ASSERT_TRUE(markers[0].hasPose);
+  const imageio::ReadResult o = imageio::readImage(dir.path("o.png"));
+  ASSERT_TRUE(o.ok()) << o.error;
+  auto colourAt = [&](double x, double y) {
+    const int px = static_cast<int>(std::lround(x)), py = static_cast<int>(std::lround(y));
+    const std::uint8_t *p = o.image.pixels.data() + (std::size_t(py) * o.image.width + px) * 3;
+    return std::array<int, 3>{p[0], p[1], p[2]};
+  };
+  using detect::Rgb;
+  auto rgb = [](Rgb c) { return std::array<int, 3>{c.r, c.g, c.b}; };
+  const ValidatedLine &m = markers[0];
+  // A quarter along outer side 0-1 (the axes cross the middle of the marker).
+  EXPECT_EQ(colourAt(0.75 * m.outer[0][0] + 0.25 * m.outer[1][0],
+                     0.75 * m.outer[0][1] + 0.25 * m.outer[1][1]),
+            rgb(detect::outerColour));
+  detect::MarkerPose pose;
+  for (int i = 0; i < 9; ++i) pose.rotation[i] = m.rotation[i];
+  for (int i = 0; i < 3; ++i) pose.translation[i] = m.translation[i];
+  // Halfway along the x and y axes drawn from the centre.
+  const detect::PointF x = detect::projectMarkerPoint(pose, camera, 0.025, 0, 0);
+  const detect::PointF y = detect::projectMarkerPoint(pose, camera, 0, 0.025, 0);
+  EXPECT_EQ(colourAt(x.x, x.y), rgb(detect::axisColours[0]));
+  EXPECT_EQ(colourAt(y.x, y.y), rgb(detect::axisColours[1]));
+}
+
+TEST(DetectValidated, NothingOnFramesWithoutAMarker) {
+  TempDir dir;
+  writeFrame(dir.path("noise.png"), render::noiseFrame(320, 240, 7));
+  writeFrame(dir.path("plain.png"), render::uniformFrame(320, 240, render::grey(180)));
+  const RunResult r = run(detectTool, {dir.path("noise.png"), dir.path("plain.png")});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(lines(r.out), (std::vector<std::string>{dir.path("noise.png") + ": no marker",
+                                                    dir.path("plain.png") + ": no marker"}));
 }
 
 }  // namespace

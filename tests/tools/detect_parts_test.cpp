@@ -2,6 +2,7 @@
 // lines, the progress bar and the overlay drawing.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 
@@ -62,6 +63,56 @@ TEST(Report, VideoFramesCarryTheirIndexAndTime) {
       << jsonLine(r);
   r.corners.reset();
   EXPECT_EQ(textLine(r), "v.mp4 frame 12 at 0.480 s: no marker");
+}
+
+TEST(Report, ValidatedMarkersOneLineEachWithTheirPose) {
+  FileResult r{"a.png", 64, 48, std::nullopt, "", {}};
+  r.validated = true;
+  EXPECT_EQ(textLine(r), "a.png: no marker");
+  EXPECT_EQ(jsonLine(r),
+            "{\"file\":\"a.png\",\"width\":64,\"height\":48,\"found\":false,\"markers\":[]}");
+  ValidatedMarker m;
+  m.outer = {{{10.25f, 10.5f}, {12, 52}, {50, 50}, {48, 9}}};
+  m.inner = {{{20, 20}, {21, 42}, {40, 40}, {39, 19}}};
+  m.score = 0.875f;
+  r.markers = {m, m};
+  r.markers[1].pose = MarkerPose{{0, -1, 0, 1, 0, 0, 0, 0, 1}, {0.5, -0.25, 2}, 0.125};
+  const std::vector<std::string> text = lines(textLine(r));
+  ASSERT_EQ(text.size(), 2u);
+  EXPECT_EQ(text[0],
+            "a.png: marker score 0.875 outer (10.25,10.50) (12.00,52.00) (50.00,50.00) "
+            "(48.00,9.00) inner (20.00,20.00) (21.00,42.00) (40.00,40.00) (39.00,19.00)");
+  // A quarter turn about z: the rotation vector (0, 0, pi/2).
+  EXPECT_EQ(text[1].substr(text[0].size()),
+            " pose translation (0.5,-0.25,2) rotation (0.0000,0.0000,1.5708) error 0.12 px");
+  r.budgetSpent = true;
+  EXPECT_EQ(jsonLine(r),
+            "{\"file\":\"a.png\",\"width\":64,\"height\":48,\"found\":true,\"markers\":["
+            "{\"score\":0.8750,\"outer\":[[10.250,10.500],[12.000,52.000],[50.000,50.000],[48.000,"
+            "9.000]],"
+            "\"inner\":[[20.000,20.000],[21.000,42.000],[40.000,40.000],[39.000,19.000]]},"
+            "{\"score\":0.8750,\"outer\":[[10.250,10.500],[12.000,52.000],[50.000,50.000],[48.000,"
+            "9.000]],"
+            "\"inner\":[[20.000,20.000],[21.000,42.000],[40.000,40.000],[39.000,19.000]],"
+            "\"pose\":{\"rotation\":[0,-1,0,1,0,0,0,0,1],\"translation\":[0.5,-0.25,2],"
+            "\"reprojection_error\":0.125}}],\"budget_spent\":true}");
+}
+
+TEST(Report, RotationVectorsOfTurnsAboutEachAxisAndAHalfTurn) {
+  const double c = std::cos(0.3), s = std::sin(0.3);
+  struct Case {
+    std::array<double, 9> rotation;
+    std::array<double, 3> vector;
+  };
+  const std::vector<Case> cases = {
+      {{1, 0, 0, 0, 1, 0, 0, 0, 1}, {0, 0, 0}},      {{1, 0, 0, 0, c, -s, 0, s, c}, {0.3, 0, 0}},
+      {{c, 0, s, 0, 1, 0, -s, 0, c}, {0, 0.3, 0}},   {{c, -s, 0, s, c, 0, 0, 0, 1}, {0, 0, 0.3}},
+      {{-1, 0, 0, 0, 1, 0, 0, 0, -1}, {0, M_PI, 0}},
+  };
+  for (const Case &k : cases) {
+    const std::array<double, 3> v = rotationVector(k.rotation);
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR(v[i], k.vector[i], 1e-9) << i;
+  }
 }
 
 TEST(Report, JsonStringsEscapeWhatJsonForbids) {
@@ -147,6 +198,10 @@ TEST(Inputs, OverlayNamesNeverRepeatInOneRun) {
   EXPECT_EQ(folder.next("b/x.jpg"), "out/x-2-overlay.png");
   EXPECT_EQ(folder.next("c/x.ppm"), "out/x-3-overlay.png");
   EXPECT_EQ(folder.next("y.png"), "out/y-overlay.png");
+  // A video's overlay in a folder is a video, named the same way.
+  EXPECT_EQ(folder.next("v/clip.mkv", ".mp4"), "out/clip-overlay.mp4");
+  EXPECT_EQ(folder.next("w/clip.avi", ".mp4"), "out/clip-2-overlay.mp4");
+  EXPECT_EQ(folder.next("clip.png"), "out/clip-overlay.png");
   OverlayNames file("o.png", false);
   EXPECT_EQ(file.next("a.png"), "o.png");
 }

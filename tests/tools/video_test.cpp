@@ -17,7 +17,9 @@
 #include "marker_detector.h"
 #include "overlay.h"
 #include "printed_scene.h"
+#include "report.h"
 #include "tool_files.h"
+#include "validated_detector.h"
 #include "write_png.h"
 
 namespace ostrel::tooltest {
@@ -116,8 +118,10 @@ FrameLine parseLine(const std::string &line) {
   return out;
 }
 
+// The tool with findPattern's answer (--compat), as the library's three
+// functions give it on the frames themselves.
 std::vector<FrameLine> runOnVideo(const std::vector<std::string> &args, int expectedStatus = 0) {
-  std::vector<std::string> all{"--json"};
+  std::vector<std::string> all{"--json", "--compat"};
   all.insert(all.end(), args.begin(), args.end());
   const RunResult r = run(detectTool, all);
   EXPECT_EQ(r.status, expectedStatus) << r.err;
@@ -176,6 +180,30 @@ TEST_F(VideoFiles, LosslessVideoGivesTheLibrarysAnswerOnEveryFrame) {
 // lossy codec moves those by a few pixels: the tolerance of a correct answer
 // in the marker sweep.
 constexpr int lossyTolerance = 4;
+
+// The default answer, the validated markers, on every frame of a lossless
+// video equals ostrel_detect's on the frame itself.
+TEST_F(VideoFiles, LosslessVideoGivesTheValidatedMarkersOfEveryFrame) {
+  REQUIRE_VIDEO();
+  const std::string video = dir.path("clip.mkv");
+  encode(video, frames(), "ffv1", true);
+  const RunResult r = run(detectTool, {video});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::vector<std::string> got = lines(r.out);
+  std::vector<std::string> expected;
+  detect::ValidatedDetector detector;
+  for (std::size_t i = 0; i < frames().size(); ++i) {
+    detect::FileResult result;
+    result.path = video;
+    result.frame = static_cast<long>(i);
+    result.seconds = static_cast<double>(i) / framesPerSecond;
+    result.validated = true;
+    result.markers = detector.detect(frames()[i], std::nullopt).markers;
+    EXPECT_FALSE(result.markers.empty()) << "frame " << i;
+    for (const std::string &line : lines(detect::textLine(result))) expected.push_back(line);
+  }
+  EXPECT_EQ(got, expected);
+}
 
 TEST_F(VideoFiles, LossyVideoStaysWithinFourPixelsOfTheLibrarysAnswer) {
   REQUIRE_VIDEO();

@@ -34,5 +34,6 @@ inline std::int32_t presetOutput(int id, int index) { return -1000 * id - index 
 
 inline constexpr const char *casesFile = "cases.txt";
 inline constexpr const char *linuxResultsFile = "results.linux.txt";
+inline constexpr const char *linuxDetectorResultsFile = "detector.linux.txt";
 
 }  // namespace ostrel::windows

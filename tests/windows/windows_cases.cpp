@@ -4,18 +4,24 @@
 //
 //   windows_cases generate <folder>
 //   windows_cases compare <folder> <Windows results file> [--require-found]
+//   windows_cases compare-detector <folder> <Windows detector results file>
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "case_files.h"
 #include "case_set.h"
+#include "detector_answers.h"
+#include "filters/grayscale.h"
 #include "frame_patterns.h"
+#include "ostrel/detector.h"
 #include "ostrel/ostrel.h"
 #include "render.h"
 
@@ -27,12 +33,31 @@ using render::Frame;
 using render::grey;
 using render::Random;
 
+// The Linux library's own detector functions, for detector_answers.c.
+const DetectorFunctions nativeFunctions = {
+    ostrel_detector_create, ostrel_detector_destroy, ostrel_find_pattern,  ostrel_options_init,
+    ostrel_detect,          ostrel_detector_report,  ostrel_estimate_pose, ostrel_error_string};
+
 // Collects the calls, writes each frame once, and runs every call on the
 // Linux library as it is added, so the recorded results follow the very
-// same sequence the host will run.
+// same sequence the host will run. Every find with a frame also runs the
+// detector interface on it, as the host does after its find.
 class CaseBuilder {
  public:
-  explicit CaseBuilder(std::string folder) : folder_(std::move(folder)) {}
+  explicit CaseBuilder(std::string folder)
+      : folder_(std::move(folder)),
+        detectorResults_(std::fopen((folder_ + "/" + linuxDetectorResultsFile).c_str(), "w")),
+        detector_(nativeFunctions.create()) {
+    if (detectorResults_ && detector_) {
+      answerFixedCalls(&nativeFunctions, detector_, detectorResults_, &tally_);
+    }
+  }
+  ~CaseBuilder() {
+    nativeFunctions.destroy(detector_);
+    if (detectorResults_) std::fclose(detectorResults_);
+  }
+  CaseBuilder(const CaseBuilder &) = delete;
+  CaseBuilder &operator=(const CaseBuilder &) = delete;
 
   void init(int width, int height) {
     Call call;
@@ -62,10 +87,13 @@ class CaseBuilder {
   // findPattern with a null image.
   void findWithoutImage(int width, int height) { run("-", width, height, "both", nullptr); }
 
-  bool write() const {
-    return writeCalls(folder_ + "/" + casesFile, calls_) &&
+  bool write() {
+    const bool detectorWritten =
+        detectorResults_ && detector_ && tally_.failures == 0 && std::fflush(detectorResults_) == 0;
+    return detectorWritten && writeCalls(folder_ + "/" + casesFile, calls_) &&
            writeResults(folder_ + "/" + linuxResultsFile, results_);
   }
+  const DetectorTally &tally() const { return tally_; }
   int finds() const { return static_cast<int>(results_.size()); }
   int found() const {
     int n = 0;
@@ -102,6 +130,25 @@ class CaseBuilder {
     r.result = findPattern(outputs == "nox" ? nullptr : r.outX, outputs == "noy" ? nullptr : r.outY,
                            image, width, height);
     results_.push_back(r);
+    if (image != nullptr) answerWithDetector(frame, call.id, image, width, height);
+  }
+
+  // The frame's grey plane, by the library's own conversion, goes beside the
+  // frame for the host's GRAY8 calls.
+  void answerWithDetector(const std::string &frame, int id, const std::uint8_t *rgb, int width,
+                          int height) {
+    std::vector<std::uint8_t> grey(static_cast<std::size_t>(width) * height);
+    for (std::size_t i = 0; i < grey.size(); ++i) {
+      grey[i] = grayOf(rgb[3 * i], rgb[3 * i + 1], rgb[3 * i + 2]);
+    }
+    const std::string name = frame.substr(0, frame.rfind('.')) + ".grey";
+    std::ofstream(folder_ + "/" + name, std::ios::binary)
+        .write(reinterpret_cast<const char *>(grey.data()),
+               static_cast<std::streamsize>(grey.size()));
+    if (detectorResults_ && detector_) {
+      answerFrame(&nativeFunctions, detector_, detectorResults_, id, rgb, grey.data(), width,
+                  height, &tally_);
+    }
   }
 
   std::string folder_;
@@ -109,6 +156,9 @@ class CaseBuilder {
   std::vector<FindResult> results_;
   std::vector<std::uint8_t> frameBytes_;
   int nextId_ = 1;
+  std::FILE *detectorResults_;
+  ostrel_detector *detector_;
+  DetectorTally tally_{};
 };
 
 std::uint8_t randomByte(Random &random) { return static_cast<std::uint8_t>(random.next() >> 56); }
@@ -206,6 +256,63 @@ void addMarkerFrames(CaseBuilder &cases, Random &random, int width, int height, 
   }
 }
 
+// The printed marker as ostrel_detect looks for it (grey ring a quarter of
+// the side wide, white inside and round it, black dot), at random poses and
+// camera effects, so that the sub-pixel corners and poses are compared on
+// many answers, not only on findPattern's frames.
+render::MarkerParams printedMarker(Random &random, int width, int height, double side) {
+  render::MarkerParams p;
+  p.width = width, p.height = height;
+  p.size = side;
+  p.centerX = random.uniform(0.8 * side, width - 0.8 * side);
+  p.centerY = random.uniform(0.8 * side, height - 0.8 * side);
+  p.rotationDeg = random.uniform(0, 360);
+  p.tiltX = random.uniform(-0.35, 0.35);
+  p.tiltY = random.uniform(-0.35, 0.35);
+  p.ringWidth = 0.25;
+  p.ring = grey(128);
+  p.inside = grey(255);
+  p.dotRadius = 0.035 * side;
+  p.dotColour = grey(0);
+  p.background.colour = grey(static_cast<std::uint8_t>(235 + random.next() % 21));
+  p.effects.blurSigma = random.uniform(0.3, 1.5);
+  p.effects.noiseSigma = random.uniform(0, 4);
+  p.effects.lightGradient = random.uniform(0, 0.25);
+  p.effects.lightAngleDeg = random.uniform(0, 360);
+  p.effects.noiseSeed = random.next();
+  p.supersample = 2;
+  return p;
+}
+
+void addPrintedMarkerFrames(CaseBuilder &cases, Random &random, int width, int height, int count) {
+  const double shortest = std::min(width, height);
+  if (shortest < 64) return;
+  for (int i = 0; i < count; ++i) {
+    const double side = std::max(40.0, random.uniform(0.2, 0.55) * shortest);
+    cases.find(render::renderMarker(printedMarker(random, width, height, side)).frame);
+  }
+}
+
+// Two printed markers in one frame, one in each half, so that the order of
+// several answers is compared too.
+void addTwoMarkerFrames(CaseBuilder &cases, Random &random, int width, int height, int count) {
+  for (int i = 0; i < count; ++i) {
+    const double side = random.uniform(0.2, 0.3) * std::min(width / 2, height);
+    render::MarkerParams left = printedMarker(random, width / 2, height, side);
+    render::MarkerParams right = printedMarker(random, width / 2, height, side);
+    left.width = right.width = width;
+    right.centerX += width / 2;
+    const Frame a = render::renderMarker(left).frame;
+    Frame both = render::renderMarker(right).frame;
+    for (int y = 0; y < height; ++y) {
+      const std::size_t row = static_cast<std::size_t>(y) * width * 3;
+      std::copy_n(a.pixels.begin() + static_cast<std::ptrdiff_t>(row), (width / 2) * 3,
+                  both.pixels.begin() + static_cast<std::ptrdiff_t>(row));
+    }
+    cases.find(both);
+  }
+}
+
 // A marker just bright enough to be found: its background converts to grey
 // 96 when rounding to nearest and to 95, too dark to be found, when rounding
 // down. A host whose floating-point modes reached the detection would lose it.
@@ -234,6 +341,8 @@ int generate(const std::string &folder) {
     cases.init(w, h);
     addPlainFrames(cases, random, w, h);
     addMarkerFrames(cases, random, w, h, 14);
+    addPrintedMarkerFrames(cases, random, w, h, 5);
+    if (w >= 320 && h >= 240) addTwoMarkerFrames(cases, random, w, h, 3);
     if (w == 320 && h == 240) addRoundingSensitiveFrame(cases);
     cases.finish();
   }
@@ -243,12 +352,20 @@ int generate(const std::string &folder) {
   addMarkerFrames(cases, random, 160, 120, 10);
   cases.finish();
 
+  if (cases.tally().failures) {
+    std::fprintf(stderr, "%d detector calls failed on the Linux library (lines marked WRITTEN)\n",
+                 cases.tally().failures);
+  }
   if (!cases.write()) {
     std::fprintf(stderr, "could not write the case files into %s\n", folder.c_str());
     return 1;
   }
-  std::printf("linux library: %d frames, %d found, written to %s\n", cases.finds(), cases.found(),
-              folder.c_str());
+  const DetectorTally &t = cases.tally();
+  std::printf(
+      "linux library: %d frames, %d found; detector interface: %d frames, %d lines, %d found, %d "
+      "markers, %d poses, %d budgets spent; written to %s\n",
+      cases.finds(), cases.found(), t.frames, t.lines, t.found, t.markers, t.poses, t.budgetSpent,
+      folder.c_str());
   return 0;
 }
 
@@ -306,6 +423,113 @@ int compare(const std::string &folder, const std::string &windowsFile, bool requ
   return (frames == 0 || mismatches || touched || (requireFound && found == 0)) ? 1 : 0;
 }
 
+namespace {
+
+std::vector<std::string> readLines(const std::string &path, bool &ok) {
+  std::ifstream in(path);
+  ok = static_cast<bool>(in);
+  std::vector<std::string> lines;
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+// The id and the call of a line ("17 find rgb ..." gives "17 find").
+std::string callOf(const std::string &line) {
+  const auto first = line.find(' ');
+  return first == std::string::npos ? line : line.substr(0, line.find(' ', first + 1));
+}
+
+// A find line's result and its four corner pairs (outer x, outer y, inner x,
+// inner y), taken from the fields after the layout's name.
+struct FindAnswer {
+  int result = 0;
+  std::array<std::array<long, 4>, 4> pairs{};
+  bool operator==(const FindAnswer &) const = default;
+};
+
+FindAnswer findAnswerOf(const std::string &line, bool anyCornerFirst) {
+  std::istringstream fields(line);
+  std::string id, call, layout;
+  long x[8] = {}, y[8] = {};
+  FindAnswer a;
+  fields >> id >> call >> layout >> a.result;
+  for (long &v : x) fields >> v;
+  for (long &v : y) fields >> v;
+  for (int i = 0; i < 4; ++i) a.pairs[i] = {x[i], y[i], x[4 + i], y[4 + i]};
+  if (anyCornerFirst) std::sort(a.pairs.begin(), a.pairs.end());
+  return a;
+}
+
+// Within the Linux answers, every colour layout of one frame must give the
+// same find answer: the pixels are the same, only their layout differs. The
+// GRAY8 plane gives the same edges and so the same corner pairs, but the
+// corner that comes first is chosen by the darkest sample, which the plane
+// holds as grey, so its pairs are compared in any order.
+int layoutDisagreements(const std::vector<std::string> &lines) {
+  std::map<std::string, std::string> colourAnswer;
+  int disagreements = 0;
+  for (const std::string &line : lines) {
+    if (callOf(line).find(" find") == std::string::npos) continue;
+    const std::string id = line.substr(0, line.find(' '));
+    const auto [it, inserted] = colourAnswer.emplace(id, line);
+    if (inserted) continue;
+    const bool grey = line.find(" find gray+pad ") != std::string::npos;
+    if (findAnswerOf(it->second, grey) != findAnswerOf(line, grey)) {
+      std::fprintf(stderr, "linux: layouts disagree: %s\n", line.c_str());
+      ++disagreements;
+    }
+  }
+  return disagreements;
+}
+
+}  // namespace
+
+// The detector interface's answers, line for line: both sides ran the same
+// calls in the same order, and every float and double is written as its bits.
+int compareDetector(const std::string &folder, const std::string &windowsFile) {
+  bool linuxOk = false, windowsOk = false;
+  const std::vector<std::string> linux =
+      readLines(folder + "/" + linuxDetectorResultsFile, linuxOk);
+  const std::vector<std::string> windows = readLines(folder + "/" + windowsFile, windowsOk);
+  if (!linuxOk || !windowsOk) {
+    std::fprintf(stderr, "cannot read %s and %s in %s\n", linuxDetectorResultsFile,
+                 windowsFile.c_str(), folder.c_str());
+    return 1;
+  }
+  int mismatches = 0, markers = 0, poses = 0, finds = 0, shown = 0;
+  const std::size_t common = std::min(linux.size(), windows.size());
+  for (std::size_t i = 0; i < common; ++i) {
+    const std::string call = callOf(linux[i]);
+    const auto has = [](const std::string &text, const char *part) {
+      return text.find(part) != std::string::npos;
+    };
+    finds += has(call, " find");
+    markers += has(call, " marker");
+    poses += has(call, " pose") && (has(linux[i], " pinhole 1 ") || has(linux[i], " distorted 1 "));
+    if (linux[i] == windows[i]) continue;
+    if (shown++ < 10) {
+      std::fprintf(stderr, "line %zu differs:\n  linux:   %s\n  windows: %s\n", i + 1,
+                   linux[i].c_str(), windows[i].c_str());
+    }
+    ++mismatches;
+  }
+  if (linux.size() != windows.size()) {
+    std::fprintf(stderr, "linux wrote %zu lines, windows %zu\n", linux.size(), windows.size());
+    mismatches += static_cast<int>(std::max(linux.size(), windows.size()) - common);
+  }
+  const int disagreements = layoutDisagreements(linux);
+  std::printf(
+      "detector comparison (%s): %zu lines (%d finds, %d markers, %d poses), %d mismatches, %d "
+      "layout disagreements\n",
+      windowsFile.c_str(), linux.size(), finds, markers, poses, mismatches, disagreements);
+  if (markers == 0 || poses == 0) std::fprintf(stderr, "no marker or no pose was compared\n");
+  return (mismatches || disagreements || markers == 0 || poses == 0) ? 1 : 0;
+}
+
 }  // namespace ostrel::windows
 
 int main(int argc, char **argv) {
@@ -316,9 +540,13 @@ int main(int argc, char **argv) {
     const bool requireFound = argc == 5 && std::strcmp(argv[4], "--require-found") == 0;
     if (argc == 4 || requireFound) return ostrel::windows::compare(argv[2], argv[3], requireFound);
   }
+  if (argc == 4 && std::strcmp(argv[1], "compare-detector") == 0) {
+    return ostrel::windows::compareDetector(argv[2], argv[3]);
+  }
   std::fprintf(stderr,
                "usage: %s generate <folder>\n"
-               "       %s compare <folder> <Windows results file> [--require-found]\n",
-               argv[0], argv[0]);
+               "       %s compare <folder> <Windows results file> [--require-found]\n"
+               "       %s compare-detector <folder> <Windows detector results file>\n",
+               argv[0], argv[0], argv[0]);
   return 2;
 }

@@ -35,8 +35,24 @@ bool Batch::process(const std::string &path) {
 void Batch::search(const imageio::RgbImage &frame, FileResult &result) {
   result.width = frame.width;
   result.height = frame.height;
-  result.corners = detector_.detect(frame);
-  if (options_.profile) profile(frame, result);
+  if (options_.compat) {
+    result.corners = detector_.detect(frame);
+  } else {
+    Validated found = validated_.detect(frame, options_.pose);
+    result.validated = true;
+    result.markers = std::move(found.markers);
+    result.budgetSpent = found.budgetSpent;
+    result.error = found.error;
+  }
+  if (options_.profile && result.error.empty()) profile(frame, result);
+}
+
+void Batch::draw(imageio::RgbImage &frame, const FileResult &result) {
+  if (result.validated) {
+    drawValidated(frame, result.markers, options_.pose);
+  } else {
+    drawOverlay(frame, result.corners);
+  }
 }
 
 bool Batch::processImage(const std::string &path) {
@@ -51,7 +67,7 @@ bool Batch::processImage(const std::string &path) {
         result.error =
             "overlay not written: an image's overlay is a PNG or JPEG file, not " + target;
       } else {
-        drawOverlay(read.image, result.corners);
+        draw(read.image, result);
         const std::string problem = imageio::writeImage(target, read.image);
         if (!problem.empty()) result.error = "overlay not written: " + problem;
       }
@@ -115,7 +131,7 @@ bool Batch::processVideo(const std::string &path) {
         writing = written.empty();
       }
       if (written.empty()) {
-        drawOverlay(frame.image, result.corners);
+        draw(frame.image, result);
         written = writer.write(frame.image, frame.seconds);
       }
       if (!written.empty()) {
@@ -172,7 +188,9 @@ void Batch::setOverlayFolder(bool folder) {
 
 void Batch::profile(const imageio::RgbImage &frame, FileResult &result) {
   const StageProfile p = profiler_.profile(frame, detector_);
-  if (p.corners != result.corners) {
+  // The stages are findPattern's: they are checked against its answer.
+  const std::optional<Corners> answer = options_.compat ? result.corners : detector_.detect(frame);
+  if (p.corners != answer) {
     result.error = "the stage-by-stage run found other corners than the library";
     return;
   }

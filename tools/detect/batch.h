@@ -11,6 +11,7 @@
 #include "progress.h"
 #include "report.h"
 #include "stage_profile.h"
+#include "validated_detector.h"
 
 namespace ostrel::detect {
 
@@ -31,13 +32,15 @@ class Batch {
   bool processImage(const std::string &path);
   bool processVideo(const std::string &path);
   void search(const imageio::RgbImage &frame, FileResult &result);
+  void draw(imageio::RgbImage &frame, const FileResult &result);
   void profile(const imageio::RgbImage &frame, FileResult &result);
   void report(const FileResult &result);
 
   const Options &options_;
   bool toTerminal_;
   Progress progress_;
-  MarkerDetector detector_;
+  MarkerDetector detector_;      // findPattern's answer (--compat, --profile)
+  ValidatedDetector validated_;  // the validated markers
   StageProfiler profiler_;
   std::vector<StageTime> profileSums_;
   int profiledFrames_ = 0;

@@ -1,5 +1,6 @@
 #include "options.h"
 
+#include <cmath>
 #include <cstdlib>
 
 namespace ostrel::detect {
@@ -7,13 +8,20 @@ namespace ostrel::detect {
 const char *const usageText =
     "usage: ostrel-detect [OPTIONS] IMAGE|VIDEO|FOLDER...\n"
     "\n"
-    "Finds the marker in each image (PNG, JPEG, PPM/PGM/PBM/PAM) and in each frame\n"
-    "of a video (MP4, MKV, AVI, MJPEG, ... through FFmpeg), and prints one line per\n"
-    "image or frame: the outer corners, counter-clockwise from the corner by the\n"
-    "dot, and the matching inner corners. Files are recognised by their content;\n"
-    "a folder stands for every image and video in it.\n"
+    "Finds the printed markers in each image (PNG, JPEG, PPM/PGM/PBM/PAM) and in\n"
+    "each frame of a video (MP4, MKV, AVI, MJPEG, ... through FFmpeg), and prints\n"
+    "one line per marker found (or \"no marker\"): its score and its outer corners,\n"
+    "sub-pixel, counter-clockwise from the corner by the dot, and the matching\n"
+    "inner corners. Files are recognised by their content; a folder stands for\n"
+    "every image and video in it.\n"
     "\n"
-    "  --json            one JSON object per line instead of text\n"
+    "  --json            one JSON object per image or frame instead of text\n"
+    "  --camera FX,FY,CX,CY[,K1,K2,P1,P2,K3]\n"
+    "                    the camera (pixels; distortion k1, k2, p1, p2, k3), with\n"
+    "  --side S          the ring's printed outer side: add each marker's pose\n"
+    "                    (rotation, and translation in the unit of S)\n"
+    "  --compat          findPattern's answer instead (whole-pixel corners of the\n"
+    "                    first two outlines, one line per image or frame)\n"
     "  --overlay PATH    write the frame with the corners drawn on it: to PATH for\n"
     "                    one input (PNG or JPEG for an image, MP4, MKV, AVI...\n"
     "                    for a video), else into the folder PATH as\n"
@@ -29,6 +37,34 @@ const char *const usageText =
 
 namespace {
 
+// The numbers of a comma-separated list, or nothing when one is not a number.
+std::optional<std::vector<double>> numberList(const std::string &text) {
+  std::vector<double> values;
+  std::size_t at = 0;
+  for (;;) {
+    const std::size_t comma = text.find(',', at);
+    const std::string item = text.substr(at, comma == std::string::npos ? comma : comma - at);
+    char *end = nullptr;
+    const double value = std::strtod(item.c_str(), &end);
+    if (item.empty() || *end != '\0' || !std::isfinite(value)) return std::nullopt;
+    values.push_back(value);
+    if (comma == std::string::npos) return values;
+    at = comma + 1;
+  }
+}
+
+std::string parseCamera(const std::string &text, PoseRequest &pose) {
+  const std::optional<std::vector<double>> v = numberList(text);
+  if (!v || (v->size() != 4 && v->size() != 9)) {
+    return "--camera " + text + ": four numbers fx,fy,cx,cy, or nine with k1,k2,p1,p2,k3";
+  }
+  const std::vector<double> &n = *v;
+  if (n[0] <= 0 || n[1] <= 0) return "--camera " + text + ": the focal lengths must be positive";
+  pose.fx = n[0], pose.fy = n[1], pose.cx = n[2], pose.cy = n[3];
+  for (std::size_t i = 4; i < n.size(); ++i) pose.distortion[i - 4] = n[i];
+  return {};
+}
+
 // A whole number of at least 1, or 0 when `text` is not one.
 long positiveCount(const std::string &text) {
   char *end = nullptr;
@@ -42,6 +78,8 @@ ParsedOptions parseOptions(int argc, const char *const *argv) {
   ParsedOptions parsed;
   Options &o = parsed.options;
   bool onlyFiles = false;
+  PoseRequest pose;
+  bool cameraGiven = false, sideGiven = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (onlyFiles || arg.empty() || arg[0] != '-') {
@@ -54,6 +92,23 @@ ParsedOptions parseOptions(int argc, const char *const *argv) {
       o.profile = true;
     } else if (arg == "-h" || arg == "--help") {
       o.help = true;
+    } else if (arg == "--compat") {
+      o.compat = true;
+    } else if (arg == "--camera" || arg == "--side") {
+      if (i + 1 >= argc) return {o, arg + (arg == "--side" ? " needs a length" : " needs numbers")};
+      const std::string value = argv[++i];
+      if (arg == "--camera") {
+        const std::string problem = parseCamera(value, pose);
+        if (!problem.empty()) return {o, problem};
+        cameraGiven = true;
+      } else {
+        char *end = nullptr;
+        pose.side = std::strtod(value.c_str(), &end);
+        if (value.empty() || *end != '\0' || !std::isfinite(pose.side) || pose.side <= 0) {
+          return {o, "--side " + value + ": not a positive length"};
+        }
+        sideGiven = true;
+      }
     } else if (arg == "--every" || arg == "--frames" || arg == "--start") {
       if (i + 1 >= argc) return {o, arg + " needs a number"};
       const std::string value = argv[++i];
@@ -77,6 +132,12 @@ ParsedOptions parseOptions(int argc, const char *const *argv) {
       return {o, "unknown option " + arg};
     }
   }
+  if (cameraGiven != sideGiven) {
+    return {o, cameraGiven ? "--camera needs --side, the ring's printed outer side"
+                           : "--side needs --camera, the camera's focal lengths and centre"};
+  }
+  if (cameraGiven && o.compat) return {o, "--camera and --side give a pose; --compat gives none"};
+  if (cameraGiven) o.pose = pose;
   if (!o.help && o.inputs.empty()) return {o, "no image given"};
   return parsed;
 }

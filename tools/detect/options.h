@@ -1,16 +1,20 @@
 // The command line of ostrel-detect.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "frame_sampling.h"
+#include "validated_detector.h"
 
 namespace ostrel::detect {
 
 struct Options {
   bool json = false;                // JSON lines instead of text
   bool profile = false;             // per-stage timings
+  bool compat = false;              // findPattern's answer instead of the validated markers
+  std::optional<PoseRequest> pose;  // --camera and --side: each marker's pose
   std::string overlay;              // file or folder for overlays; empty: none
   FrameSampling sampling;           // which frames of a video are searched
   std::vector<std::string> inputs;  // image files and folders, in the given order

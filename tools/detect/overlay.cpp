@@ -1,6 +1,7 @@
 #include "overlay.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 namespace ostrel::detect {
@@ -58,7 +59,45 @@ void quadrilateral(const Pen &pen, const Corners &c, int first) {
   }
 }
 
+// The corners as whole pixels, outer then inner, for the drawing.
+Corners rounded(const ValidatedMarker &m) {
+  Corners c;
+  for (int i = 0; i < 4; ++i) {
+    c.x[i] = static_cast<int>(std::lround(m.outer[i].x));
+    c.y[i] = static_cast<int>(std::lround(m.outer[i].y));
+    c.x[4 + i] = static_cast<int>(std::lround(m.inner[i].x));
+    c.y[4 + i] = static_cast<int>(std::lround(m.inner[i].y));
+  }
+  return c;
+}
+
+// A projected point far off the frame is clipped to a line end the pen can
+// walk to in reasonable time.
+int clampCoordinate(float v) { return static_cast<int>(std::clamp(v, -1e5f, 1e5f)); }
+
+void drawAxes(imageio::RgbImage &frame, int radius, const MarkerPose &pose,
+              const PoseRequest &camera) {
+  const double half = camera.side / 2;
+  const PointF origin = projectMarkerPoint(pose, camera, 0, 0, 0);
+  const double ends[3][3] = {{half, 0, 0}, {0, half, 0}, {0, 0, half}};
+  for (int a = 0; a < 3; ++a) {
+    const PointF end = projectMarkerPoint(pose, camera, ends[a][0], ends[a][1], ends[a][2]);
+    Pen{frame, radius + 1, axisColours[a]}.line(clampCoordinate(origin.x),
+                                                clampCoordinate(origin.y), clampCoordinate(end.x),
+                                                clampCoordinate(end.y));
+  }
+}
+
 }  // namespace
+
+void drawValidated(imageio::RgbImage &frame, const std::vector<ValidatedMarker> &markers,
+                   const std::optional<PoseRequest> &camera) {
+  const int radius = std::max(0, std::min(frame.width, frame.height) / 480);
+  for (const ValidatedMarker &m : markers) {
+    drawOverlay(frame, rounded(m));
+    if (m.pose && camera) drawAxes(frame, radius, *m.pose, *camera);
+  }
+}
 
 void drawOverlay(imageio::RgbImage &frame, const std::optional<Corners> &corners) {
   if (!corners) return;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "marker_detector.h"
+#include "validated_detector.h"
 
 namespace ostrel::detect {
 
@@ -20,25 +21,36 @@ struct FileResult {
   std::string path;
   int width = 0;
   int height = 0;
-  std::optional<Corners> corners;  // set when a marker was found
-  std::string error;               // set when the file could not be used
-  std::vector<StageTime> profile;  // with --profile: per-stage timings
-  long frame = -1;                 // a video's frame: its index (-1: an image)...
-  double seconds = 0;              // ...and when it is shown
+  std::optional<Corners> corners;          // findPattern's answer: set when a marker was found
+  std::string error;                       // set when the file could not be used
+  std::vector<StageTime> profile;          // with --profile: per-stage timings
+  long frame = -1;                         // a video's frame: its index (-1: an image)...
+  double seconds = 0;                      // ...and when it is shown
+  bool validated = false;                  // the validated markers below, not `corners`
+  std::vector<ValidatedMarker> markers{};  // validated: best first
+  bool budgetSpent = false;                // validated: the work budget cut the search short
 };
 
-// "PATH: marker outer (x,y) ... inner (x,y) ..." or "PATH: no marker"; a
-// video's frames are "PATH frame N at S s: ...".
+// findPattern's answer: "PATH: marker outer (x,y) ... inner (x,y) ..." or
+// "PATH: no marker". Validated markers: one line per marker,
+// "PATH: marker score 0.93 outer (x.xx,y.yy) ... inner ... [pose ...]", or
+// "PATH: no marker". A video's frames are "PATH frame N at S s: ...". The
+// lines of several markers are joined by newlines.
 std::string textLine(const FileResult &result);
 
 // {"file":..., "width":..., "height":..., "found":..., "outer":[[x,y],...],
 //  "inner":[[x,y],...], "profile":{"toGray":ms,...}} or {"file":..., "error":...};
 // "profile" only with timings; a video's frames add "frame":N,"time":S after
-// "file".
+// "file". Validated markers come as "markers":[{"score":...,"outer":[[x,y],...],
+// "inner":[...], "pose":{"rotation":[9],"translation":[3],"reprojection_error":e}}],
+// and "budget_spent":true when the work budget cut the search short.
 std::string jsonLine(const FileResult &result);
 
 // "toGray 0.210 ms, gaussianSmooth 0.400 ms, ..." for the text report.
 std::string profileText(const std::vector<StageTime> &stages);
+
+// The rotation vector (axis times angle, radians) of a row-major rotation.
+std::array<double, 3> rotationVector(const std::array<double, 9> &rotation);
 
 // `text` as a JSON string literal, quotes included.
 std::string jsonString(const std::string &text);

@@ -222,6 +222,7 @@ int main(int argc, char **argv) {
 #endif
   detectors.push_back(findPatternDetector());
   detectors.push_back(arucoDetector());
+  detectors.push_back(arucoDetector(true));
   detectors.push_back(apriltagDetector());
   Patterns patterns;
   if (!checkCornerOrders(detectors, patterns)) return 1;

@@ -32,7 +32,7 @@ std::vector<std::uint8_t> greyOf(const render::Frame &f) {
 }  // namespace
 
 Detector findPatternDetector() {
-  Detector d{"findPattern (compatible)", MarkerKind::ostrel, ostrelCorners, nullptr};
+  Detector d{"findPattern (compatible)", "findPattern", MarkerKind::ostrel, ostrelCorners, nullptr};
   d.detect = [](const render::Frame &f) {
     static bool ready = false;
     if (!ready) initOstrel(f.width, f.height), ready = true;
@@ -54,7 +54,7 @@ Detector findPatternDetector() {
   return d;
 }
 
-Detector arucoDetector() {
+Detector arucoDetector(bool refineCorners) {
   cv::setNumThreads(1);
   struct State {
     cv::Ptr<cv::aruco::Dictionary> dictionary =
@@ -62,8 +62,13 @@ Detector arucoDetector() {
     cv::Ptr<cv::aruco::DetectorParameters> parameters = cv::aruco::DetectorParameters::create();
   };
   auto state = std::make_shared<State>();
+  if (refineCorners) state->parameters->cornerRefinementMethod = cv::aruco::CORNER_REFINE_SUBPIX;
   // Top-left, top-right, bottom-right, bottom-left of the marker's picture.
-  Detector d{"ArUco 4x4 (OpenCV)", MarkerKind::aruco, {{{0, 0}, {1, 0}, {1, 1}, {0, 1}}}, nullptr};
+  Detector d{refineCorners ? "ArUco 4x4 (OpenCV, sub-pixel corners)" : "ArUco 4x4 (OpenCV)",
+             refineCorners ? "aruco_detectMarkers_subpix" : "aruco_detectMarkers",
+             MarkerKind::aruco,
+             {{{0, 0}, {1, 0}, {1, 1}, {0, 1}}},
+             nullptr};
   d.detect = [state](const render::Frame &f) {
     const cv::Mat image(f.height, f.width, CV_8UC3, const_cast<std::uint8_t *>(f.data()));
     std::vector<std::vector<cv::Point2f>> corners;
@@ -100,7 +105,11 @@ Detector apriltagDetector() {
   auto state = std::make_shared<State>();
   // The tag's corners wrap counter-clockwise from its bottom-left as the
   // library draws it (checked by the sweep's calibration on upright frames).
-  Detector d{"AprilTag 36h11", MarkerKind::apriltag, {{{0, 1}, {1, 1}, {1, 0}, {0, 0}}}, nullptr};
+  Detector d{"AprilTag 36h11",
+             "apriltag",
+             MarkerKind::apriltag,
+             {{{0, 1}, {1, 1}, {1, 0}, {0, 0}}},
+             nullptr};
   d.detect = [state](const render::Frame &f) {
     // The grey conversion a host would add is made outside the timing.
     std::vector<std::uint8_t> grey = greyOf(f);
@@ -137,7 +146,7 @@ Detector ostrelDetectDetector() {
     State &operator=(const State &) = delete;
   };
   auto state = std::make_shared<State>();
-  Detector d{"ostrel_detect", MarkerKind::ostrel, ostrelCorners, nullptr};
+  Detector d{"ostrel_detect", "ostrel_detect", MarkerKind::ostrel, ostrelCorners, nullptr};
   d.detect = [state](const render::Frame &f) {
     const ostrel_image image{f.data(), f.width, f.height, f.width * 3, OSTREL_RGB8};
     ostrel_marker markers[8];

@@ -31,6 +31,8 @@ struct Detection {
 
 struct Detector {
   std::string name;
+  std::string key;  // a short name without spaces, for benchmark names
+
   MarkerKind kind = MarkerKind::ostrel;
   CornerPlan plan = ostrelCorners;  // plane corner of each reported corner
   std::function<Detection(const render::Frame &)> detect;
@@ -39,7 +41,8 @@ struct Detector {
 Detector findPatternDetector();
 // Built only when the library has ostrel_detect (OSTREL_SWEEP_HAS_DETECT).
 Detector ostrelDetectDetector();
-Detector arucoDetector();
+// Default parameters; `refineCorners` adds OpenCV's sub-pixel corner refinement.
+Detector arucoDetector(bool refineCorners = false);
 Detector apriltagDetector();
 
 }  // namespace ostrel::sweep

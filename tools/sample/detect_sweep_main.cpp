@@ -5,6 +5,7 @@
 //
 //   ostrel-detect-sweep [frames per cell] [photo.png ...]
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -38,8 +39,8 @@ struct SizeBin {
 };
 const SizeBin sizeBins[] = {{45, 60}, {60, 90}, {90, 150}, {150, 220}, {220, 300}};
 
-enum class Scene { paper, desk, photo };
-const char *sceneNames[] = {"paper", "desk", "photo"};
+enum class Scene { paper, desk, photo, slant };
+const char *sceneNames[] = {"paper", "desk", "photo", "slant"};
 
 std::vector<ostrel::imageio::RgbImage> photos;
 
@@ -100,7 +101,49 @@ ostrel::sample::SceneParams sceneInView(double side, Random &random) {
   }
 }
 
+// The marker on paper filling the frame, seen by a pinhole camera (focal
+// length 600 px) slanted 20 to 40 degrees about an axis in any direction,
+// so that the sides foreshorten as well as converge.
+MarkerFrame slantedScene(double side, Random &random) {
+  constexpr double pi = 3.14159265358979323846, focal = 600;
+  for (;;) {
+    const double slant = random.uniform(20, 40) * pi / 180, axis = random.uniform(0, pi);
+    const double spin = random.uniform(-pi, pi);
+    const double cx = random.uniform(120, 520), cy = random.uniform(100, 380);
+    const double u[4] = {-0.5, -0.5, 0.5, 0.5}, v[4] = {-0.5, 0.5, 0.5, -0.5};
+    const double ax = std::cos(axis), ay = std::sin(axis);
+    std::array<PointF, 4> corners;
+    for (int i = 0; i < 4; ++i) {
+      const double x = side * (u[i] * std::cos(spin) - v[i] * std::sin(spin));
+      const double y = side * (u[i] * std::sin(spin) + v[i] * std::cos(spin));
+      // Turn about the axis (ax, ay, 0) by the slant.
+      const double along = x * ax + y * ay, across = -x * ay + y * ax;
+      const double px = along * ax - across * std::cos(slant) * ay;
+      const double py = along * ay + across * std::cos(slant) * ax;
+      const double pz = across * std::sin(slant);
+      corners[static_cast<std::size_t>(i)] = {cx + focal * px / (focal + pz),
+                                              cy + focal * py / (focal + pz)};
+    }
+    ostrel::render::MarkerParams p =
+        ostrel::marker::markerOnPaper(ostrel::marker::markerDesign, frameWidth, frameHeight, side);
+    p.corners = corners;
+    p.supersample = 3;
+    p.effects.blurSigma = random.uniform(0.3, 2.0);
+    p.effects.noiseSigma = random.uniform(0.0, 4.0);
+    p.effects.noiseSeed = random.next();
+    p.effects.lightGradient = random.uniform(0.0, 0.35);
+    p.effects.lightAngleDeg = random.uniform(0, 360);
+    ostrel::render::MarkerParams probe = p;
+    probe.width = probe.height = 1;  // the truth alone
+    const MarkerFrame t = ostrel::render::renderMarker(probe);
+    bool ok = inView(t.truth.dot);
+    for (const PointF &c : t.truth.outer) ok = ok && inView(c);
+    if (ok) return ostrel::render::renderMarker(p);
+  }
+}
+
 MarkerFrame renderScene(Scene scene, double side, Random &random, std::size_t index) {
+  if (scene == Scene::slant) return slantedScene(side, random);
   ostrel::sample::SceneParams s = sceneInView(side, random);
   if (scene == Scene::paper) {
     s.pose.sheetMargin = 3.0;  // the sheet fills the frame
@@ -230,7 +273,7 @@ int main(int argc, char **argv) {
   std::vector<double> allErrors;
   const char *dumpPrefix = std::getenv("OSTREL_SWEEP_DUMP");
   int dumped = 0;
-  for (int sc = 0; sc < 3; ++sc) {
+  for (int sc = 0; sc < 4; ++sc) {
     if (sc == 2 && photos.empty()) continue;
     for (const SizeBin &bin : sizeBins) {
       Random random(1000 * sc + static_cast<std::uint64_t>(bin.lo));
@@ -280,7 +323,7 @@ int main(int argc, char **argv) {
     answered += !detect(f, ws, emptyTime, report).empty();
     ++emptyFrames;
   };
-  for (int n = 0; n < perCell * 5; ++n) {
+  for (int n = 0; n < perCell * 10; ++n) {
     const int kind = n % 5;
     if (kind == 0) tryEmpty(ostrel::render::noiseFrame(frameWidth, frameHeight, random.next()));
     if (kind == 1) {

@@ -1,10 +1,12 @@
 /*
  * A 32-bit Windows host for ostrel.dll, written as an application would be:
- * it loads the DLL at run time, looks the three functions up by their plain
- * names and calls them through cdecl function pointers. No header of the
- * library is used.
+ * it loads the DLL at run time, looks the three functions and the detector
+ * functions up by their plain names and calls them through cdecl function
+ * pointers of its own. Of the library's headers only the records of
+ * detector.h are used (through detector_answers.h).
  *
- *   ostrel_host.exe <dll> <case folder> <results file> [--hostile-fpu]
+ *   ostrel_host.exe <dll> <case folder> <results file> <detector results file>
+ *                   [--hostile-fpu]
  *
  * The case folder holds cases.txt, written on Linux, one call per line:
  *   init <width> <height>
@@ -13,7 +15,10 @@
  * Every find is answered by one line of the results file in the folder:
  *   <id> <result> <outX[0..7]> <outY[0..7]>
  * with the output arrays filled beforehand with the values of presetOutputs,
- * so that untouched arrays are seen as such.
+ * so that untouched arrays are seen as such. Every find with a frame is also
+ * answered by the detector interface (detector_answers.c, the code the Linux
+ * side runs too) on that frame and on its grey plane (<frame>.grey, the
+ * library's grey conversion written on Linux), into the detector results.
  *
  * Every call goes through callCdecl, which pushes five arguments, calls with
  * the stack misaligned in turn by 0, 4, 8 and 12 bytes (Windows promises only
@@ -26,16 +31,56 @@
  * to do. The answers must not change, and every call must hand the state
  * back as it found it.
  */
+#include <stddef.h>
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <windows.h>
 
+#include "case_reading.h"
+#include "detector_answers.h"
+
 typedef void(__cdecl *InitOstrelFn)(int32_t width, int32_t height);
 typedef int32_t(__cdecl *FindPatternFn)(int32_t *outX, int32_t *outY, const uint8_t *image,
                                         int32_t width, int32_t height);
 typedef void(__cdecl *FinishOstrelFn)(void);
+typedef ostrel_detector *(__cdecl *DetectorCreateFn)(void);
+typedef void(__cdecl *DetectorDestroyFn)(ostrel_detector *detector);
+typedef int32_t(__cdecl *FindInImageFn)(ostrel_detector *detector, const ostrel_image *image,
+                                        int32_t *outX, int32_t *outY);
+typedef void(__cdecl *OptionsInitFn)(ostrel_options *options);
+typedef int32_t(__cdecl *DetectFn)(ostrel_detector *detector, const ostrel_image *image,
+                                   const ostrel_options *options, ostrel_marker *markers,
+                                   int32_t capacity);
+typedef int32_t(__cdecl *ReportFn)(const ostrel_detector *detector, ostrel_detect_report *report);
+typedef int32_t(__cdecl *EstimatePoseFn)(const ostrel_marker *marker, const ostrel_camera *camera,
+                                         double side, ostrel_pose *pose);
+typedef const char *(__cdecl *ErrorStringFn)(int32_t code);
+
+/* The records' layout on 32-bit Windows, as a host in another language (or
+ * built by another compiler) lays them out from the header: 8-byte integers
+ * and doubles at offsets that are multiples of 8, as the Windows ABI aligns
+ * them. A mismatch fails the build. */
+#define OFFSET_IS(record, field, offset) offsetof(record, field) == (offset)
+typedef char
+    imageLayout[sizeof(ostrel_image) == 20 && OFFSET_IS(ostrel_image, format, 16) ? 1 : -1];
+typedef char optionsLayout[sizeof(ostrel_options) == 16 && OFFSET_IS(ostrel_options, work_budget, 8)
+                               ? 1
+                               : -1];
+typedef char markerLayout[sizeof(ostrel_marker) == 68 && OFFSET_IS(ostrel_marker, inner, 32) &&
+                                  OFFSET_IS(ostrel_marker, score, 64)
+                              ? 1
+                              : -1];
+typedef char reportLayout
+    [sizeof(ostrel_detect_report) == 24 && OFFSET_IS(ostrel_detect_report, work, 16) ? 1 : -1];
+typedef char
+    cameraLayout[sizeof(ostrel_camera) == 72 && OFFSET_IS(ostrel_camera, distortion, 32) ? 1 : -1];
+typedef char poseLayout[sizeof(ostrel_pose) == 104 && OFFSET_IS(ostrel_pose, translation, 72) &&
+                                OFFSET_IS(ostrel_pose, reprojection_error, 96)
+                            ? 1
+                            : -1];
+#undef OFFSET_IS
 
 enum { pushedWords = 5, pushedBytes = pushedWords * 4 };
 
@@ -117,27 +162,87 @@ static void checkFpuKept(uint16_t x87, uint32_t mxcsr, const char *call) {
   }
 }
 
-static int32_t presetOutput(int id, int index) { return -1000 * id - index - 1; }
+/* The state every call must hand back: the host's own, set once in main. */
+static uint16_t keptX87;
+static uint32_t keptMxcsr;
 
-static uint8_t *readFrame(const char *folder, const char *name, size_t bytes) {
-  char path[1024];
-  FILE *file;
-  uint8_t *frame;
-  snprintf(path, sizeof path, "%s\\%s", folder, name);
-  file = fopen(path, "rb");
-  if (!file) {
-    fprintf(stderr, "cannot open frame %s\n", path);
-    return NULL;
-  }
-  frame = (uint8_t *)malloc(bytes ? bytes : 1);
-  if (frame && fread(frame, 1, bytes, file) != bytes) {
-    fprintf(stderr, "frame %s is shorter than %lu bytes\n", path, (unsigned long)bytes);
-    free(frame);
-    frame = NULL;
-  }
-  fclose(file);
-  return frame;
+/* The detector functions of the DLL, called through callCdecl by the
+ * wrappers below, which are what detector_answers.c calls. */
+static struct {
+  DetectorCreateFn create;
+  DetectorDestroyFn destroy;
+  FindInImageFn findPattern;
+  OptionsInitFn optionsInit;
+  DetectFn detect;
+  ReportFn report;
+  EstimatePoseFn estimatePose;
+  ErrorStringFn errorString;
+} dll;
+
+static uint32_t word(const void *pointer) { return (uint32_t)(uintptr_t)pointer; }
+
+static ostrel_detector *viaCreate(void) {
+  const uint32_t d = callCdecl((AnyFunction)dll.create, 0, 0, 0, 0, 0);
+  checkFpuKept(keptX87, keptMxcsr, "ostrel_detector_create");
+  return (ostrel_detector *)(uintptr_t)d;
 }
+static void viaDestroy(ostrel_detector *detector) {
+  callCdecl((AnyFunction)dll.destroy, word(detector), 0, 0, 0, 0);
+  checkFpuKept(keptX87, keptMxcsr, "ostrel_detector_destroy");
+}
+static int32_t viaFindPattern(ostrel_detector *detector, const ostrel_image *image, int32_t *outX,
+                              int32_t *outY) {
+  const uint32_t r = callCdecl((AnyFunction)dll.findPattern, word(detector), word(image),
+                               word(outX), word(outY), 0);
+  checkFpuKept(keptX87, keptMxcsr, "ostrel_find_pattern");
+  return (int32_t)r;
+}
+static void viaOptionsInit(ostrel_options *options) {
+  callCdecl((AnyFunction)dll.optionsInit, word(options), 0, 0, 0, 0);
+  checkFpuKept(keptX87, keptMxcsr, "ostrel_options_init");
+}
+static int32_t viaDetect(ostrel_detector *detector, const ostrel_image *image,
+                         const ostrel_options *options, ostrel_marker *markers, int32_t capacity) {
+  const uint32_t r = callCdecl((AnyFunction)dll.detect, word(detector), word(image), word(options),
+                               word(markers), (uint32_t)capacity);
+  checkFpuKept(keptX87, keptMxcsr, "ostrel_detect");
+  return (int32_t)r;
+}
+static int32_t viaReport(const ostrel_detector *detector, ostrel_detect_report *report) {
+  const uint32_t r = callCdecl((AnyFunction)dll.report, word(detector), word(report), 0, 0, 0);
+  checkFpuKept(keptX87, keptMxcsr, "ostrel_detector_report");
+  return (int32_t)r;
+}
+/* The double goes on the stack as its two words, low word first. */
+static int32_t viaEstimatePose(const ostrel_marker *marker, const ostrel_camera *camera,
+                               double side, ostrel_pose *pose) {
+  uint32_t sideWords[2];
+  uint32_t r;
+  memcpy(sideWords, &side, sizeof sideWords);
+  r = callCdecl((AnyFunction)dll.estimatePose, word(marker), word(camera), sideWords[0],
+                sideWords[1], word(pose));
+  checkFpuKept(keptX87, keptMxcsr, "ostrel_estimate_pose");
+  return (int32_t)r;
+}
+static const char *viaErrorString(int32_t code) {
+  const uint32_t r = callCdecl((AnyFunction)dll.errorString, (uint32_t)code, 0, 0, 0, 0);
+  checkFpuKept(keptX87, keptMxcsr, "ostrel_error_string");
+  return (const char *)(uintptr_t)r;
+}
+
+static const DetectorFunctions viaDll = {viaCreate, viaDestroy, viaFindPattern,  viaOptionsInit,
+                                         viaDetect, viaReport,  viaEstimatePose, viaErrorString};
+
+static AnyFunction lookUp(HMODULE library, const char *name, int *missing) {
+  AnyFunction function = (AnyFunction)GetProcAddress(library, name);
+  if (!function) {
+    fprintf(stderr, "GetProcAddress did not find %s\n", name);
+    ++*missing;
+  }
+  return function;
+}
+
+static int32_t presetOutput(int id, int index) { return -1000 * id - index - 1; }
 
 int main(int argc, char **argv) {
   HMODULE library;
@@ -145,13 +250,18 @@ int main(int argc, char **argv) {
   FindPatternFn findPattern;
   FinishOstrelFn finishOstrel;
   char path[1024], line[1400];
-  FILE *cases, *results;
-  int finds = 0, found = 0, failed = 0;
+  FILE *cases, *results, *detectorResults;
+  int finds = 0, found = 0, failed = 0, missing = 0;
+  const int hostile = argc == 6;
   uint16_t x87;
   uint32_t mxcsr;
+  ostrel_detector *detector;
+  DetectorTally tally;
 
-  if (argc < 4 || argc > 5 || (argc == 5 && strcmp(argv[4], "--hostile-fpu") != 0)) {
-    fprintf(stderr, "usage: %s <ostrel.dll> <case folder> <results file> [--hostile-fpu]\n",
+  if (argc < 5 || argc > 6 || (hostile && strcmp(argv[5], "--hostile-fpu") != 0)) {
+    fprintf(stderr,
+            "usage: %s <ostrel.dll> <case folder> <results file> <detector results file> "
+            "[--hostile-fpu]\n",
             argv[0]);
     return 2;
   }
@@ -167,18 +277,37 @@ int main(int argc, char **argv) {
     fprintf(stderr, "GetProcAddress did not find initOstrel, findPattern and finishOstrel\n");
     return 1;
   }
+  dll.create = (DetectorCreateFn)lookUp(library, "ostrel_detector_create", &missing);
+  dll.destroy = (DetectorDestroyFn)lookUp(library, "ostrel_detector_destroy", &missing);
+  dll.findPattern = (FindInImageFn)lookUp(library, "ostrel_find_pattern", &missing);
+  dll.optionsInit = (OptionsInitFn)lookUp(library, "ostrel_options_init", &missing);
+  dll.detect = (DetectFn)lookUp(library, "ostrel_detect", &missing);
+  dll.report = (ReportFn)lookUp(library, "ostrel_detector_report", &missing);
+  dll.estimatePose = (EstimatePoseFn)lookUp(library, "ostrel_estimate_pose", &missing);
+  dll.errorString = (ErrorStringFn)lookUp(library, "ostrel_error_string", &missing);
+  if (missing) return 1;
 
   snprintf(path, sizeof path, "%s\\cases.txt", argv[2]);
   cases = fopen(path, "r");
   snprintf(path, sizeof path, "%s\\%s", argv[2], argv[3]);
   results = fopen(path, "w");
-  if (!cases || !results) {
-    fprintf(stderr, "cannot open %s\\cases.txt or write %s beside it\n", argv[2], argv[3]);
+  snprintf(path, sizeof path, "%s\\%s", argv[2], argv[4]);
+  detectorResults = fopen(path, "w");
+  if (!cases || !results || !detectorResults) {
+    fprintf(stderr, "cannot open %s\\cases.txt or write %s and %s beside it\n", argv[2], argv[3],
+            argv[4]);
     return 1;
   }
-  if (argc == 5) setFpu(hostileX87, hostileMxcsr);
-  x87 = readX87();
-  mxcsr = readMxcsr();
+  if (hostile) setFpu(hostileX87, hostileMxcsr);
+  x87 = keptX87 = readX87();
+  mxcsr = keptMxcsr = readMxcsr();
+  memset(&tally, 0, sizeof tally);
+  detector = viaDll.create();
+  if (!detector) {
+    fprintf(stderr, "ostrel_detector_create returned NULL\n");
+    return 1;
+  }
+  answerFixedCalls(&viaDll, detector, detectorResults, &tally);
 
   while (fgets(line, sizeof line, cases)) {
     char op[16] = "", file[1024] = "", outputs[16] = "";
@@ -203,7 +332,7 @@ int main(int argc, char **argv) {
       continue;
     }
     if (strcmp(file, "-") != 0) {
-      frame = readFrame(argv[2], file, (size_t)width * (size_t)height * 3u);
+      frame = readCaseFile(argv[2], file, (size_t)width * (size_t)height * 3u);
       if (!frame) {
         ++failed;
         continue;
@@ -215,6 +344,12 @@ int main(int argc, char **argv) {
                             strcmp(outputs, "noy") ? (uint32_t)(uintptr_t)outY : 0,
                             (uint32_t)(uintptr_t)frame, (uint32_t)width, (uint32_t)height);
     checkFpuKept(x87, mxcsr, "findPattern");
+    if (frame) {
+      uint8_t *grey = readGreyPlane(argv[2], file, (size_t)width * (size_t)height);
+      if (!grey) ++failed;
+      answerFrame(&viaDll, detector, detectorResults, id, frame, grey, width, height, &tally);
+      free(grey);
+    }
     free(frame);
     fprintf(results, "%d %d", id, result);
     for (i = 0; i < 8; ++i) fprintf(results, " %ld", (long)outX[i]);
@@ -224,6 +359,12 @@ int main(int argc, char **argv) {
     found += result == 1;
   }
   fclose(cases);
+  viaDll.destroy(detector);
+  failed += tally.failures;
+  if (fclose(detectorResults) != 0) {
+    fprintf(stderr, "writing the detector results failed\n");
+    ++failed;
+  }
   if (fclose(results) != 0) {
     fprintf(stderr, "writing the results failed\n");
     ++failed;
@@ -233,8 +374,10 @@ int main(int argc, char **argv) {
     ++failed;
   }
   printf(
-      "windows host%s: %d frames, %d found, %d stack faults, %d floating-point state faults, "
-      "%d unreadable\n",
-      argc == 5 ? " (hostile fpu)" : "", finds, found, stackFaults, fpuFaults, failed);
+      "windows host%s: %d frames, %d found; detector interface: %d frames, %d lines, %d found, "
+      "%d markers, %d poses, %d budgets spent; %u calls, %d stack faults, %d floating-point "
+      "state faults, %d unreadable\n",
+      hostile ? " (hostile fpu)" : "", finds, found, tally.frames, tally.lines, tally.found,
+      tally.markers, tally.poses, tally.budgetSpent, callCount, stackFaults, fpuFaults, failed);
   return (stackFaults || fpuFaults || failed) ? 1 : 0;
 }

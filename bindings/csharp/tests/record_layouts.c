@@ -1,0 +1,34 @@
+/* The offsets and sizes that the C# binding declares for the library's
+ * records (src/NativeMethods.cs, src/Marker.cs, src/Pose.cs), checked by the
+ * C compiler of each target: the host's when the binding is built, and the
+ * 32-bit Windows compiler's in a test. */
+#include <stddef.h>
+
+#include "ostrel/detector.h"
+
+_Static_assert(offsetof(ostrel_image, pixels) == 0, "ImageRecord.Pixels");
+_Static_assert(offsetof(ostrel_image, width) == sizeof(void *), "ImageRecord.Width");
+_Static_assert(offsetof(ostrel_image, height) == sizeof(void *) + 4, "ImageRecord.Height");
+_Static_assert(offsetof(ostrel_image, stride) == sizeof(void *) + 8, "ImageRecord.Stride");
+_Static_assert(offsetof(ostrel_image, format) == sizeof(void *) + 12, "ImageRecord.Format");
+_Static_assert(sizeof(ostrel_image) == sizeof(void *) + 16, "ImageRecord's size");
+
+_Static_assert(offsetof(ostrel_options, min_score) == 0, "OptionsRecord.MinScore");
+_Static_assert(offsetof(ostrel_options, work_budget) == 8, "OptionsRecord.WorkBudget");
+_Static_assert(sizeof(ostrel_options) == 16, "OptionsRecord's size");
+
+_Static_assert(offsetof(ostrel_detect_report, budget_spent) == 0, "ReportRecord.BudgetSpent");
+_Static_assert(offsetof(ostrel_detect_report, candidates) == 4, "ReportRecord.Candidates");
+_Static_assert(offsetof(ostrel_detect_report, found) == 8, "ReportRecord.Found");
+_Static_assert(offsetof(ostrel_detect_report, work) == 16, "ReportRecord.Work");
+_Static_assert(sizeof(ostrel_detect_report) == 24, "ReportRecord's size");
+
+/* Markers, cameras and poses travel as plain float and double arrays. */
+_Static_assert(offsetof(ostrel_marker, inner) == 8 * sizeof(float), "marker: inner after 8 floats");
+_Static_assert(offsetof(ostrel_marker, score) == 16 * sizeof(float), "marker: score after 16 floats");
+_Static_assert(sizeof(ostrel_marker) == 17 * sizeof(float), "MarkerRecordFloats");
+_Static_assert(offsetof(ostrel_camera, distortion) == 4 * sizeof(double), "camera: distortion after 4");
+_Static_assert(sizeof(ostrel_camera) == 9 * sizeof(double), "CameraRecordDoubles");
+_Static_assert(offsetof(ostrel_pose, translation) == 9 * sizeof(double), "pose: translation after 9");
+_Static_assert(offsetof(ostrel_pose, reprojection_error) == 12 * sizeof(double), "pose: error after 12");
+_Static_assert(sizeof(ostrel_pose) == 13 * sizeof(double), "PoseRecordDoubles");

@@ -1,0 +1,67 @@
+// The library's trustworthy detection as the tool uses it: ostrel_detect's
+// validated markers (sub-pixel corners and a score), and with a camera and
+// the printed side, each marker's pose from ostrel_estimate_pose.
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "image.h"
+
+struct ostrel_detector;
+
+namespace ostrel::detect {
+
+struct PointF {
+  float x = 0, y = 0;
+  bool operator==(const PointF &) const = default;
+};
+
+struct MarkerPose {
+  std::array<double, 9> rotation{};  // row-major; camera x right, y down, z forward
+  std::array<double, 3> translation{};
+  double reprojectionError = 0;  // pixels
+};
+
+// What the pose needs: the camera (focal lengths, principal point and the
+// distortion k1, k2, p1, p2, k3, all in pixels' terms) and the ring's
+// printed outer side, in the unit the translation is wanted in.
+struct PoseRequest {
+  double fx = 0, fy = 0, cx = 0, cy = 0;
+  std::array<double, 5> distortion{};
+  double side = 0;
+};
+
+struct ValidatedMarker {
+  std::array<PointF, 4> outer{};  // counter-clockwise, [0] by the dot
+  std::array<PointF, 4> inner{};  // inner[i] beside outer[i]
+  float score = 0;
+  std::optional<MarkerPose> pose;  // with a PoseRequest, when one fits
+};
+
+struct Validated {
+  std::vector<ValidatedMarker> markers;  // best first
+  bool budgetSpent = false;              // the search stopped at its work budget
+  std::string error;                     // the library's refusal, if any
+};
+
+class ValidatedDetector {
+ public:
+  ValidatedDetector();
+  ~ValidatedDetector();
+  ValidatedDetector(const ValidatedDetector &) = delete;
+  ValidatedDetector &operator=(const ValidatedDetector &) = delete;
+
+  Validated detect(const imageio::RgbImage &frame, const std::optional<PoseRequest> &pose);
+
+ private:
+  ostrel_detector *detector_;
+};
+
+// Where the marker's point (x, y, z), in its own frame, falls in the image.
+PointF projectMarkerPoint(const MarkerPose &pose, const PoseRequest &camera, double x, double y,
+                          double z);
+
+}  // namespace ostrel::detect
