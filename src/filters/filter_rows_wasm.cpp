@@ -67,25 +67,32 @@ struct GroupSwizzles {
     return wasm_i8x16_make(at(0), zero, zero, zero, at(1), zero, zero, zero, at(2), zero, zero,
                            zero, at(3), zero, zero, zero);
   }
-  // One colour of the group into bytes 4 * group .. 4 * group + 3.
-  static v128_t colour(int offset, int colour, int group) {
-    std::int8_t index[16];
-    for (int i = 0; i < 16; ++i) index[i] = static_cast<std::int8_t>(zero);
-    for (int i = 0; i < 4; ++i)
-      index[4 * group + i] = static_cast<std::int8_t>(offset + layout.bytes * i + colour);
-    return wasm_v128_load(index);
-  }
 };
 
-// 100 * grey of the four pixels of a group, in 32-bit lanes.
-template <ColourLayout layout>
-inline v128_t groupHundredths(v128_t group, v128_t redGreen, v128_t blue) {
+// The colours of the four pixels of a group: red and green as 16-bit pairs,
+// blue in 32-bit lanes.
+struct GroupColours {
+  v128_t redGreen, blue;
+};
+
+inline GroupColours groupColours(v128_t group, v128_t redGreen, v128_t blue) {
+  return {wasm_i8x16_swizzle(group, redGreen), wasm_i8x16_swizzle(group, blue)};
+}
+
+// 100 * grey of the four pixels, in 32-bit lanes.
+inline v128_t groupHundredths(const GroupColours &c) {
   const v128_t redGreenWeights = wasm_i16x8_make(
       grayHundredthsRed, grayHundredthsGreen, grayHundredthsRed, grayHundredthsGreen,
       grayHundredthsRed, grayHundredthsGreen, grayHundredthsRed, grayHundredthsGreen);
   const v128_t blueWeights = wasm_i32x4_splat(grayHundredthsBlue);
-  return wasm_i32x4_add(wasm_i32x4_dot_i16x8(wasm_i8x16_swizzle(group, redGreen), redGreenWeights),
-                        wasm_i32x4_dot_i16x8(wasm_i8x16_swizzle(group, blue), blueWeights));
+  return wasm_i32x4_add(wasm_i32x4_dot_i16x8(c.redGreen, redGreenWeights),
+                        wasm_i32x4_dot_i16x8(c.blue, blueWeights));
+}
+
+// All ones in the 32-bit lanes of grey pixels (all three bytes equal): the
+// red-green pair equals blue repeated in both halves.
+inline v128_t groupGreys(const GroupColours &c) {
+  return wasm_i32x4_eq(c.redGreen, wasm_v128_or(c.blue, wasm_i32x4_shl(c.blue, 16)));
 }
 
 // The lanes whose sum is a non-zero multiple of 100: only the double
@@ -103,31 +110,60 @@ template <ColourLayout layout>
 struct PixelBlock {
   v128_t group[4];
   static constexpr int lastOffset = layout.bytes == 3 ? 4 : 0;
-  static int offset(int g) { return g == 3 ? lastOffset : 0; }
-
   explicit PixelBlock(const std::uint8_t *p) {
     for (int g = 0; g < 3; ++g) group[g] = wasm_v128_load(p + 4 * layout.bytes * g);
     group[3] = wasm_v128_load(p + 12 * layout.bytes - lastOffset);
   }
-
-  // One colour of the 16 pixels as bytes.
-  v128_t colour(int c) const {
-    v128_t all = wasm_i8x16_splat(0);
-    for (int g = 0; g < 4; ++g) {
-      all = wasm_v128_or(
-          all, wasm_i8x16_swizzle(group[g], GroupSwizzles<layout>::colour(offset(g), c, g)));
-    }
-    return all;
-  }
 };
 
-// For grey pixels (all three bytes equal) the quotient is the byte itself;
-// takes one off where the double sum falls short.
-inline v128_t correctGreys(v128_t quotient, v128_t grey, v128_t level) {
-  v128_t isShort = wasm_i8x16_splat(0);
-  for (std::uint8_t v : shortGreyLevels)
-    isShort = wasm_v128_or(isShort, wasm_i8x16_eq(level, wasm_i8x16_splat(static_cast<char>(v))));
-  return wasm_i8x16_sub(quotient, wasm_v128_and(wasm_v128_and(grey, isShort), wasm_i8x16_splat(1)));
+// Membership in shortGreyLevels by two 16-entry byte tables, for swizzles:
+// the levels' high nibbles are numbered as classes (at most 8), byHigh[h]
+// holds the bit of h's class and byLow[l] the bits of the classes that hold
+// a level with low nibble l; v is a level exactly when byHigh[v >> 4] &
+// byLow[v & 15] is not 0.
+struct NibbleSets {
+  std::uint8_t byHigh[16] = {};
+  std::uint8_t byLow[16] = {};
+  bool fits = true;
+};
+
+constexpr NibbleSets shortGreyNibbles() {
+  NibbleSets n;
+  int classOf[16] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+  int classes = 0;
+  for (std::uint8_t level : shortGreyLevels) {
+    const int high = level >> 4, low = level & 15;
+    if (classOf[high] < 0) classOf[high] = classes++;
+    if (classOf[high] >= 8) n.fits = false;
+    if (!n.fits) return n;
+    n.byHigh[high] = static_cast<std::uint8_t>(1u << classOf[high]);
+    n.byLow[low] = static_cast<std::uint8_t>(n.byLow[low] | (1u << classOf[high]));
+  }
+  return n;
+}
+
+inline constexpr NibbleSets shortGreyTables = shortGreyNibbles();
+static_assert(shortGreyTables.fits);
+
+constexpr bool nibbleSetsHoldTheShortLevels() {
+  for (int v = 0; v < 256; ++v) {
+    bool listed = false;
+    for (std::uint8_t level : shortGreyLevels) listed = listed || level == v;
+    const bool found = (shortGreyTables.byHigh[v >> 4] & shortGreyTables.byLow[v & 15]) != 0;
+    if (listed != found) return false;
+  }
+  return true;
+}
+static_assert(nibbleSetsHoldTheShortLevels());
+
+// All ones in the bytes holding one of the short grey levels.
+inline v128_t shortGreyLevel(v128_t levels) {
+  const v128_t byHigh = wasm_v128_load(shortGreyTables.byHigh);
+  const v128_t byLow = wasm_v128_load(shortGreyTables.byLow);
+  const v128_t nibble = wasm_i8x16_splat(0x0F);
+  const v128_t classes = wasm_v128_and(wasm_i8x16_swizzle(byHigh, wasm_u8x16_shr(levels, 4)),
+                                       wasm_i8x16_swizzle(byLow, wasm_v128_and(levels, nibble)));
+  return wasm_v128_not(wasm_i8x16_eq(classes, wasm_i8x16_splat(0)));
 }
 
 // The grey of 16 pixels into out + x; returns the lanes left open.
@@ -137,10 +173,12 @@ inline std::uint32_t grayBlock(const std::uint8_t *p, std::uint8_t *out, int x) 
   const PixelBlock<layout> block(p);
   const v128_t first = S::redGreen(0), firstBlue = S::blue(0);
   const v128_t last = S::redGreen(block.lastOffset), lastBlue = S::blue(block.lastOffset);
+  GroupColours colours[4];
   v128_t sums[4], quotients[4];
   for (int g = 0; g < 4; ++g) {
-    sums[g] = g < 3 ? groupHundredths<layout>(block.group[g], first, firstBlue)
-                    : groupHundredths<layout>(block.group[g], last, lastBlue);
+    colours[g] = g < 3 ? groupColours(block.group[g], first, firstBlue)
+                       : groupColours(block.group[g], last, lastBlue);
+    sums[g] = groupHundredths(colours[g]);
     quotients[g] = divideBy100(sums[g]);
   }
   const v128_t lo = wasm_i16x8_narrow_i32x4(sums[0], sums[1]);
@@ -154,10 +192,13 @@ inline std::uint32_t grayBlock(const std::uint8_t *p, std::uint8_t *out, int x) 
     wasm_v128_store(out + x, quotient);
     return 0;
   }
-  const v128_t r = block.colour(layout.red), g = block.colour(layout.green),
-               b = block.colour(layout.blue);
-  const v128_t grey = wasm_v128_and(wasm_i8x16_eq(r, g), wasm_i8x16_eq(g, b));
-  wasm_v128_store(out + x, correctGreys(quotient, grey, r));
+  // A grey pixel's quotient is its level; the double sum falls short of
+  // the short levels.
+  const v128_t grey = wasm_i8x16_narrow_i16x8(
+      wasm_i16x8_narrow_i32x4(groupGreys(colours[0]), groupGreys(colours[1])),
+      wasm_i16x8_narrow_i32x4(groupGreys(colours[2]), groupGreys(colours[3])));
+  const v128_t shortGrey = wasm_v128_and(grey, shortGreyLevel(quotient));
+  wasm_v128_store(out + x, wasm_i8x16_add(quotient, shortGrey));
   return wasm_i8x16_bitmask(wasm_v128_andnot(undecided, grey));
 }
 
