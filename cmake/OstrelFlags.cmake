@@ -31,7 +31,21 @@ if(EMSCRIPTEN)
   if(OSTREL_WASM_SIMD)
     target_compile_options(ostrel_flags INTERFACE -msimd128 -msse2)
     target_link_options(ostrel_flags INTERFACE -msimd128)
+    # The grey and smoothing rows written for WebAssembly SIMD; OFF runs the
+    # SSE2 ones there too (for timing the two, scripts/web_bench.sh).
+    option(OSTREL_WASM_ROWS "WebAssembly build: grey and smoothing rows of its own" ON)
+    if(NOT OSTREL_WASM_ROWS)
+      target_compile_definitions(ostrel_flags INTERFACE OSTREL_NO_WASM_ROWS)
+    endif()
   endif()
+endif()
+
+# x86-64: the AVX2 filter rows, chosen at run time where the processor has
+# them; OFF leaves them out, so that the SSE2 rows can be timed on such a
+# processor (scripts/web_bench.sh sets them beside the WebAssembly rows).
+option(OSTREL_AVX2 "x86-64: build the AVX2 filter rows (chosen at run time)" ON)
+if(NOT OSTREL_AVX2)
+  target_compile_definitions(ostrel_flags INTERFACE OSTREL_NO_AVX2)
 endif()
 
 if(OSTREL_SANITIZE)

@@ -2,11 +2,13 @@
 # Milliseconds per frame of the browser build beside the native one, on the
 # same 640x480 and 1280x720 frames (realistic markers on texture, with noise
 # and blur): the native library, the WebAssembly library called from C under
-# Node (with the SSE2 filter rows on WebAssembly SIMD, as shipped, and with
-# the portable rows, build-wasm-portable), and the npm package (RGBA frames
-# handed over from JavaScript) under Node and in headless Chromium. Each is run `rounds` times in turn (default
-# 3), and the lowest median of the rounds is kept, since the machine's load
-# only ever adds time.
+# Node (with its WebAssembly SIMD rows, as shipped; with the SSE2 rows on
+# Emscripten's SSE2 headers, build-wasm-sse2; and with the portable rows,
+# build-wasm-portable), and the npm package (RGBA frames handed over from
+# JavaScript) under Node and in headless Chromium. Natively also without the
+# AVX2 rows (build-sse2), the 16-byte vectors that WebAssembly has. Each is
+# run `rounds` times in turn (default 3), and the lowest median of the rounds
+# is kept, since the machine's load only ever adds time.
 #
 #   bash scripts/web_bench.sh [rounds]
 set -euo pipefail
@@ -16,8 +18,13 @@ jobs=4
 
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build -j "$jobs" --target ostrel_frame_timer ostrel-marker >/dev/null
+cmake -S . -B build-sse2 -G Ninja -DCMAKE_BUILD_TYPE=Release -DOSTREL_AVX2=OFF >/dev/null
+cmake --build build-sse2 -j "$jobs" --target ostrel_frame_timer >/dev/null
 emcmake cmake -S . -B build-wasm -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null 2>&1
 cmake --build build-wasm -j "$jobs" --target ostrel_package ostrel_frame_timer >/dev/null
+emcmake cmake -S . -B build-wasm-sse2 -G Ninja -DCMAKE_BUILD_TYPE=Release -DOSTREL_WASM_ROWS=OFF \
+  >/dev/null 2>&1
+cmake --build build-wasm-sse2 -j "$jobs" --target ostrel_frame_timer >/dev/null
 emcmake cmake -S . -B build-wasm-portable -G Ninja -DCMAKE_BUILD_TYPE=Release -DOSTREL_WASM_SIMD=OFF \
   >/dev/null 2>&1
 cmake --build build-wasm-portable -j "$jobs" --target ostrel_frame_timer >/dev/null
@@ -31,7 +38,9 @@ trap 'rm -f "$results"' EXIT
 for round in $(seq "$rounds"); do
   echo "round $round of $rounds" >&2
   build/web/ostrel_frame_timer time "$frames" | sed 's/^/native /' >>"$results"
+  build-sse2/web/ostrel_frame_timer time "$frames" | sed 's/^/native-sse2 /' >>"$results"
   node build-wasm/web/ostrel_frame_timer.js time "$frames" | sed 's/^/wasm-node /' >>"$results"
+  node build-wasm-sse2/web/ostrel_frame_timer.js time "$frames" | sed 's/^/wasm-node-sse2 /' >>"$results"
   node build-wasm-portable/web/ostrel_frame_timer.js time "$frames" 5 |
     sed 's/^/wasm-node-portable /' >>"$results"
   node web/bench/node_bench.mjs "$package" "$frames" | sed 's/^/package-node /' >>"$results"

@@ -50,12 +50,21 @@ emcmake cmake -S . -B build-wasm -G Ninja -DCMAKE_BUILD_TYPE=Release >"$configur
   fail "the WebAssembly build could not be configured (log above)"
 }
 rm -f "$configure_log"
-cmake --build build-wasm -j "$jobs" --target ostrel_package ostrel_answers
+cmake --build build-wasm -j "$jobs" --target ostrel_package ostrel_answers ostrel_wasm_rows_check
 [ -f build-wasm/web/npm/demo/ostrel-marker.svg ] || cmake --build build-wasm --target ostrel_package_marker
 package=$root/build-wasm/web/npm
 out=$root/build-wasm/web/check
 rm -rf "$out"
 mkdir -p "$out/frames"
+
+echo "-- the WebAssembly SIMD row kernels against the portable ones"
+if grep -q '^OSTREL_WASM_SIMD:BOOL=ON' build-wasm/CMakeCache.txt &&
+  ! grep -q '^OSTREL_WASM_ROWS:BOOL=OFF' build-wasm/CMakeCache.txt; then
+  node build-wasm/web/ostrel_wasm_rows_check.js | sed 's/^/   /' ||
+    fail "the WebAssembly SIMD row kernels differ from the portable ones (first difference above)"
+else
+  echo "   (build-wasm has OSTREL_WASM_SIMD or OSTREL_WASM_ROWS off: no WebAssembly rows to check)"
+fi
 
 echo "-- the same frames through both builds"
 build/web/ostrel_answers frames "$out/frames"

@@ -50,7 +50,9 @@ void convertToGrey(const ImageView &frame, GreyImage &grey) {
       continue;
     }
 #endif
-#if OSTREL_HAVE_SSE2
+#if OSTREL_HAVE_WASM_SIMD
+    WasmRows::gray(frame.row(y), layout, out, frame.width);
+#elif OSTREL_HAVE_SSE2
     Sse2Rows::gray(frame.row(y), layout, out, frame.width);
 #else
     greyRow(frame, y, out);

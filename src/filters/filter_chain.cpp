@@ -291,6 +291,10 @@ void runWith(RowKernels kernels, Args &&...args) {
     case RowKernels::sse2:
       return runFused<Sse2Rows>(args...);
 #endif
+#if OSTREL_HAVE_WASM_SIMD
+    case RowKernels::wasmSimd:
+      return runFused<WasmRows>(args...);
+#endif
     default:
       return runFused<ScalarRows>(args...);
   }
@@ -331,11 +335,14 @@ bool rowKernelsAvailable(RowKernels kernels) {
 #else
       return false;
 #endif
+    case RowKernels::wasmSimd:
+      return OSTREL_HAVE_WASM_SIMD != 0;
   }
   return false;
 }
 
 RowKernels fastestRowKernels() {
+  if (rowKernelsAvailable(RowKernels::wasmSimd)) return RowKernels::wasmSimd;
   if (rowKernelsAvailable(RowKernels::avx2)) return RowKernels::avx2;
   if (rowKernelsAvailable(RowKernels::sse2)) return RowKernels::sse2;
   return RowKernels::portable;

@@ -56,9 +56,8 @@ class FilterRows {
   std::size_t bitPitch_ = 0;
 };
 
-
-// The row kernel sets: portable C++, SSE2, AVX2.
-enum class RowKernels { portable, sse2, avx2 };
+// The row kernel sets: portable C++, SSE2, AVX2, WebAssembly SIMD.
+enum class RowKernels { portable, sse2, avx2, wasmSimd };
 
 // Whether this build has the set and this processor runs it.
 bool rowKernelsAvailable(RowKernels kernels);

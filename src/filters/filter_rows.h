@@ -220,6 +220,32 @@ struct Sse2Rows {
 };
 #endif
 
+#if OSTREL_HAVE_WASM_SIMD
+// The same kernels for WebAssembly SIMD: grey and smoothing written for it,
+// the others those of Sse2Rows on Emscripten's SSE2 headers.
+struct WasmRows {
+  static void gray(const std::uint8_t *rgb, std::uint8_t *out, int width);
+  static void gray(const std::uint8_t *pixels, ColourLayout layout, std::uint8_t *out, int width);
+  static void smooth(const std::uint8_t *const g[5], std::uint8_t *out, const RowTemps &t,
+                     int width);
+  static void gradient(const std::uint8_t *const s[3], std::uint8_t *magnitude, std::uint8_t *pair,
+                       const RowTemps &t, int width);
+  static void smoothAndSums(const std::uint8_t *const g[5], std::uint8_t *out,
+                            const std::uint8_t *const above[2], const RowTemps &t, int width);
+  static void gradientFromSums(std::uint8_t *magnitude, std::uint8_t *pair, const RowTemps &t,
+                               int width) {
+    Sse2Rows::gradientFromSums(magnitude, pair, t, width);
+  }
+  static bool edge(const std::uint8_t *const m[3], const std::uint8_t *pair,
+                   const std::uint8_t *const s[3], std::uint8_t *out, int width) {
+    return Sse2Rows::edge(m, pair, s, out, width);
+  }
+  static void pack(const std::uint8_t *plane, BitWord *bits, int width) {
+    Sse2Rows::pack(plane, bits, width);
+  }
+};
+#endif
+
 #if OSTREL_HAVE_AVX2_DISPATCH
 // The same kernels with AVX2; call them only when hasAvx2().
 struct Avx2Rows {

@@ -2,7 +2,9 @@
 // for Node, so the two builds are timed on the very same bytes:
 //
 //   ostrel_frame_timer frames <folder>         render the frames (native)
-//   ostrel_frame_timer time <folder> [repeats] print "time <call> <size> <median ms> <mean ms>"
+//   ostrel_frame_timer time <folder> [repeats] [call]
+//                                              print "time <call> <size> <median ms> <mean ms>"
+//                                              (of one call only, for profiles)
 //
 // The calls: the three functions' findPattern on packed RGB, and through a
 // detector ostrel_find_pattern on RGBA (the layout of a page's ImageData)
@@ -72,7 +74,7 @@ void report(const std::string &call, const std::string &size, std::vector<double
               sum / static_cast<double>(times.size()));
 }
 
-int timeFrames(const std::string &folder, int repeats) {
+int timeFrames(const std::string &folder, int repeats, const std::string &only) {
   std::map<std::string, std::map<std::string, std::vector<double>>> times;  // call, size
   ostrel_detector *detector = ostrel_detector_create();
   if (!detector) return 1;
@@ -97,6 +99,7 @@ int timeFrames(const std::string &folder, int repeats) {
 #endif
     initOstrel(frame.width, frame.height);
     for (auto &[call, run] : calls) {
+      if (!only.empty() && call != only) continue;
       for (int i = 0; i < 3; ++i) run();  // warm: buffers grown, caches filled
       for (int i = 0; i < repeats; ++i) times[call][size].push_back(milliseconds(run));
     }
@@ -113,8 +116,8 @@ int timeFrames(const std::string &folder, int repeats) {
 }  // namespace ostrel::web
 
 int main(int argc, char **argv) {
-  if (argc < 3 || argc > 4) {
-    std::fprintf(stderr, "usage: ostrel_frame_timer frames|time <folder> [repeats]\n");
+  if (argc < 3 || argc > 5) {
+    std::fprintf(stderr, "usage: ostrel_frame_timer frames|time <folder> [repeats] [call]\n");
     return 2;
   }
   const std::string command = argv[1], folder = argv[2];
@@ -124,7 +127,8 @@ int main(int argc, char **argv) {
       return 0;
     }
     if (command == "time")
-      return ostrel::web::timeFrames(folder, argc == 4 ? std::stoi(argv[3]) : 20);
+      return ostrel::web::timeFrames(folder, argc >= 4 ? std::stoi(argv[3]) : 20,
+                                     argc == 5 ? argv[4] : "");
   } catch (const std::exception &e) {
     std::fprintf(stderr, "ostrel_frame_timer: %s\n", e.what());
     return 1;
