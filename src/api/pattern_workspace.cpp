@@ -1,15 +1,8 @@
 #include "api/pattern_workspace.h"
 
+#include "core/list_bytes.h"
+
 namespace ostrel {
-
-namespace {
-
-template <class T>
-std::size_t listBytes(const std::vector<T> &v) {
-  return v.capacity() * sizeof(T);
-}
-
-}  // namespace
 
 void reserveFrames(PatternWorkspace &ws, int width, int height) {
   const std::size_t bytes =

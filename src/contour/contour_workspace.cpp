@@ -5,6 +5,7 @@
 #include <new>
 #include <utility>
 
+#include "core/list_bytes.h"
 #include "trace/trace_buffer.h"
 
 namespace ostrel {
@@ -13,15 +14,6 @@ namespace {
 
 constexpr std::uint8_t markPending = tracePending;
 constexpr std::uint8_t markEdge = traceEdge;
-
-}  // namespace
-
-namespace {
-
-template <class T>
-std::size_t listBytes(const std::vector<T> &v) {
-  return v.capacity() * sizeof(T);
-}
 
 std::size_t shapeBytes(const Shape &s) { return listBytes(s.points) + s.name.capacity(); }
 

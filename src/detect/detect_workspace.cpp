@@ -1,24 +1,17 @@
 #include "detect/detect_workspace.h"
 
+#include "core/list_bytes.h"
+
 namespace ostrel {
 
-namespace {
-
-template <typename T>
-std::size_t bytesOf(const std::vector<T> &v) {
-  return v.capacity() * sizeof(T);
-}
-
-}  // namespace
-
 std::size_t DetectWorkspace::bytesHeld() const {
-  return bytesOf(grey.pixels) + bytesOf(tiles.means) + bytesOf(tiles.threshold) +
-         bytesOf(tiles.distance) + bytesOf(tiles.sums) + bytesOf(tiles.rowLow) +
-         bytesOf(tiles.rowHigh) + bytesOf(regions.rowBits) + bytesOf(regions.runs) +
-         bytesOf(regions.rowStart) + bytesOf(regions.label) + bytesOf(regions.regions) +
-         bytesOf(outline) + bytesOf(quadFit.vertices) + bytesOf(quadFit.pending) +
-         bytesOf(edges.points) + bytesOf(edges.residuals) + bytesOf(edges.profile) +
-         bytesOf(accepted);
+  return listBytes(grey.pixels) + listBytes(tiles.means) + listBytes(tiles.threshold) +
+         listBytes(tiles.distance) + listBytes(tiles.sums) + listBytes(tiles.rowLow) +
+         listBytes(tiles.rowHigh) + listBytes(regions.rowBits) + listBytes(regions.runs) +
+         listBytes(regions.rowStart) + listBytes(regions.label) + listBytes(regions.regions) +
+         listBytes(outline) + listBytes(quadFit.vertices) + listBytes(quadFit.pending) +
+         listBytes(edges.points) + listBytes(edges.residuals) + listBytes(edges.profile) +
+         listBytes(accepted);
 }
 
 }  // namespace ostrel

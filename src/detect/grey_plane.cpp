@@ -7,32 +7,13 @@
 
 namespace ostrel {
 
-namespace {
-
-#if OSTREL_HAVE_SSE2
-ColourLayout layoutOf(PixelFormat format) {
-  switch (format) {
-    case PixelFormat::bgr8:
-      return bgrLayout;
-    case PixelFormat::rgba8:
-      return rgbaLayout;
-    case PixelFormat::bgra8:
-      return bgraLayout;
-    default:
-      return rgbLayout;
-  }
-}
-#endif
-
-}  // namespace
-
 void convertToGrey(const ImageView &frame, GreyImage &grey) {
   grey.width = frame.width;
   grey.height = frame.height;
   grey.pixels.resize(static_cast<std::size_t>(frame.width) *
                      static_cast<std::size_t>(frame.height));
 #if OSTREL_HAVE_SSE2
-  const ColourLayout layout = layoutOf(frame.format);
+  const ColourLayout layout = colourLayoutOf(frame.format);
 #endif
 #if OSTREL_HAVE_AVX2_DISPATCH
   const bool avx2 = hasAvx2();

@@ -45,20 +45,6 @@ void copyByteZero(ConstImageBuffer buffer, int y, int width, std::uint8_t *out) 
   for (int x = 0; x < width; ++x) out[x] = p[bytesPerPixel * toSize(x)];
 }
 
-// The grey kernels' view of a colour format.
-ColourLayout colourLayout(PixelFormat format) {
-  switch (format) {
-    case PixelFormat::bgr8:
-      return bgrLayout;
-    case PixelFormat::rgba8:
-      return rgbaLayout;
-    case PixelFormat::bgra8:
-      return bgraLayout;
-    default:
-      return rgbLayout;
-  }
-}
-
 template <class Rows>
 class FusedChain {
  public:
@@ -251,7 +237,7 @@ class FusedChain {
   }
 
   const ImageView &frame_;
-  ColourLayout layout_ = colourLayout(frame_.format);
+  ColourLayout layout_ = colourLayoutOf(frame_.format);
   ConstImageBuffer smoothFrame_;
   int width_;
   int height_;

@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "core/image_view.h"
 #include "filters/closing_bits.h"
 #include "filters/edge_detector.h"
 #include "filters/gaussian_smooth.h"
@@ -58,6 +59,20 @@ inline constexpr ColourLayout bgraLayout{4, 2, 1, 0};
 
 constexpr bool operator==(const ColourLayout &a, const ColourLayout &b) {
   return a.bytes == b.bytes && a.red == b.red && a.green == b.green && a.blue == b.blue;
+}
+
+// The grey kernels' view of a colour pixel format (packed RGB for any other).
+constexpr ColourLayout colourLayoutOf(PixelFormat format) {
+  switch (format) {
+    case PixelFormat::bgr8:
+      return bgrLayout;
+    case PixelFormat::rgba8:
+      return rgbaLayout;
+    case PixelFormat::bgra8:
+      return bgraLayout;
+    default:
+      return rgbLayout;
+  }
 }
 
 // Grey of pixel x of a row in `layout`.

@@ -15,13 +15,9 @@
 #include <string>
 #include <vector>
 
-// libjpeg's header needs size_t and FILE declared before it.
-// clang-format off
-#include <jpeglib.h>
-// clang-format on
-
 #include "core/image_view.h"
 #include "detect/detect_markers.h"
+#include "jpeg_roundtrip.h"
 #include "marker_render.h"
 #include "printed_scene.h"
 #include "read_image.h"
@@ -182,43 +178,6 @@ MarkerFrame renderScene(Scene scene, double side, Random &random, std::size_t in
 
 // The frame compressed to JPEG at `quality` and decoded again, as a camera
 // or a video link hands it on.
-void jpegRoundTrip(Frame &f, int quality) {
-  jpeg_compress_struct c{};
-  jpeg_error_mgr err{};
-  c.err = jpeg_std_error(&err);
-  jpeg_create_compress(&c);
-  unsigned char *buffer = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&c, &buffer, &size);
-  c.image_width = static_cast<JDIMENSION>(f.width);
-  c.image_height = static_cast<JDIMENSION>(f.height);
-  c.input_components = 3;
-  c.in_color_space = JCS_RGB;
-  jpeg_set_defaults(&c);
-  jpeg_set_quality(&c, quality, TRUE);
-  jpeg_start_compress(&c, TRUE);
-  while (c.next_scanline < c.image_height) {
-    JSAMPROW row = f.data() + static_cast<std::size_t>(c.next_scanline) * f.width * 3;
-    jpeg_write_scanlines(&c, &row, 1);
-  }
-  jpeg_finish_compress(&c);
-  jpeg_destroy_compress(&c);
-  jpeg_decompress_struct d{};
-  d.err = jpeg_std_error(&err);
-  jpeg_create_decompress(&d);
-  jpeg_mem_src(&d, buffer, size);
-  jpeg_read_header(&d, TRUE);
-  d.out_color_space = JCS_RGB;
-  jpeg_start_decompress(&d);
-  while (d.output_scanline < d.output_height) {
-    JSAMPROW row = f.data() + static_cast<std::size_t>(d.output_scanline) * f.width * 3;
-    jpeg_read_scanlines(&d, &row, 1);
-  }
-  jpeg_finish_decompress(&d);
-  jpeg_destroy_decompress(&d);
-  std::free(buffer);
-}
-
 struct Timer {
   double seconds = 0;
   long calls = 0;
@@ -289,7 +248,8 @@ int main(int argc, char **argv) {
         const double side = random.uniform(bin.lo, bin.hi);
         MarkerFrame m = renderScene(static_cast<Scene>(sc), side, random, n);
         // JPEG on a third of the frames, at qualities cameras use.
-        if (n % 3 == 2) jpegRoundTrip(m.frame, 60 + static_cast<int>(random.uniform(0, 35)));
+        if (n % 3 == 2)
+          ostrel::sweep::jpegRoundTrip(m.frame, 60 + static_cast<int>(random.uniform(0, 35)));
         ostrel::DetectReport report;
         const auto found = detect(m.frame, ws, markerTime, report);
         if (found.empty()) {
@@ -358,7 +318,7 @@ int main(int argc, char **argv) {
     }
     if (kind == 3) {
       Frame f = ostrel::render::blobFrame(frameWidth, frameHeight, 60, random.next());
-      jpegRoundTrip(f, 70);
+      ostrel::sweep::jpegRoundTrip(f, 70);
       tryEmpty(f);
     }
     if (kind == 4 && !photos.empty()) {
