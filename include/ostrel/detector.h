@@ -108,15 +108,16 @@ OSTREL_API const char *OSTREL_CALL ostrel_error_string(int32_t code);
 /* ---- The trustworthy detection ---------------------------------------- */
 
 /* Options of ostrel_detect. Fill them with ostrel_options_init, then change
- * what you need. */
+ * what you need; values outside the ranges below give OSTREL_ERROR_ARGUMENT. */
 typedef struct ostrel_options {
-  float min_score;     /* markers scoring below this (0..1) are not reported */
-  int64_t work_budget; /* most work units one call may spend (see below); 0: no limit */
+  float min_score;     /* 0..1: markers scoring below this are not reported */
+  int64_t work_budget; /* >= 0: most work units one call may spend (see below); 0: no limit */
 } ostrel_options;
 
-/* The defaults: a minimum score that rejects what is not the printed marker,
- * and a work budget that never cuts a realistic frame short but bounds the
- * slowest frames. */
+/* The defaults: min_score 0.5, which printed markers in camera frames pass
+ * (they score 0.9 and more) and what is not the printed marker does not; and
+ * work_budget 3,000,000 units, which no realistic frame comes near but which
+ * bounds the slowest frames (a few ms at 640 x 480). */
 OSTREL_API void OSTREL_CALL ostrel_options_init(ostrel_options *options);
 
 typedef struct ostrel_marker {
@@ -126,15 +127,18 @@ typedef struct ostrel_marker {
 } ostrel_marker;
 
 /* Fills up to `capacity` markers, best first; returns how many (0 = none), or
- * a negative OSTREL_ERROR_ code. options may be NULL for the defaults.
+ * a negative OSTREL_ERROR_ code. options may be NULL for the defaults;
+ * markers may be NULL when capacity is 0 (ostrel_detector_report then tells
+ * how many were found).
  *
  * Corners come in findPattern's order: counter-clockwise on the image, corner
  * 0 the one beside the dot, inner i beside outer i. The centre of pixel
  * (x, y) is the point (x, y).
  *
- * Work: the search counts its steps (pixels entered while following edges,
- * and candidates examined) in work units; the count depends on the frame
- * alone, so the same frame always gives the same answer. When the budget is
+ * Work: the search counts what it does in work units (pixels and dark runs
+ * of the frame, steps along outlines, grey samples, and a charge for every
+ * candidate examined); the count depends on the frame alone, so the same
+ * frame always gives the same answer and the same count. When the budget is
  * spent the call returns the markers it has validated so far, and
  * ostrel_detector_report says so. */
 OSTREL_API int32_t OSTREL_CALL ostrel_detect(ostrel_detector *detector, const ostrel_image *image,
