@@ -41,12 +41,27 @@ double meanSide(const Quad &q) {
   return sum / 4;
 }
 
+// The shortest reach of the two passes across a side.
+struct ReachFloor {
+  double wide, narrow;
+};
+// Blur of up to 2 px spreads the outline's step over about 4 px either side.
+// A profile ending on that slope sees neither the ring's nor the paper's
+// level at its ends, and its half-level crossing is pulled towards the
+// rough side, which costs small markers most (on 45 px sides it tripled the
+// corner error's 95th percentile). So the outer sides are searched at least
+// that far whatever the marker's size.
+constexpr ReachFloor outerFloor{4.5, 4.0};
+// On the inner edges the longer reach measured worse on printed markers of
+// 90-150 px, so they keep the shorter one.
+constexpr ReachFloor innerFloor{3.0, 2.5};
+
 // Two passes: the first finds the edges near the rough outline, the second
 // searches a narrower band round the first result.
-bool refineTwice(const GreyImage &grey, EdgeStep step, double side, Quad &quad,
+bool refineTwice(const GreyImage &grey, EdgeStep step, double side, ReachFloor floor, Quad &quad,
                  EdgeScratch &scratch, std::int64_t &work) {
-  const double wide = std::clamp(0.07 * side, 3.0, 8.0);
-  const double narrow = std::clamp(0.05 * side, 2.5, 5.0);
+  const double wide = std::clamp(0.07 * side, floor.wide, 8.0);
+  const double narrow = std::clamp(0.05 * side, floor.narrow, 5.0);
   return refineQuad(grey, step, wide, quad, scratch, work) &&
          refineQuad(grey, step, narrow, quad, scratch, work);
 }
@@ -84,9 +99,11 @@ bool examineRegion(const GreyImage &grey, const TileThresholds &tiles, const Dar
   const double side = meanSide(outer);
   work += checkCharge / 2;
   if (side < minimumMarkerSide || !mayBeMarker(grey, outer)) return false;
-  if (!refineTwice(grey, EdgeStep::darkToLight, side, outer, ws.edges, work)) return false;
+  if (!refineTwice(grey, EdgeStep::darkToLight, side, outerFloor, outer, ws.edges, work))
+    return false;
   Quad inner = predictedInner(outer);
-  if (!refineTwice(grey, EdgeStep::lightToDark, side / 2, inner, ws.edges, work)) return false;
+  if (!refineTwice(grey, EdgeStep::lightToDark, side / 2, innerFloor, inner, ws.edges, work))
+    return false;
   const MarkerCheck check = checkMarker(grey, outer, inner);
   work += checkCharge;
   // The host sees the score as a float: judge that one, so that a marker

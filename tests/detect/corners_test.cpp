@@ -36,6 +36,29 @@ TEST(SubPixelCorners, LieWithinAFractionOfAPixelOfTheTruth) {
   EXPECT_LT(errors.back(), 0.8);
 }
 
+TEST(SubPixelCorners, StayCloseOnSmallBlurredMarkers) {
+  // Sides of 45-60 px under blur of up to 2 px: a profile too short to reach
+  // past the blurred step pulls the outer corners towards the rough outline.
+  render::Random random(23);
+  std::vector<double> errors;
+  for (int n = 0; n < 40; ++n) {
+    Pose pose;
+    pose.side = random.uniform(45, 60);
+    pose.rotationDeg = random.uniform(-180, 180);
+    pose.tiltX = random.uniform(-0.3, 0.3), pose.tiltY = random.uniform(-0.3, 0.3);
+    pose.centerX = random.uniform(300, 340), pose.centerY = random.uniform(220, 260);
+    pose.blur = random.uniform(1.2, 2.0), pose.noise = random.uniform(0, 3);
+    const render::MarkerFrame m = renderPrinted(pose);
+    const auto found = detectIn(m.frame);
+    ASSERT_EQ(found.size(), 1u) << "frame " << n;
+    for (int i = 0; i < 4; ++i)
+      errors.push_back(std::hypot(found[0].outer[i][0] - m.truth.outer[i].x,
+                                  found[0].outer[i][1] - m.truth.outer[i].y));
+  }
+  std::sort(errors.begin(), errors.end());
+  EXPECT_LT(errors[errors.size() * 95 / 100], 0.3);
+}
+
 TEST(SubPixelCorners, FollowAShiftOfATenthOfAPixel) {
   // Whole-pixel corners could not tell these poses apart.
   for (double shift : {0.0, 0.1, 0.2, 0.3, 0.4, 0.5}) {
