@@ -4,33 +4,52 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <vector>
 
 #include "printed_frames.h"
 
 namespace ostrel::test {
 namespace {
 
-TEST(SubPixelCorners, LieWithinAFractionOfAPixelOfTheTruth) {
-  render::Random random(11);
+struct Range {
+  double low, high;
+};
+
+// The sorted corner errors of `count` random poses with sides and blur in
+// the given ranges; the inner corners too when `inner`. Every frame must
+// hold exactly one marker.
+std::vector<double> cornerErrors(std::uint64_t seed, int count, Range side, Range blur,
+                                 bool inner) {
+  render::Random random(seed);
   std::vector<double> errors;
-  for (int n = 0; n < 40; ++n) {
+  for (int n = 0; n < count; ++n) {
     Pose pose;
-    pose.side = random.uniform(60, 220);
+    pose.side = random.uniform(side.low, side.high);
     pose.rotationDeg = random.uniform(-180, 180);
     pose.tiltX = random.uniform(-0.3, 0.3), pose.tiltY = random.uniform(-0.3, 0.3);
     pose.centerX = random.uniform(300, 340), pose.centerY = random.uniform(220, 260);
-    pose.blur = random.uniform(0.3, 1.5), pose.noise = random.uniform(0, 3);
+    pose.blur = random.uniform(blur.low, blur.high), pose.noise = random.uniform(0, 3);
     const render::MarkerFrame m = renderPrinted(pose);
     const auto found = detectIn(m.frame);
-    ASSERT_EQ(found.size(), 1u) << "frame " << n;
+    EXPECT_EQ(found.size(), 1u) << "frame " << n;
+    if (found.size() != 1) return {};
     for (int i = 0; i < 4; ++i) {
       errors.push_back(std::hypot(found[0].outer[i][0] - m.truth.outer[i].x,
                                   found[0].outer[i][1] - m.truth.outer[i].y));
-      errors.push_back(std::hypot(found[0].inner[i][0] - m.truth.inner[i].x,
-                                  found[0].inner[i][1] - m.truth.inner[i].y));
+      if (inner) {
+        errors.push_back(std::hypot(found[0].inner[i][0] - m.truth.inner[i].x,
+                                    found[0].inner[i][1] - m.truth.inner[i].y));
+      }
     }
   }
   std::sort(errors.begin(), errors.end());
+  return errors;
+}
+
+TEST(SubPixelCorners, LieWithinAFractionOfAPixelOfTheTruth) {
+  const std::vector<double> errors = cornerErrors(11, 40, {60, 220}, {0.3, 1.5}, true);
+  ASSERT_FALSE(errors.empty());
   EXPECT_LT(errors[errors.size() / 2], 0.1);
   EXPECT_LT(errors[errors.size() * 95 / 100], 0.3);
   EXPECT_LT(errors.back(), 0.8);
@@ -39,23 +58,8 @@ TEST(SubPixelCorners, LieWithinAFractionOfAPixelOfTheTruth) {
 TEST(SubPixelCorners, StayCloseOnSmallBlurredMarkers) {
   // Sides of 45-60 px under blur of up to 2 px: a profile too short to reach
   // past the blurred step pulls the outer corners towards the rough outline.
-  render::Random random(23);
-  std::vector<double> errors;
-  for (int n = 0; n < 40; ++n) {
-    Pose pose;
-    pose.side = random.uniform(45, 60);
-    pose.rotationDeg = random.uniform(-180, 180);
-    pose.tiltX = random.uniform(-0.3, 0.3), pose.tiltY = random.uniform(-0.3, 0.3);
-    pose.centerX = random.uniform(300, 340), pose.centerY = random.uniform(220, 260);
-    pose.blur = random.uniform(1.2, 2.0), pose.noise = random.uniform(0, 3);
-    const render::MarkerFrame m = renderPrinted(pose);
-    const auto found = detectIn(m.frame);
-    ASSERT_EQ(found.size(), 1u) << "frame " << n;
-    for (int i = 0; i < 4; ++i)
-      errors.push_back(std::hypot(found[0].outer[i][0] - m.truth.outer[i].x,
-                                  found[0].outer[i][1] - m.truth.outer[i].y));
-  }
-  std::sort(errors.begin(), errors.end());
+  const std::vector<double> errors = cornerErrors(23, 40, {45, 60}, {1.2, 2.0}, false);
+  ASSERT_FALSE(errors.empty());
   EXPECT_LT(errors[errors.size() * 95 / 100], 0.3);
 }
 
