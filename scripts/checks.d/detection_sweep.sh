@@ -5,7 +5,7 @@
 # The full table comes from scripts/sweep.sh.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
-program=build/tools/detection_sweep/ostrel-detection-sweep
+program=build/measure/sweep/ostrel-detection-sweep
 if [ ! -x "$program" ]; then
   echo "detection sweep: $program was not built (libopencv-contrib-dev or libapriltag-dev missing?); skipped"
   if [ "${CI:-}" = "true" ]; then exit 1; fi
