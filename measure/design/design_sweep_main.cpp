@@ -1,4 +1,4 @@
-// ostrel-marker-sweep: measures how often the library finds and orients the
+// ostrel-design-sweep: measures how often findPattern finds and orients the
 // printed marker in camera-like frames, for the chosen design and for its
 // neighbours (other greys, ring widths, dot sizes), and prints the figures
 // as Markdown tables. The frames are deterministic, so the figures are too.
@@ -188,7 +188,7 @@ int main(int argc, char **argv) {
                      section == "desk";
   if (!known || frames < 1 || argc > 4) {
     std::fprintf(stderr,
-                 "usage: ostrel-marker-sweep "
+                 "usage: ostrel-design-sweep "
                  "[all|grey|softgrey|upright-sharp|upright-soft|upright-softer|width|dot|desk "
                  "[FRAMES_PER_SIZE "
                  "[FOLDER_FOR_MISSES]]]\n");
