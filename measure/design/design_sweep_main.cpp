@@ -11,7 +11,7 @@
 
 #include "marker_render.h"
 #include "ostrel/ostrel.h"
-#include "printed_scene.h"
+#include "scene.h"
 #include "write_png.h"
 
 namespace {
@@ -64,10 +64,10 @@ ostrel::render::MarkerParams randomFrame(const MarkerDesign &design, double side
 
 // The same, but the sheet (marker plus quiet zone) lies on a desk whose
 // texture has about the given brightness, so the sheet's border is in view.
-ostrel::sample::SceneParams randomDeskScene(const MarkerDesign &design, double side, double desk,
-                                            ostrel::render::Random &random) {
+ostrel::scene::SheetScene randomDeskScene(const MarkerDesign &design, double side, double desk,
+                                          ostrel::render::Random &random) {
   const ostrel::render::MarkerParams p = randomFrame(design, side, random);
-  ostrel::sample::SceneParams s;
+  ostrel::scene::SheetScene s;
   s.design = design;
   s.supersample = p.supersample;
   s.pose.width = frameWidth, s.pose.height = frameHeight;
@@ -143,9 +143,8 @@ std::vector<Tally> measure(const MarkerDesign &design, int framesPerSide, double
     Tally t;
     for (int i = 0; i < framesPerSide; ++i) {
       const ostrel::render::MarkerFrame m =
-          desk < 0
-              ? ostrel::render::renderMarker(randomFrame(design, side, random))
-              : ostrel::sample::renderPrintedMarker(randomDeskScene(design, side, desk, random));
+          desk < 0 ? ostrel::render::renderMarker(randomFrame(design, side, random))
+                   : ostrel::scene::drawSheetScene(randomDeskScene(design, side, desk, random));
       t.add(detectOnce(m, side));
     }
     perSide.push_back(t);

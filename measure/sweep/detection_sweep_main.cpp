@@ -1,7 +1,8 @@
 // ostrel-detection-sweep: how often each detector finds its marker in
 // camera-like scenes (five marker sizes, three backdrops), how far its
 // corners and poses are from the truth, how often it answers on frames
-// without any marker, and how long it takes; this library's detections on
+// without any marker, how long it takes and, for ostrel_detect, how much
+// work it spends; this library's detections on
 // its printed marker beside OpenCV's ArUco and AprilTag on theirs, drawn in
 // the very same scenes. Prints Markdown tables. Deterministic frames.
 #include <cmath>
@@ -16,15 +17,16 @@
 #include "jpeg_roundtrip.h"
 #include "marker_patterns.h"
 #include "photo_library.h"
+#include "scene.h"
 #include "sweep_detectors.h"
 #include "sweep_pose.h"
-#include "sweep_scene.h"
 #include "sweep_tally.h"
 #include "write_png.h"
 
 namespace {
 
 using namespace ostrel::sweep;
+using namespace ostrel::scene;
 using ostrel::render::Frame;
 using ostrel::render::PointF;
 using ostrel::render::Random;
@@ -123,14 +125,14 @@ bool checkCornerOrders(const std::vector<Detector> &detectors, Patterns &pattern
     double dx = 0, dy = 0;
     int n = 0;
     for (const double turnDeg : {0.0, 100.0, 215.0}) {
-      Scene s;
+      CameraScene s;
       const double a = turnDeg * 3.14159265358979 / 180;
       const double r[9] = {std::cos(a), -std::sin(a), 0, std::sin(a), std::cos(a), 0, 0, 0, 1};
       std::copy(r, r + 9, s.pose.rotation);
       s.pose.translation[2] = camera.f / 150;
       s.effects.blurSigma = 0.6;
       const int id = d.kind == MarkerKind::ostrel ? -1 : 3;
-      const Frame f = drawScene(camera, s, patterns.of(d.kind, id));
+      const Frame f = drawCameraScene(camera, s, patterns.of(d.kind, id));
       const Detection found = d.detect(f);
       const Judgement j = judge(d, found, s.pose, id);
       if (!j.correct) {
@@ -168,7 +170,7 @@ Frame freeFrame(const std::string &category, const std::vector<Frame> &photos, R
                 int index) {
   Frame f;
   if (category == "photo") {
-    f = cropPhoto(photos[random.next() % photos.size()], random);
+    f = cropPhoto(photos[random.next() % photos.size()], frameWidth, frameHeight, random);
   } else if (category == "noise") {
     const int lo = static_cast<int>(random.uniform(0, 100));
     f = ostrel::render::noiseFrame(frameWidth, frameHeight, random.next(), lo,
@@ -191,10 +193,10 @@ Frame freeFrame(const std::string &category, const std::vector<Frame> &photos, R
     }
   } else {
     // Paper: the sheet filling the frame, or a blank sheet on a desk.
-    Scene s = randomScene(camera, category == "paper" ? Backdrop::paper : Backdrop::desk, 60, 300,
-                          photos, random, 1);
+    CameraScene s = randomCameraScene(
+        camera, category == "paper" ? Backdrop::paper : Backdrop::desk, 60, 300, photos, random, 1);
     s.effects = {};
-    f = drawScene(camera, s, blankPattern());
+    f = drawCameraScene(camera, s, blankPattern());
   }
   finishEffects(f, random, index);
   return f;
@@ -252,8 +254,12 @@ int main(int argc, char **argv) {
   Patterns patterns;
   if (!checkCornerOrders(detectors, patterns)) return 1;
   std::vector<std::string> names;
-  for (const Detector &d : detectors) names.push_back(d.name);
-  Tally tally(names);
+  std::vector<bool> reportsWork;
+  for (const Detector &d : detectors) {
+    names.push_back(d.name);
+    reportsWork.push_back(d.lastWork != nullptr);
+  }
+  Tally tally(names, reportsWork);
 
   Random random(o.seed);
   int index = 0;
@@ -264,11 +270,11 @@ int main(int argc, char **argv) {
       // detector runs on them one after another on this thread alone.
       for (int first = 0; first < o.framesPerCell; first += 4) {
         const int count = std::min(4, o.framesPerCell - first);
-        std::vector<Scene> scenes;
+        std::vector<CameraScene> scenes;
         std::vector<std::vector<int>> ids;
         for (int i = 0; i < count; ++i) {
-          scenes.push_back(randomScene(camera, backdrops[k], sizeBands[b].low, sizeBands[b].high,
-                                       photos, random, index++));
+          scenes.push_back(randomCameraScene(camera, backdrops[k], sizeBands[b].low,
+                                             sizeBands[b].high, photos, random, index++));
           std::vector<int> sceneIds;
           const std::uint64_t draw = random.next();
           for (const Detector &d : detectors) sceneIds.push_back(idOf(d.kind, draw));
@@ -282,7 +288,7 @@ int main(int argc, char **argv) {
             std::vector<Frame> frames;
             for (std::size_t d = 0; d < detectors.size(); ++d) {
               frames.push_back(
-                  drawScene(camera, scenes[i], patterns.of(detectors[d].kind, ids[i][d])));
+                  drawCameraScene(camera, scenes[i], patterns.of(detectors[d].kind, ids[i][d])));
             }
             return frames;
           }));
@@ -295,6 +301,7 @@ int main(int argc, char **argv) {
             Cell &cell = tally.cells[d][k][b];
             ++cell.frames;
             cell.seconds.push_back(found.seconds);
+            if (detectors[d].lastWork) cell.work.add(detectors[d].lastWork());
             if (!j.correct) {
               if (d == 0 && !o.dump.empty()) {
                 dumpScene(o.dump, index - count + i, frames[d], detectors[d], found,
@@ -339,6 +346,7 @@ int main(int argc, char **argv) {
         ++cell.frames;
         cell.answered += !found.answers.empty();
         cell.seconds.push_back(found.seconds);
+        if (detectors[d].lastWork) cell.work.add(detectors[d].lastWork());
       }
     }
   }

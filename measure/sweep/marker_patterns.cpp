@@ -13,6 +13,8 @@
 
 namespace ostrel::sweep {
 
+using scene::MarkerPattern;
+
 namespace {
 
 // Printed black is not quite black.

@@ -7,17 +7,17 @@
 #include <array>
 #include <string>
 
-#include "sweep_scene.h"
+#include "scene.h"
 
 namespace ostrel::sweep {
 
-MarkerPattern ostrelPattern();
+scene::MarkerPattern ostrelPattern();
 // The marker of `id` in OpenCV's DICT_4X4_50, black border included: the
 // border's outer edge is the square.
-MarkerPattern arucoPattern(int id);
+scene::MarkerPattern arucoPattern(int id);
 // The tag of `id` in tag36h11: the black border's outer edge is the square;
 // its white border is the paper round it.
-MarkerPattern apriltagPattern(int id);
+scene::MarkerPattern apriltagPattern(int id);
 
 // Plane points of the corners as each detector reports them.
 using CornerPlan = std::array<std::array<double, 2>, 4>;

@@ -32,7 +32,12 @@ std::vector<std::uint8_t> greyOf(const render::Frame &f) {
 }  // namespace
 
 Detector findPatternDetector() {
-  Detector d{"findPattern (compatible)", "findPattern", MarkerKind::ostrel, ostrelCorners, nullptr};
+  Detector d{"findPattern (compatible)",
+             "findPattern",
+             MarkerKind::ostrel,
+             ostrelCorners,
+             nullptr,
+             nullptr};
   d.detect = [](const render::Frame &f) {
     static bool ready = false;
     if (!ready) initOstrel(f.width, f.height), ready = true;
@@ -68,6 +73,7 @@ Detector arucoDetector(bool refineCorners) {
              refineCorners ? "aruco_detectMarkers_subpix" : "aruco_detectMarkers",
              MarkerKind::aruco,
              {{{0, 0}, {1, 0}, {1, 1}, {0, 1}}},
+             nullptr,
              nullptr};
   d.detect = [state](const render::Frame &f) {
     const cv::Mat image(f.height, f.width, CV_8UC3, const_cast<std::uint8_t *>(f.data()));
@@ -105,11 +111,8 @@ Detector apriltagDetector() {
   auto state = std::make_shared<State>();
   // The tag's corners wrap counter-clockwise from its bottom-left as the
   // library draws it (checked by the sweep's calibration on upright frames).
-  Detector d{"AprilTag 36h11",
-             "apriltag",
-             MarkerKind::apriltag,
-             {{{0, 1}, {1, 1}, {1, 0}, {0, 0}}},
-             nullptr};
+  Detector d{"AprilTag 36h11", "apriltag", MarkerKind::apriltag, {{{0, 1}, {1, 1}, {1, 0}, {0, 0}}},
+             nullptr,          nullptr};
   d.detect = [state](const render::Frame &f) {
     // The grey conversion a host would add is made outside the timing.
     std::vector<std::uint8_t> grey = greyOf(f);
@@ -146,7 +149,7 @@ Detector ostrelDetectDetector() {
     State &operator=(const State &) = delete;
   };
   auto state = std::make_shared<State>();
-  Detector d{"ostrel_detect", "ostrel_detect", MarkerKind::ostrel, ostrelCorners, nullptr};
+  Detector d{"ostrel_detect", "ostrel_detect", MarkerKind::ostrel, ostrelCorners, nullptr, nullptr};
   d.detect = [state](const render::Frame &f) {
     const ostrel_image image{f.data(), f.width, f.height, f.width * 3, OSTREL_RGB8};
     ostrel_marker markers[8];
@@ -163,6 +166,11 @@ Detector ostrelDetectDetector() {
       out.answers.push_back(a);
     }
     return out;
+  };
+  d.lastWork = [state] {
+    ostrel_detect_report report{};
+    ostrel_detector_report(state->detector, &report);
+    return WorkReport{report.work, report.budget_spent != 0};
   };
   return d;
 }

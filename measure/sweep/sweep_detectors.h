@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -29,6 +30,13 @@ struct Detection {
   double seconds = 0.0;
 };
 
+// What ostrel_detect reports of its last call: the work units it spent and
+// whether its work budget ran out.
+struct WorkReport {
+  std::int64_t work = 0;
+  bool budgetSpent = false;
+};
+
 struct Detector {
   std::string name;
   std::string key;  // a short name without spaces, for benchmark names
@@ -36,6 +44,9 @@ struct Detector {
   MarkerKind kind = MarkerKind::ostrel;
   CornerPlan plan = ostrelCorners;  // plane corner of each reported corner
   std::function<Detection(const render::Frame &)> detect;
+  // ostrel_detect only (null for the others): the report of the last
+  // detection, read apart from `detect` so that its timing stays the call's.
+  std::function<WorkReport()> lastWork;
 };
 
 Detector findPatternDetector();

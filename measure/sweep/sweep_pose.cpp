@@ -9,6 +9,9 @@
 
 namespace ostrel::sweep {
 
+using scene::PinholeCamera;
+using scene::PlanePose;
+
 namespace {
 
 PoseError compare(const double *rotation, const double *translation, const PlanePose &truth) {

@@ -5,8 +5,8 @@
 
 #include <optional>
 
+#include "scene.h"
 #include "sweep_detectors.h"
-#include "sweep_scene.h"
 
 namespace ostrel::sweep {
 
@@ -15,7 +15,8 @@ struct PoseError {
   double translationPercent = 0.0;  // of the distance
 };
 
-std::optional<PoseError> poseError(const PinholeCamera &camera, const PlanePose &truth,
-                                   const Detector &detector, const Answer &answer);
+std::optional<PoseError> poseError(const scene::PinholeCamera &camera,
+                                   const scene::PlanePose &truth, const Detector &detector,
+                                   const Answer &answer);
 
 }  // namespace ostrel::sweep

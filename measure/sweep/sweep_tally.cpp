@@ -5,6 +5,9 @@
 
 namespace ostrel::sweep {
 
+using scene::backdropName;
+using scene::backdrops;
+
 namespace {
 
 double percentile(std::vector<double> v, double p) {
@@ -18,6 +21,7 @@ double percent(int part, int whole) { return whole ? 100.0 * part / whole : 0.0;
 
 void append(Cell &into, const Cell &c) {
   into.frames += c.frames, into.correct += c.correct, into.wrong += c.wrong;
+  into.work.add(c.work);
   into.cornerErrors.insert(into.cornerErrors.end(), c.cornerErrors.begin(), c.cornerErrors.end());
   into.rotationDeg.insert(into.rotationDeg.end(), c.rotationDeg.begin(), c.rotationDeg.end());
   into.translationPercent.insert(into.translationPercent.end(), c.translationPercent.begin(),
@@ -47,8 +51,21 @@ void bandHeader(const char *first, const char *second) {
 
 }  // namespace
 
-Tally::Tally(std::vector<std::string> names)
-    : detectors(std::move(names)), cells(detectors.size()), free(detectors.size()) {}
+void WorkTally::add(const WorkReport &r) {
+  most = std::max(most, r.work);
+  budgetSpent += r.budgetSpent;
+}
+
+void WorkTally::add(const WorkTally &t) {
+  most = std::max(most, t.most);
+  budgetSpent += t.budgetSpent;
+}
+
+Tally::Tally(std::vector<std::string> names, std::vector<bool> reportsWork)
+    : detectors(std::move(names)),
+      countsWork(std::move(reportsWork)),
+      cells(detectors.size()),
+      free(detectors.size()) {}
 
 void printTables(const Tally &t, int framesPerCell, int freeFrames) {
   std::printf("\n### Correct answers (%% of scenes; %d scenes per size and backdrop)\n",
@@ -136,6 +153,20 @@ void printTables(const Tally &t, int framesPerCell, int freeFrames) {
     };
     std::printf("| %s | %s | %s |\n", t.detectors[d].c_str(), row(all.seconds).c_str(),
                 row(freeSeconds).c_str());
+  }
+
+  std::printf("\n### Work units, detectors that count them (most in one frame)\n");
+  std::printf(
+      "\n| detector | scenes with a marker | marker-free frames | frames that spent the budget "
+      "|\n|---|---|---|---|\n");
+  for (std::size_t d = 0; d < t.detectors.size(); ++d) {
+    if (!t.countsWork[d]) continue;
+    const Cell all = everything(t, d);
+    WorkTally free;
+    for (const auto &[name, f] : t.free[d]) free.add(f.work);
+    std::printf("| %s | %lld | %lld | %d |\n", t.detectors[d].c_str(),
+                static_cast<long long>(all.work.most), static_cast<long long>(free.most),
+                all.work.budgetSpent + free.budgetSpent);
   }
   std::fflush(stdout);
 }

@@ -18,7 +18,8 @@ if ! "$program" --quick >"$log" 2>&1; then
   echo "detection sweep: the quick run failed"
   exit 1
 fi
-for table in "Correct answers" "Corner error" "Pose error" "Marker-free frames" "Time per frame"; do
+for table in "Correct answers" "Corner error" "Pose error" "Marker-free frames" "Time per frame" \
+  "Work units"; do
   if ! grep -q "### $table" "$log"; then
     cat "$log"
     echo "detection sweep: the table \"$table\" is missing"

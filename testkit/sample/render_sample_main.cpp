@@ -3,13 +3,13 @@
 // prints where its corners truly are.
 #include <cstdio>
 
-#include "printed_scene.h"
+#include "scene.h"
 #include "write_image.h"
 
 namespace {
 
-ostrel::sample::SceneParams sampleScene() {
-  ostrel::sample::SceneParams s;
+ostrel::scene::SheetScene sampleScene() {
+  ostrel::scene::SheetScene s;
   // The sheet runs off the frame's left and bottom edges, as when the marker
   // is held up to the camera: its border is no closed outline, so the first
   // two outlines the detector meets are the ring's.
@@ -40,7 +40,7 @@ int main(int argc, char **argv) {
     std::fprintf(stderr, "usage: ostrel-render-sample OUTPUT.png|OUTPUT.jpg\n");
     return 2;
   }
-  const ostrel::render::MarkerFrame m = ostrel::sample::renderPrintedMarker(sampleScene());
+  const ostrel::render::MarkerFrame m = ostrel::scene::drawSheetScene(sampleScene());
   const ostrel::imageio::RgbImage image{m.frame.width, m.frame.height, m.frame.pixels};
   const std::string problem = ostrel::imageio::writeImage(argv[1], image);
   if (!problem.empty()) {

@@ -2,49 +2,50 @@
 
 #include <cstdio>
 #include <cstdlib>
-// jpeglib.h needs size_t and FILE declared first.
-#include <jpeglib.h>
+#include <string>
+#include <utility>
 
-namespace ostrel::sweep {
+#include "read_image.h"
+#include "write_image.h"
 
-void jpegRoundTrip(render::Frame &frame, int quality) {
-  unsigned char *buffer = nullptr;
-  unsigned long size = 0;
-  {
-    jpeg_compress_struct c{};
-    jpeg_error_mgr error{};
-    c.err = jpeg_std_error(&error);
-    jpeg_create_compress(&c);
-    jpeg_mem_dest(&c, &buffer, &size);
-    c.image_width = static_cast<JDIMENSION>(frame.width);
-    c.image_height = static_cast<JDIMENSION>(frame.height);
-    c.input_components = 3;
-    c.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&c);
-    jpeg_set_quality(&c, quality, TRUE);
-    jpeg_start_compress(&c, TRUE);
-    while (c.next_scanline < c.image_height) {
-      JSAMPROW row = frame.data() + static_cast<std::size_t>(c.next_scanline) * frame.width * 3;
-      jpeg_write_scanlines(&c, &row, 1);
-    }
-    jpeg_finish_compress(&c);
-    jpeg_destroy_compress(&c);
-  }
-  jpeg_decompress_struct d{};
-  jpeg_error_mgr error{};
-  d.err = jpeg_std_error(&error);
-  jpeg_create_decompress(&d);
-  jpeg_mem_src(&d, buffer, size);
-  jpeg_read_header(&d, TRUE);
-  d.out_color_space = JCS_RGB;
-  jpeg_start_decompress(&d);
-  while (d.output_scanline < d.output_height) {
-    JSAMPROW row = frame.data() + static_cast<std::size_t>(d.output_scanline) * frame.width * 3;
-    jpeg_read_scanlines(&d, &row, 1);
-  }
-  jpeg_finish_decompress(&d);
-  jpeg_destroy_decompress(&d);
-  std::free(buffer);
+namespace ostrel::scene {
+
+namespace {
+
+[[noreturn]] void fail(const std::string &why) {
+  std::fprintf(stderr, "jpegRoundTrip: %s\n", why.c_str());
+  std::abort();
 }
 
-}  // namespace ostrel::sweep
+// The JPEG bytes of `image`, in a buffer of malloc's that the caller frees.
+std::pair<char *, std::size_t> encode(const imageio::RgbImage &image, int quality) {
+  char *bytes = nullptr;
+  std::size_t size = 0;
+  std::FILE *out = open_memstream(&bytes, &size);
+  if (!out) fail("no memory stream");
+  const std::string problem = imageio::writeJpeg(out, image, quality);
+  if (std::fclose(out) != 0 && problem.empty()) fail("the memory stream did not close");
+  if (!problem.empty()) {
+    std::free(bytes);
+    fail(problem);
+  }
+  return {bytes, size};
+}
+
+}  // namespace
+
+void jpegRoundTrip(render::Frame &frame, int quality) {
+  imageio::RgbImage image{frame.width, frame.height, std::move(frame.pixels)};
+  const auto [bytes, size] = encode(image, quality);
+  std::FILE *in = fmemopen(bytes, size, "rb");
+  if (!in) fail("no memory stream to read");
+  imageio::ReadResult decoded = imageio::readJpeg(in, static_cast<long long>(size));
+  std::fclose(in);
+  std::free(bytes);
+  if (!decoded.ok()) fail(decoded.error);
+  if (decoded.image.width != frame.width || decoded.image.height != frame.height)
+    fail("the decoded frame has another size");
+  frame.pixels = std::move(decoded.image.pixels);
+}
+
+}  // namespace ostrel::scene

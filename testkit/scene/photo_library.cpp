@@ -5,9 +5,8 @@
 #include <cstdio>
 
 #include "read_image.h"
-#include "sweep_scene.h"
 
-namespace ostrel::sweep {
+namespace ostrel::scene {
 
 namespace {
 
@@ -44,16 +43,15 @@ std::vector<render::Frame> loadPhotos(const std::string &folder) {
   return photos;
 }
 
-render::Frame cropPhoto(const render::Frame &photo, render::Random &random) {
-  const double cover =
-      std::max(double(frameWidth) / photo.width, double(frameHeight) / photo.height);
+render::Frame cropPhoto(const render::Frame &photo, int width, int height, render::Random &random) {
+  const double cover = std::max(double(width) / photo.width, double(height) / photo.height);
   const double scale = cover * random.uniform(1.0, 1.6);
-  const double spanX = photo.width * scale - frameWidth, spanY = photo.height * scale - frameHeight;
+  const double spanX = photo.width * scale - width, spanY = photo.height * scale - height;
   const double x0 = random.uniform(0, std::max(spanX, 1e-9)),
                y0 = random.uniform(0, std::max(spanY, 1e-9));
-  render::Frame out(frameWidth, frameHeight);
-  for (int y = 0; y < frameHeight; ++y) {
-    for (int x = 0; x < frameWidth; ++x) {
+  render::Frame out(width, height);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
       const double sx = std::clamp((x + x0) / scale, 0.0, photo.width - 1.001);
       const double sy = std::clamp((y + y0) / scale, 0.0, photo.height - 1.001);
       const int ix = static_cast<int>(sx), iy = static_cast<int>(sy);
@@ -73,4 +71,4 @@ render::Frame cropPhoto(const render::Frame &photo, render::Random &random) {
   return out;
 }
 
-}  // namespace ostrel::sweep
+}  // namespace ostrel::scene

@@ -8,7 +8,7 @@
 
 #include "render.h"
 
-namespace ostrel::sweep {
+namespace ostrel::scene {
 
 inline constexpr const char *defaultPhotoFolder = "/usr/lib/python3/dist-packages/skimage/data";
 
@@ -16,8 +16,8 @@ inline constexpr const char *defaultPhotoFolder = "/usr/lib/python3/dist-package
 // package's synthetic test patterns); empty when the folder is missing.
 std::vector<render::Frame> loadPhotos(const std::string &folder);
 
-// A 640 x 480 view of a photograph: scaled to cover the frame (and up to
-// 1.6 times more), a random part of it, resampled bilinearly.
-render::Frame cropPhoto(const render::Frame &photo, render::Random &random);
+// A width x height view of a photograph: scaled to cover the frame (and up
+// to 1.6 times more), a random part of it, resampled bilinearly.
+render::Frame cropPhoto(const render::Frame &photo, int width, int height, render::Random &random);
 
-}  // namespace ostrel::sweep
+}  // namespace ostrel::scene

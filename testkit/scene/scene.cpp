@@ -1,16 +1,53 @@
-#include "sweep_scene.h"
+#include "scene.h"
 
 #include <algorithm>
 #include <cmath>
 #include <numbers>
 
 #include "jpeg_roundtrip.h"
+#include "marker_render.h"
 #include "photo_library.h"
 #include "raster.h"
 
-namespace ostrel::sweep {
+namespace ostrel::scene {
 
 namespace {
+
+// The sheet drawn as the renderer's square ring whose inner square is the
+// marker: the ring is the quiet zone. Its truth's inner corners are then the
+// marker's outer corners under the very same projective map.
+render::MarkerParams sheetParams(const SheetScene &s) {
+  render::MarkerParams p;
+  p.width = s.pose.width, p.height = s.pose.height;
+  const double q = s.pose.sheetMargin;
+  p.centerX = s.pose.centerX, p.centerY = s.pose.centerY, p.size = s.pose.markerSize * (1 + 2 * q);
+  p.rotationDeg = s.pose.rotationDeg, p.tiltX = s.pose.tiltX, p.tiltY = s.pose.tiltY;
+  p.ringWidth = q / (1 + 2 * q);
+  p.ring = p.inside = render::grey(s.design.paperGrey);
+  p.dot = false;
+  p.background = s.background;
+  p.supersample = s.supersample;
+  return p;
+}
+
+render::MarkerParams markerParams(const SheetScene &s, const std::array<render::PointF, 4> &at) {
+  render::MarkerParams p =
+      marker::markerOnPaper(s.design, s.pose.width, s.pose.height, meanSide(at));
+  p.corners = at;
+  p.supersample = s.supersample;
+  return p;
+}
+
+// Each byte: the marker where the sheet covers the pixel, the background
+// elsewhere, mixed by the sheet's coverage at its edges.
+void overlaySheet(render::Frame &scene, const render::Frame &marker,
+                  const render::Frame &coverage) {
+  for (std::size_t i = 0; i < scene.pixels.size(); ++i) {
+    const int c = coverage.pixels[i];
+    scene.pixels[i] =
+        static_cast<std::uint8_t>((c * marker.pixels[i] + (255 - c) * scene.pixels[i] + 127) / 255);
+  }
+}
 
 using Matrix = std::array<double, 9>;
 
@@ -71,6 +108,32 @@ double sampleBilinear(const render::Frame &f, double x, double y, int channel) {
 
 }  // namespace
 
+double meanSide(const std::array<render::PointF, 4> &q) {
+  double sum = 0;
+  for (int i = 0; i < 4; ++i) {
+    const render::PointF a = q[i], b = q[(i + 1) % 4];
+    sum += std::hypot(b.x - a.x, b.y - a.y);
+  }
+  return sum / 4;
+}
+
+render::MarkerFrame drawSheetScene(const SheetScene &s) {
+  const render::MarkerParams sheet = sheetParams(s);
+  render::MarkerFrame out = render::renderMarker(sheet);
+
+  render::MarkerParams mask = sheet;
+  mask.ring = mask.inside = render::grey(255);
+  mask.background = render::Background{};
+  mask.background.colour = render::grey(0);
+  const render::Frame coverage = render::renderMarker(mask).frame;
+
+  render::MarkerFrame marker = render::renderMarker(markerParams(s, out.truth.inner));
+  overlaySheet(out.frame, marker.frame, coverage);
+  render::applyEffects(out.frame, s.effects);
+  out.truth = marker.truth;
+  return out;
+}
+
 const char *backdropName(Backdrop b) {
   switch (b) {
     case Backdrop::paper:
@@ -90,14 +153,8 @@ render::PointF project(const PinholeCamera &camera, const PlanePose &pose, doubl
 }
 
 double imageSide(const PinholeCamera &camera, const PlanePose &pose) {
-  static const double uv[4][2] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
-  double sum = 0;
-  for (int i = 0; i < 4; ++i) {
-    const render::PointF a = project(camera, pose, uv[i][0], uv[i][1]);
-    const render::PointF b = project(camera, pose, uv[(i + 1) % 4][0], uv[(i + 1) % 4][1]);
-    sum += std::hypot(b.x - a.x, b.y - a.y);
-  }
-  return sum / 4;
+  return meanSide({project(camera, pose, 0, 0), project(camera, pose, 0, 1),
+                   project(camera, pose, 1, 1), project(camera, pose, 1, 0)});
 }
 
 render::Frame deskTexture(const render::Background &desk) {
@@ -112,7 +169,8 @@ render::Frame deskTexture(const render::Background &desk) {
   return render::renderMarker(p).frame;
 }
 
-render::Frame drawScene(const PinholeCamera &camera, const Scene &s, const MarkerPattern &pattern) {
+render::Frame drawCameraScene(const PinholeCamera &camera, const CameraScene &s,
+                              const MarkerPattern &pattern) {
   const Matrix toPlane = inverse(planeToImage(camera, s.pose));
   const render::Frame deskFrame =
       s.backdrop == Backdrop::desk ? deskTexture(s.desk) : render::Frame();
@@ -146,9 +204,10 @@ render::Frame drawScene(const PinholeCamera &camera, const Scene &s, const Marke
   return frame;
 }
 
-Scene randomScene(const PinholeCamera &camera, Backdrop backdrop, double sideLow, double sideHigh,
-                  const std::vector<render::Frame> &photos, render::Random &random, int index) {
-  Scene s;
+CameraScene randomCameraScene(const PinholeCamera &camera, Backdrop backdrop, double sideLow,
+                              double sideHigh, const std::vector<render::Frame> &photos,
+                              render::Random &random, int index) {
+  CameraScene s;
   s.backdrop = backdrop;
   const double target = random.uniform(sideLow, sideHigh);
   double turn = random.uniform(0, 2 * std::numbers::pi);
@@ -188,8 +247,8 @@ Scene randomScene(const PinholeCamera &camera, Backdrop backdrop, double sideLow
   s.paper = random.uniform(170, 250);
   s.sheetMargin = random.uniform(0.3, 0.9);
   if (backdrop == Backdrop::photo) {
-    s.photo =
-        std::make_shared<render::Frame>(cropPhoto(photos[random.next() % photos.size()], random));
+    s.photo = std::make_shared<render::Frame>(
+        cropPhoto(photos[random.next() % photos.size()], frameWidth, frameHeight, random));
   }
   s.desk.kind = render::BackgroundKind::texture;
   const double deskGrey = random.uniform(40, 200);
@@ -207,4 +266,4 @@ Scene randomScene(const PinholeCamera &camera, Backdrop backdrop, double sideLow
   return s;
 }
 
-}  // namespace ostrel::sweep
+}  // namespace ostrel::scene
