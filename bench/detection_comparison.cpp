@@ -75,9 +75,7 @@ void run(benchmark::State &state, Detector detector, const std::vector<Frame> *s
 void registerAll() {
   const Frames &f = frames();
   std::vector<std::pair<Detector, const std::vector<Frame> *>> own;
-#ifdef OSTREL_SWEEP_HAS_DETECT
   own.push_back({ostrelDetectDetector(), &f.ostrel});
-#endif
   own.push_back({findPatternDetector(), &f.ostrel});
   own.push_back({arucoDetector(), &f.aruco});
   own.push_back({arucoDetector(true), &f.aruco});

@@ -244,9 +244,7 @@ int main(int argc, char **argv) {
   }
 
   std::vector<Detector> detectors;
-#ifdef OSTREL_SWEEP_HAS_DETECT
   detectors.push_back(ostrelDetectDetector());
-#endif
   detectors.push_back(findPatternDetector());
   detectors.push_back(arucoDetector());
   detectors.push_back(arucoDetector(true));

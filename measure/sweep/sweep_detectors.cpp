@@ -135,11 +135,6 @@ Detector apriltagDetector() {
   return d;
 }
 
-}  // namespace ostrel::sweep
-
-#ifdef OSTREL_SWEEP_HAS_DETECT
-namespace ostrel::sweep {
-
 Detector ostrelDetectDetector() {
   struct State {
     ostrel_detector *detector = ostrel_detector_create();
@@ -176,4 +171,3 @@ Detector ostrelDetectDetector() {
 }
 
 }  // namespace ostrel::sweep
-#endif

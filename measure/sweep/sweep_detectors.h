@@ -50,7 +50,6 @@ struct Detector {
 };
 
 Detector findPatternDetector();
-// Built only when the library has ostrel_detect (OSTREL_SWEEP_HAS_DETECT).
 Detector ostrelDetectDetector();
 // Default parameters; `refineCorners` adds OpenCV's sub-pixel corner refinement.
 Detector arucoDetector(bool refineCorners = false);
