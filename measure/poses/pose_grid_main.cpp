@@ -1,10 +1,10 @@
-// Measures how often the library finds and correctly orders the marker over a
-// sweep of poses. Not a test: a tool for choosing the renderer's defaults and
+// ostrel-pose-grid: measures how often findPattern finds and correctly orders
+// the marker over a grid of poses, for choosing the renderer's defaults and
 // the poses the end-to-end tests use.
 //
-//   detection_sweep [ring=128] [width=0.25] [dot=0 (auto)] [bg=240] [blur=1] [noise=3]
-//                   [light=0.3] [step=15] [tol=6] [list=0]
-//                   [texture=0 (contrast)] [specks=0 (count)] [dotfactor=0]
+//   ostrel-pose-grid [ring=128] [width=0.25] [dot=0 (auto)] [bg=240] [blur=1] [noise=3]
+//                    [light=0.3] [step=15] [tol=6] [list=0]
+//                    [texture=0 (contrast)] [specks=0 (count)] [dotfactor=0]
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
