@@ -14,6 +14,7 @@
 #include "shape/measure_shape.h"
 #include "support/edge_maps.h"
 #include "support/image_fixture.h"
+#include "support/points.h"
 #include "support/small_stack.h"
 
 namespace ostrel {
@@ -21,7 +22,7 @@ namespace {
 
 using test::Image;
 
-Point at(int x, int y) { return makePoint(x, y); }
+using test::at;
 
 // Records every loop a search hands over, then decides on it with `decide`.
 struct LoopRecorder {

@@ -6,19 +6,14 @@
 #include <random>
 #include <vector>
 
+#include "support/points.h"
+
 namespace ostrel {
 namespace {
 
 using Word = SeedColumns::Word;
 
-std::vector<Point> everyPixel(const SeedColumns &seeds) {
-  std::vector<Point> points;
-  seeds.visitWhile([&](Point p) {
-    points.push_back(p);
-    return true;
-  });
-  return points;
-}
+using test::everySeed;
 
 // The set pixels of a map in scan order, column by column, each from the top.
 std::vector<Point> scanOrder(const std::vector<std::vector<bool>> &map, int width, int height) {
@@ -70,7 +65,7 @@ TEST(SeedColumns, RowsAddedByBandsScanAsTheirPixels) {
           }
         }
         seeds.flushRows();
-        ASSERT_EQ(everyPixel(seeds), scanOrder(map, width, height))
+        ASSERT_EQ(everySeed(seeds), scanOrder(map, width, height))
             << width << "x" << height << " at " << percent << " %";
       }
     }
@@ -87,7 +82,7 @@ TEST(SeedColumns, ResetForgetsKeptRows) {
   const std::vector<Word> one = {Word{1} << 5, 0};
   seeds.addRow(66, one.data());
   seeds.flushRows();
-  EXPECT_EQ(everyPixel(seeds), std::vector<Point>{makePoint(5, 66)});
+  EXPECT_EQ(everySeed(seeds), std::vector<Point>{makePoint(5, 66)});
 }
 
 }  // namespace

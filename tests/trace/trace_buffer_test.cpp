@@ -8,13 +8,14 @@
 #include <utility>
 
 #include "support/image_fixture.h"
+#include "support/points.h"
 
 namespace ostrel {
 namespace {
 
 using test::Image;
 
-Point at(int x, int y) { return makePoint(x, y); }
+using test::at;
 
 TEST(TraceBuffer, CopyClearsATwoPixelBorderAndKeepsAllBytesInside) {
   Image edges(9, 7);
