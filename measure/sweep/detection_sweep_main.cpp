@@ -2,9 +2,9 @@
 // camera-like scenes (five marker sizes, three backdrops), how far its
 // corners and poses are from the truth, how often it answers on frames
 // without any marker, how long it takes and, for ostrel_detect, how much
-// work it spends; this library's detections on
-// its printed marker beside OpenCV's ArUco and AprilTag on theirs, drawn in
-// the very same scenes. Prints Markdown tables. Deterministic frames.
+// work it spends; this library's detections on its printed marker beside
+// OpenCV's ArUco and AprilTag on theirs, drawn in the very same scenes.
+// Prints Markdown tables. Deterministic frames.
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
