@@ -8,8 +8,8 @@
 #include <cstring>
 
 #include "overlay.h"
-#include "printed_scene.h"
 #include "read_image.h"
+#include "scene.h"
 #include "tool_files.h"
 #include "write_png.h"
 
@@ -48,11 +48,11 @@ void expectNear(const Found &f, const render::MarkerTruth &truth, double toleran
 }
 
 render::MarkerFrame cameraFrame(double rotation, double size, int width = 640, int height = 480) {
-  sample::SceneParams s;
+  scene::SheetScene s;
   s.pose = {width, height, width / 2.0, height / 2.0, size, 1.5, rotation, 0.15, -0.1};
   s.effects.blurSigma = 0.8;
   s.effects.noiseSigma = 2.0;
-  return sample::renderPrintedMarker(s);
+  return scene::drawSheetScene(s);
 }
 
 void writeFrame(const std::string &path, const render::Frame &f) {

@@ -16,8 +16,8 @@
 #include "frame_sampling.h"
 #include "marker_detector.h"
 #include "overlay.h"
-#include "printed_scene.h"
 #include "report.h"
+#include "scene.h"
 #include "tool_files.h"
 #include "validated_detector.h"
 #include "write_png.h"
@@ -47,12 +47,12 @@ constexpr double framesPerSecond = 25;
 std::vector<imageio::RgbImage> movingMarker() {
   std::vector<imageio::RgbImage> frames;
   for (int i = 0; i < frameCount; ++i) {
-    sample::SceneParams s;
+    scene::SheetScene s;
     s.pose = {320, 240, 120.0 + 4.0 * i, 118.0 + 1.5 * i, 110.0, 1.5, 5.0 + 2.0 * i, 0.1, -0.05};
     s.effects.blurSigma = 0.8;
     s.effects.noiseSigma = 1.5;
     s.effects.noiseSeed = 40 + i;
-    const render::MarkerFrame m = sample::renderPrintedMarker(s);
+    const render::MarkerFrame m = scene::drawSheetScene(s);
     frames.push_back({m.frame.width, m.frame.height, m.frame.pixels});
   }
   return frames;
