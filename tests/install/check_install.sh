@@ -16,6 +16,8 @@ cmake --install "$build" --prefix "$prefix" >"$work/install.log"
 for file in include/ostrel/ostrel.h include/ostrel/detector.h; do
   [ -f "$prefix/$file" ] || { echo "missing after install: $file"; exit 1; }
 done
+cmp -s "$source/LICENSE" "$prefix/share/doc/ostrel/LICENSE" ||
+  { echo "the install lacks share/doc/ostrel/LICENSE, the tree's LICENSE"; exit 1; }
 pc=$(find "$prefix" -name ostrel.pc)
 config=$(find "$prefix" -name ostrelConfig.cmake)
 library=$(find "$prefix" -name 'libostrel.so*' -o -name 'libostrel.a' | head -n1)
