@@ -42,6 +42,12 @@ case "$flags" in *"$prefix"*) ;; *) echo "pkg-config points elsewhere: $flags"; 
 # shellcheck disable=SC2086
 "$cc" $cflags $flags -o "$work/pc-consumer" "$source/tests/install/consumer/consumer.c" $libs
 LD_LIBRARY_PATH=$libdir "$work/pc-consumer"
+# As docs/building.md shows: the library's folder as the run path, and then
+# no LD_LIBRARY_PATH at all.
+# shellcheck disable=SC2086
+"$cc" $cflags $flags -o "$work/pc-rpath-consumer" "$source/tests/install/consumer/consumer.c" $libs \
+  -Wl,-rpath,"$(pkg-config --variable=libdir ostrel)"
+env -u LD_LIBRARY_PATH "$work/pc-rpath-consumer"
 
 detect_from() {
   env -u LD_LIBRARY_PATH "$1/bin/ostrel-detect" "$source/samples/sample.png" | grep -q ": marker score" ||
