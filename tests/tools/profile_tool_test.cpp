@@ -2,7 +2,9 @@
 // for is timed, on every image, and the mean follows for several.
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <cctype>
+#include <string>
+#include <vector>
 
 #include "printed_scene.h"
 #include "tool_files.h"
@@ -15,13 +17,29 @@ namespace {
 
 const std::string profileTool = OSTREL_PROFILE_PATH;
 
-// "name 0.123 ms" for each of `stages`, in order, after "  LABEL: ".
-std::string timings(const std::string &label, const std::vector<std::string> &stages) {
-  std::string pattern = "  " + label + ": ";
+// True when `line` is "  LABEL: " and then "name 0.123 ms" for each of
+// `stages`, in order, joined by ", ".
+bool timesStages(const std::string &line, const std::string &label,
+                 const std::vector<std::string> &stages) {
+  std::size_t at = 0;
+  auto take = [&](const std::string &text) {
+    if (line.compare(at, text.size(), text) != 0) return false;
+    at += text.size();
+    return true;
+  };
+  auto number = [&] {
+    const std::size_t start = at;
+    while (at < line.size() && std::isdigit(static_cast<unsigned char>(line[at]))) ++at;
+    if (at == start || !take(".")) return false;
+    const std::size_t decimals = at;
+    while (at < line.size() && std::isdigit(static_cast<unsigned char>(line[at]))) ++at;
+    return at - decimals == 3;
+  };
+  if (!take("  " + label + ": ")) return false;
   for (std::size_t i = 0; i < stages.size(); ++i) {
-    pattern += (i ? ", " : "") + stages[i] + " [0-9]+\\.[0-9]{3} ms";
+    if ((i > 0 && !take(", ")) || !take(stages[i] + " ") || !number() || !take(" ms")) return false;
   }
-  return pattern;
+  return at == line.size();
 }
 
 class ProfileTool : public ::testing::Test {
@@ -41,14 +59,14 @@ class ProfileTool : public ::testing::Test {
 TEST_F(ProfileTool, TimesEachStageOfTheValidatedDetection) {
   const RunResult r = run(profileTool, {"--runs", "2", dir.path("f.png"), dir.path("f.png")});
   ASSERT_EQ(r.status, 0) << r.err;
-  const std::string stages = timings(
-      "ostrel_detect", {"grey", "tile thresholds", "dark regions", "candidates", "ostrel_detect"});
+  const std::vector<std::string> stages = {"grey", "tile thresholds", "dark regions", "candidates",
+                                           "ostrel_detect"};
   const std::vector<std::string> out = lines(r.out);
   ASSERT_EQ(out.size(), 6u) << r.out;
   EXPECT_EQ(out[0], dir.path("f.png") + ": 640x480, 1 marker, best of 2 runs");
-  EXPECT_TRUE(std::regex_match(out[1], std::regex(stages))) << out[1];
+  EXPECT_TRUE(timesStages(out[1], "ostrel_detect", stages)) << out[1];
   EXPECT_EQ(out[4], "mean of 2 images");
-  EXPECT_TRUE(std::regex_match(out[5], std::regex(stages))) << out[5];
+  EXPECT_TRUE(timesStages(out[5], "ostrel_detect", stages)) << out[5];
 }
 
 TEST_F(ProfileTool, TimesFindPatternsStagesBothWays) {
@@ -57,14 +75,12 @@ TEST_F(ProfileTool, TimesFindPatternsStagesBothWays) {
   const std::vector<std::string> out = lines(r.out);
   ASSERT_EQ(out.size(), 3u) << r.out;
   EXPECT_EQ(out[0], dir.path("f.png") + ": 640x480, marker found, best of 5 runs");
-  EXPECT_TRUE(std::regex_match(
-      out[1],
-      std::regex(timings("findPattern", {"fused filters", "search and pairing", "findPattern"}))))
+  EXPECT_TRUE(
+      timesStages(out[1], "findPattern", {"fused filters", "search and pairing", "findPattern"}))
       << out[1];
-  EXPECT_TRUE(std::regex_match(
-      out[2], std::regex(timings("straightforward stages",
-                                 {"toGray", "gaussianSmooth", "detectEdges", "dilate", "erode",
-                                  "findShapes", "pairShapes"}))))
+  EXPECT_TRUE(timesStages(
+      out[2], "straightforward stages",
+      {"toGray", "gaussianSmooth", "detectEdges", "dilate", "erode", "findShapes", "pairShapes"}))
       << out[2];
 }
 
