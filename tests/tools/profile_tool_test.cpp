@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "printed_scene.h"
+#include "scene.h"
 #include "tool_files.h"
 #include "write_png.h"
 
@@ -45,11 +45,11 @@ bool timesStages(const std::string &line, const std::string &label,
 class ProfileTool : public ::testing::Test {
  protected:
   void SetUp() override {
-    sample::SceneParams s;
+    scene::SheetScene s;
     s.pose = {640, 480, 320, 240, 150, 1.5, 20, 0.15, -0.1};
     s.effects.blurSigma = 0.8;
     s.effects.noiseSigma = 2.0;
-    const render::Frame f = sample::renderPrintedMarker(s).frame;
+    const render::Frame f = scene::drawSheetScene(s).frame;
     ASSERT_EQ(imageio::writePng(dir.path("f.png"), {f.width, f.height, f.pixels}), "");
   }
 
