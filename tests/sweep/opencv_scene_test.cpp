@@ -136,8 +136,9 @@ TEST_P(SecondRenderer, CornersMatchTheAnalyticTruth) {
   const std::array<PointF, 4> fromOpenCv = measuredCorners(frame, truth, ring, paper);
   const std::array<PointF, 4> fromAnalytic = measuredCorners(reference, truth, ring, paper);
   for (int i = 0; i < 4; ++i) {
-    EXPECT_LT(std::hypot(fromOpenCv[i].x - truth[i].x, fromOpenCv[i].y - truth[i].y), 0.1) << i;
-    EXPECT_LT(std::hypot(fromAnalytic[i].x - truth[i].x, fromAnalytic[i].y - truth[i].y), 0.1) << i;
+    EXPECT_LT(std::hypot(fromOpenCv[i].x - truth[i].x, fromOpenCv[i].y - truth[i].y), 0.05) << i;
+    EXPECT_LT(std::hypot(fromAnalytic[i].x - truth[i].x, fromAnalytic[i].y - truth[i].y), 0.05)
+        << i;
   }
   // Both sample every pixel at the same 4 x 4 points; they differ only in
   // the samples an edge passes within a sheet pixel of (the picture's edges
