@@ -126,26 +126,35 @@ TEST(LensDistortion, FoldRadius) {
             std::numeric_limits<double>::infinity());
 }
 
-// The grid's interpolated inverse against the exact one, for every pixel
-// sample of a strongly distorted frame.
+// The grid's interpolated inverse against the exact one, for pixel samples
+// all over a strongly distorted frame whose corners lie beyond the fold:
+// within the tolerance it was built for, and without a ray exactly where
+// the exact inverse has none.
 TEST(UndistortionGrid, MatchesTheExactInverse) {
   const LensModel lens{576, 576, 319.5, 239.5, -0.35, 0, 0, 0, 0};
-  const UndistortionGrid grid(lens, 640, 480, 4);
-  double worst = 0.0;
-  int samples = 0;
-  for (double y = -0.45; y < 480; y += 1.7) {
-    for (double x = -0.45; x < 640; x += 1.3) {
-      PointF ideal;
-      const Undistorted exact = undistort(lens, {x, y});
-      const bool covered = grid.at(x, y, ideal);
-      ASSERT_EQ(covered, exact.converged) << x << "," << y;
-      if (!covered) continue;
-      worst = std::max(worst, std::hypot(ideal.x - exact.point.x, ideal.y - exact.point.y));
-      ++samples;
+  struct Build {
+    int step;
+    double tolerance;
+  };
+  for (const Build b : {Build{8, 1e-6}, Build{1, 1e-3}, Build{4, 1e-4}}) {
+    const UndistortionGrid grid(lens, 640, 480, b.step, b.tolerance);
+    double worst = 0.0;
+    int samples = 0;
+    for (double y = -0.45; y < 480; y += 1.7) {
+      for (double x = -0.45; x < 640; x += 1.3) {
+        PointF ideal;
+        const Undistorted exact = undistort(lens, {x, y});
+        const bool covered = grid.at(x, y, ideal);
+        ASSERT_EQ(covered, exact.converged) << x << "," << y;
+        if (!covered) continue;
+        worst = std::max(worst, std::hypot(ideal.x - exact.point.x, ideal.y - exact.point.y));
+        ++samples;
+      }
     }
+    // The tolerance is checked at cell centres, where interpolation errs most.
+    EXPECT_LT(worst, 1.1 * b.tolerance) << b.step;
+    EXPECT_GT(samples, 100000);
   }
-  EXPECT_LT(worst, 2e-4);
-  EXPECT_GT(samples, 100000);
 }
 
 }  // namespace

@@ -33,8 +33,16 @@ TEST_P(PowerLaw, MapsTheRampByTheFormulaAndInverts) {
   // Mid grey 128 lands where a camera with this curve puts it: below for
   // gamma > 1, above for gamma < 1.
   EXPECT_EQ(image.at(128, 0, 1) < 128.0f, gamma > 1.0);
+  // Between whole levels the curve is interpolated from sixteenth steps:
+  // within 0.004 of a level.
   applyPowerLaw(image, 1.0 / gamma);
-  for (int x = 0; x < 256; ++x) EXPECT_NEAR(image.at(x, 0, 2), x, 2e-3) << x;
+  for (int x = 0; x < 256; ++x) EXPECT_NEAR(image.at(x, 0, 2), x, 0.005) << x;
+  Image half(255, 1);
+  for (int x = 0; x < 255; ++x) half.values[half.index(x, 0)] = x + 0.53f;
+  applyPowerLaw(half, gamma);
+  for (int x = 0; x < 255; ++x) {
+    EXPECT_NEAR(half.at(x, 0, 0), 255.0 * std::pow((x + 0.53) / 255.0, gamma), 0.005) << x;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Gammas, PowerLaw, ::testing::Values(0.4, 0.5, 2.0, 2.5));

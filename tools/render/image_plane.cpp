@@ -22,8 +22,9 @@ Image toImage(const Frame &frame) {
 Frame toFrame(const Image &image) {
   Frame frame(image.width, image.height);
   for (std::size_t i = 0; i < image.values.size(); ++i) {
+    // Non-negative, so adding a half and truncating rounds half up, as lround.
     const float v = std::clamp(image.values[i], 0.0f, 255.0f);
-    frame.pixels[i] = static_cast<std::uint8_t>(std::lround(v));
+    frame.pixels[i] = static_cast<std::uint8_t>(v + 0.5f);
   }
   return frame;
 }

@@ -96,6 +96,20 @@ Undistorted undistortInside(const LensModel &l, PointF distorted, double fold) {
   return out;
 }
 
+// One Newton step from `guess` (an ideal pixel) toward the ideal pixel of
+// `distorted`: from a guess within a few thousandths of a pixel it lands
+// within about 1e-9 px.
+PointF polish(const LensModel &l, PointF distorted, PointF guess) {
+  const double tx = (distorted.x - l.cx) / l.fx, ty = (distorted.y - l.cy) / l.fy;
+  const double x = (guess.x - l.cx) / l.fx, y = (guess.y - l.cy) / l.fy;
+  const PointF d = distortNormalised(l, {x, y});
+  const double ex = d.x - tx, ey = d.y - ty;
+  const Jacobian j = jacobian(l, x, y);
+  const double det = j.xx * j.yy - j.xy * j.yx;
+  const double sx = (j.yy * ex - j.xy * ey) / det, sy = (j.xx * ey - j.yx * ex) / det;
+  return {l.cx + l.fx * (x - sx), l.cy + l.fy * (y - sy)};
+}
+
 }  // namespace
 
 Undistorted undistort(const LensModel &lens, PointF distorted) {
@@ -124,14 +138,23 @@ UndistortionGrid::UndistortionGrid(const LensModel &lens, int width, int height,
   for (int r = 0; r + 1 < rows_; ++r) {
     for (int c = 0; c + 1 < cols_; ++c) {
       const std::size_t i = static_cast<std::size_t>(r) * cols_ + c;
-      if (!valid[i] || !valid[i + 1] || !valid[i + cols_] || !valid[i + cols_ + 1]) continue;
+      const int corners = valid[i] + valid[i + 1] + valid[i + cols_] + valid[i + cols_ + 1];
+      if (corners == 0) cells_[i] = Cell::none;
+      if (corners < 4) continue;
       const Undistorted centre =
           undistortInside(lens, {(c + 0.5) * step_ - 0.5, (r + 0.5) * step_ - 0.5}, fold_);
       const PointF a = points_[i], b = points_[i + 1], d = points_[i + cols_],
                    e = points_[i + cols_ + 1];
-      const double mx = 0.25 * (a.x + b.x + d.x + e.x), my = 0.25 * (a.y + b.y + d.y + e.y);
-      if (centre.converged && std::hypot(mx - centre.point.x, my - centre.point.y) <= tolerance) {
+      const PointF guess{0.25 * (a.x + b.x + d.x + e.x), 0.25 * (a.y + b.y + d.y + e.y)};
+      const PointF at{(c + 0.5) * step_ - 0.5, (r + 0.5) * step_ - 0.5};
+      const PointF p = polish(lens, at, guess);
+      auto within = [&](PointF q) {
+        return std::hypot(q.x - centre.point.x, q.y - centre.point.y) <= tolerance;
+      };
+      if (centre.converged && within(guess)) {
         cells_[i] = Cell::interpolated;
+      } else if (centre.converged && within(p)) {
+        cells_[i] = Cell::polished;
       }
     }
   }
@@ -142,6 +165,7 @@ bool UndistortionGrid::at(double x, double y, PointF &ideal) const {
   const int c = std::clamp(static_cast<int>(std::floor(gx)), 0, cols_ - 2);
   const int r = std::clamp(static_cast<int>(std::floor(gy)), 0, rows_ - 2);
   const std::size_t i = static_cast<std::size_t>(r) * cols_ + c;
+  if (cells_[i] == Cell::none) return false;
   if (cells_[i] == Cell::exact) {
     const Undistorted u = undistortInside(lens_, {x, y}, fold_);
     ideal = u.point;
@@ -153,6 +177,7 @@ bool UndistortionGrid::at(double x, double y, PointF &ideal) const {
   const double topX = a.x + sx * (b.x - a.x), topY = a.y + sx * (b.y - a.y);
   const double bottomX = d.x + sx * (e.x - d.x), bottomY = d.y + sx * (e.y - d.y);
   ideal = {topX + sy * (bottomX - topX), topY + sy * (bottomY - topY)};
+  if (cells_[i] == Cell::polished) ideal = polish(lens_, {x, y}, ideal);
   return true;
 }
 

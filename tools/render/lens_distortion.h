@@ -53,20 +53,26 @@ Undistorted undistort(const LensModel &lens, PointF distorted);
 // to r = 10).
 double foldRadius(const LensModel &lens);
 
-// undistort on a grid of `step` pixels over a frame, interpolated
-// bilinearly within each cell where that is exact to `tolerance` pixels at
-// the cell's centre; cells where it is not (close to the fold, where the
-// inverse steepens without bound) and cells part beyond the fold are
-// undistorted exactly, point by point.
+// undistort for whole frames: exact solutions on a grid of `step` pixels,
+// interpolated bilinearly within each cell. Each cell is checked at its
+// centre: where bilinear interpolation alone is within `tolerance` pixels
+// it is used alone; else where one Newton step after it is (from within a
+// few thousandths of a pixel that lands within about 1e-9 px), that step is
+// added; else (close to the fold, where the inverse steepens without bound,
+// or partly beyond it) every point is undistorted in full; cells wholly
+// beyond the fold have no ray. A lens is the
+// same for every frame of a scene family: build its grid once. Step 1 with
+// tolerance 1e-3 interpolates every cell of a 640 x 480 frame at k1 = -0.35;
+// step 8 with 1e-6 adds the Newton step.
 class UndistortionGrid {
  public:
-  UndistortionGrid(const LensModel &lens, int width, int height, int step = 4,
-                   double tolerance = 1e-4);
+  UndistortionGrid(const LensModel &lens, int width, int height, int step = 8,
+                   double tolerance = 1e-6);
   // The ideal pixel seen by distorted point (x, y); false where no ray is.
   bool at(double x, double y, PointF &ideal) const;
 
  private:
-  enum class Cell : char { interpolated, exact };
+  enum class Cell : char { interpolated, polished, exact, none };
   LensModel lens_;
   double fold_;
   int step_, cols_, rows_;

@@ -9,9 +9,8 @@ namespace ostrel::render {
 
 namespace {
 
-// row[x] += weight * source[clamp(x + dx)] for every pixel of a row of
-// `width` RGB pixels. The middle part, where no clamping is needed, is a
-// plain loop the compiler vectorises.
+// The middle part of a row, where no clamping is needed, is a plain loop
+// the compiler vectorises.
 void addShifted(float *row, const float *source, int width, int dx, float weight) {
   const int begin = std::clamp(-dx, 0, width), end = std::clamp(width - dx, begin, width);
   for (int x = 0; x < begin; ++x) {
@@ -40,6 +39,10 @@ void normalise(Kernel &k) {
 }
 
 }  // namespace
+
+void addShiftedRow(float *row, const float *source, int width, int dx, float weight) {
+  addShifted(row, source, width, dx, weight);
+}
 
 void convolve(Image &image, const Kernel &kernel) {
   const int w = image.width, h = image.height;

@@ -28,6 +28,10 @@ using Kernel = std::vector<Tap>;
 // out = sum over taps of weight * shifted input.
 void convolve(Image &image, const Kernel &kernel);
 
+// row[x] += weight * source[min(max(x + dx, 0), width - 1)] for each of the
+// `width` RGB pixels of a row.
+void addShiftedRow(float *row, const float *source, int width, int dx, float weight);
+
 // A line segment of `length` pixels centred on the pixel, in the direction
 // (cos angle, sin angle) of the image (0: along x, 90: along y, which grows
 // downward). The segment is integrated over unit steps along its major axis

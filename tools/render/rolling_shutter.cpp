@@ -1,8 +1,11 @@
 // The rows of a rolling shutter, each read at its own moment.
 #include "rolling_shutter.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
+
+#include "optics.h"
 
 namespace ostrel::render {
 
@@ -40,12 +43,24 @@ PointF wobbleToSensor(const Wobble &w, PointF still) {
 
 void applyWobble(Image &image, const Wobble &w) {
   if (w.amplitudeX == 0.0 && w.amplitudeY == 0.0) return;
-  Image out(image.width, image.height);
-  for (int y = 0; y < image.height; ++y) {
+  const int width = image.width, height = image.height;
+  Image out(width, height);
+  const std::size_t stride = static_cast<std::size_t>(width) * 3;
+  for (int y = 0; y < height; ++y) {
+    // The whole row is the still frame shifted by one offset: bilinear
+    // between two source rows and two source columns.
     const PointF o = wobbleOffset(w, y);
-    for (int x = 0; x < image.width; ++x) {
-      const std::size_t i = out.index(x, y);
-      for (int c = 0; c < 3; ++c) out.values[i + c] = sampleBilinear(image, x - o.x, y - o.y, c);
+    const double sy = y - o.y, sx = -o.x;
+    const double y0 = std::floor(sy), x0 = std::floor(sx);
+    const float fy = static_cast<float>(sy - y0), fx = static_cast<float>(sx - x0);
+    const int dx = static_cast<int>(x0);
+    float *row = &out.values[static_cast<std::size_t>(y) * stride];
+    for (int j = 0; j < 2; ++j) {
+      const int source = std::clamp(static_cast<int>(y0) + j, 0, height - 1);
+      const float *from = &image.values[static_cast<std::size_t>(source) * stride];
+      const float wy = j ? fy : 1.0f - fy;
+      addShiftedRow(row, from, width, dx, wy * (1.0f - fx));
+      addShiftedRow(row, from, width, dx + 1, wy * fx);
     }
   }
   image.values.swap(out.values);

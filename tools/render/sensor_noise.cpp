@@ -21,6 +21,20 @@ SensorNoise noiseWithSigmaAt(double level, double sigma, double readShare, std::
   return n;
 }
 
+namespace {
+
+// A deviate of mean 0 and deviation 1 from one draw: the sum of the four
+// 16-bit uniforms in a 64-bit value (variance 4 / 12), scaled by sqrt(3).
+// A quarter of the draws of Random::normal, with the same shape.
+double fastNormal(Random &random) {
+  const std::uint64_t bits = random.next();
+  double sum = 0.0;
+  for (int i = 0; i < 4; ++i) sum += static_cast<double>((bits >> (16 * i)) & 0xFFFF) + 0.5;
+  return (sum / 65536.0 - 2.0) * 1.7320508075688772;
+}
+
+}  // namespace
+
 void applySensorNoise(Image &image, const SensorNoise &noise) {
   if (noise.shot <= 0.0 && noise.read <= 0.0) return;
   Random random(noise.seed);
@@ -28,7 +42,7 @@ void applySensorNoise(Image &image, const SensorNoise &noise) {
   for (float &v : image.values) {
     const double sigma =
         std::sqrt(noise.shot * std::max(static_cast<double>(v), 0.0) + readVariance);
-    v += static_cast<float>(sigma * random.normal());
+    v += static_cast<float>(sigma * fastNormal(random));
   }
 }
 

@@ -28,8 +28,9 @@ SensorNoise noiseWithSigmaAt(double level, double sigma, double readShare = 0.3,
                              std::uint64_t seed = 1);
 
 // Adds to every channel of every pixel an independent deviate of
-// noiseSigma(noise, value), drawn with render::Random (the sum of four
-// uniforms), so the frames are the same on every platform.
+// noiseSigma(noise, value), from render::Random's bits (the sum of four
+// uniforms, as Random::normal), so the frames are the same on every
+// platform.
 void applySensorNoise(Image &image, const SensorNoise &noise);
 
 // The camera's gain (ISO): every value times `gain`.

@@ -72,9 +72,23 @@ std::array<int, 3> boxRadii(double sigma) {
 }  // namespace
 
 void applyPowerLaw(Image &image, double gamma) {
+  // Levels from 1 to 256 by a table of sixteenth steps, linear in between
+  // (within 0.004 of a level for gamma down to 0.4); below 1, where the
+  // curve can be steep, and above 256 by the formula.
+  constexpr int perLevel = 16, entries = 256 * perLevel + 1;
+  std::vector<float> table(entries);
+  for (int i = 0; i < entries; ++i) {
+    table[i] = static_cast<float>(255.0 * std::pow(double(i) / perLevel / 255.0, gamma));
+  }
   for (float &v : image.values) {
-    const double x = std::max(0.0, static_cast<double>(v)) / 255.0;
-    v = static_cast<float>(255.0 * std::pow(x, gamma));
+    if (v >= 1.0f && v < 256.0f) {
+      const float t = v * perLevel;
+      const int i = static_cast<int>(t);
+      v = table[i] + (t - static_cast<float>(i)) * (table[i + 1] - table[i]);
+    } else {
+      v = static_cast<float>(255.0 *
+                             std::pow(std::max(0.0, static_cast<double>(v)) / 255.0, gamma));
+    }
   }
 }
 
@@ -114,16 +128,58 @@ void smoothLarge(std::vector<float> &plane, int width, int height, double sigma)
 }
 
 void applyLocalTone(Image &image, const LocalTone &tone) {
-  if (tone.strength == 0.0 || image.width <= 0 || image.height <= 0) return;
-  std::vector<float> large = brightness(image);
-  smoothLarge(large, image.width, image.height, tone.radius);
+  const int w = image.width, h = image.height;
+  if (tone.strength == 0.0 || w <= 0 || h <= 0) return;
+  // The neighbourhood's brightness varies slowly: it is found on blocks of
+  // f x f pixels (f an eighth of the radius), which widens the Gaussian by
+  // a negligible f^2 / 12, and the gain is interpolated between the
+  // blocks' centres.
+  const int f = std::max(1, static_cast<int>(tone.radius / 8));
+  const int cw = (w + f - 1) / f, ch = (h + f - 1) / f;
+  std::vector<double> sums(static_cast<std::size_t>(cw) * ch, 0.0);
+  std::vector<int> counts(sums.size(), 0);
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      const float *p = &image.values[image.index(x, y)];
+      const std::size_t cell = static_cast<std::size_t>(y / f) * cw + x / f;
+      sums[cell] += (p[0] + p[1] + p[2]) / 3.0;
+      ++counts[cell];
+    }
+  }
+  std::vector<float> gain(sums.size());
+  for (std::size_t i = 0; i < gain.size(); ++i) gain[i] = static_cast<float>(sums[i] / counts[i]);
+  smoothLarge(gain, cw, ch, tone.radius / f);
   const double lo = 1.0 / tone.maxGain, hi = tone.maxGain;
-  for (std::size_t i = 0; i < large.size(); ++i) {
-    const double b = std::max(static_cast<double>(large[i]), 1e-3);
-    const float gain =
-        static_cast<float>(std::clamp(std::pow(tone.key / b, tone.strength), lo, hi));
-    float *p = &image.values[i * 3];
-    p[0] *= gain, p[1] *= gain, p[2] *= gain;
+  for (float &g : gain) {
+    const double b = std::max(static_cast<double>(g), 1e-3);
+    g = static_cast<float>(std::clamp(std::pow(tone.key / b, tone.strength), lo, hi));
+  }
+  // Bilinear between block centres, which sit at f * i + (f - 1) / 2.
+  auto place = [f](int x, int cells, int &i, float &s) {
+    const double t = std::clamp((x - (f - 1) / 2.0) / f, 0.0, cells - 1.0);
+    i = std::min(static_cast<int>(t), std::max(cells - 2, 0));
+    s = static_cast<float>(t - i);
+  };
+  std::vector<int> columns(static_cast<std::size_t>(w));
+  std::vector<float> shares(static_cast<std::size_t>(w));
+  for (int x = 0; x < w; ++x) place(x, cw, columns[x], shares[x]);
+  const int nextColumn = cw > 1 ? 1 : 0;
+  const std::size_t nextRow = ch > 1 ? static_cast<std::size_t>(cw) : 0;
+  for (int y = 0; y < h; ++y) {
+    int r = 0;
+    float sy = 0.0f;
+    place(y, ch, r, sy);
+    const float *top = &gain[static_cast<std::size_t>(r) * cw];
+    const float *bottom = top + nextRow;
+    float *row = &image.values[image.index(0, y)];
+    for (int x = 0; x < w; ++x) {
+      const int c = columns[x];
+      const float sx = shares[x];
+      const float a = top[c] + sx * (top[c + nextColumn] - top[c]);
+      const float b = bottom[c] + sx * (bottom[c + nextColumn] - bottom[c]);
+      const float g = a + sy * (b - a);
+      row[3 * x] *= g, row[3 * x + 1] *= g, row[3 * x + 2] *= g;
+    }
   }
 }
 
