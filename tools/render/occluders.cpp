@@ -75,7 +75,7 @@ Occluder randomCapsule(OccluderKind kind, const QuadMap &map, double side, Rando
   Occluder o;
   o.kind = kind;
   const bool thumb = kind == OccluderKind::thumb;
-  o.radius = side * (thumb ? random.uniform(0.12, 0.18) : random.uniform(0.06, 0.10));
+  o.radius = side * (thumb ? random.uniform(0.13, 0.20) : random.uniform(0.07, 0.12));
   o.colour = jittered(skinTones[random.next() % std::size(skinTones)], 8.0, random);
   o.shading = random.uniform(0.25, 0.45);
   o.softness = random.uniform(0.8, 2.0);

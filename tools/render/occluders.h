@@ -5,7 +5,9 @@
 // focus.
 // - finger, thumb: a capsule (a segment thickened by a radius: a rounded
 //   rectangle) in a skin tone, shaded like a cylinder (darker toward its
-//   rims), entering from outside the marker's outer square;
+//   rims), entering from outside the marker's outer square; a finger is
+//   0.14-0.24 of the marker's side wide, a thumb 0.26-0.40 (a finger's and
+//   a thumb's width on a marker of 8 to 12 cm);
 // - blob: an ellipse of one random colour, often dark.
 // The covered share is that of the ring's area on the printed sheet (plane
 // (u, v) units), measured by sampling the ring; the share of its image area
