@@ -55,8 +55,11 @@ TEST(HardNegatives, WindowsTilesAndCheckerboards) {
   EXPECT_EQ(bars, 2);
 
   const MarkerPattern tiles = tilesPattern(3, 0.04);
-  EXPECT_LT(at(tiles, 0.0, 0.5), 0.5);      // grout along the square's outline
-  EXPECT_LT(at(tiles, 1.0 / 3, 0.5), 0.5);  // and between tiles
+  EXPECT_LT(at(tiles, 0.0, 0.5), 0.5);              // grout along the square's outline
+  EXPECT_LT(at(tiles, 1.0 / 3, 0.5), 0.5);          // and between tiles,
+  EXPECT_LT(at(tiles, 1.0 / 3 - 0.015, 0.5), 0.5);  // centred on the line
+  EXPECT_LT(at(tiles, 1.0 / 3 + 0.015, 0.5), 0.5);
+  EXPECT_GT(at(tiles, 1.0 / 3 + 0.025, 0.5), 0.5);
   EXPECT_GT(at(tiles, 1.0 / 6, 1.0 / 6), 0.5);
   EXPECT_LT(at(tiles, -1.0 / 3, 0.5), 0.5);  // the tiling runs on over the sheet
   EXPECT_GT(at(tiles, -1.0 / 6, 0.5), 0.5);
