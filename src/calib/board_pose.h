@@ -1,11 +1,13 @@
 // The pose of a printed board of several markers from all of their corners
 // together. Markers whose corners disagree with the rest (a marker
-// identified wrongly lies elsewhere on the board than where it is seen)
-// are left out: each round fits the pose to the markers kept so far (at
-// first all of them) and keeps every marker whose corners' root mean square
-// reprojection error under that pose is at most
-// max(3 x the median of the kept markers' errors, 1 pixel), until the kept
-// set no longer changes (at most five rounds).
+// identified wrongly lies elsewhere on the board than where it is seen) are
+// left out: of the poses fitted to each marker alone and to all markers
+// together, the one under which the median of the markers' root mean square
+// reprojection errors is smallest keeps every marker whose error is at most
+// max(3 x that median, 1 pixel); the pose is then refitted to the kept
+// markers and the rule applied again under it (the median taken over the
+// kept markers) until the kept set no longer changes, at most five fits
+// (robust_plane_pose.h).
 #pragma once
 
 #include <optional>

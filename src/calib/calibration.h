@@ -1,15 +1,15 @@
 // Camera calibration from views of a planar board: the focal lengths,
 // principal point and the five lens coefficients, with how well they fit.
 //
-// The start is closed-form: each view's homography from the board to the
-// pixels, the focal lengths and principal point from those homographies
-// (closed_form_camera.h), each view's pose under that camera (distortion
-// zero). Levenberg-Marquardt then refines the camera and every view's pose
-// together on the pixel reprojection error (camera_refinement.h). After the
-// joint fit, a marker of a view whose points' root mean square error
-// exceeds max(3 x the median over every view's markers, 1 pixel) is left
-// out and the fit repeated; once no marker is left out, so is a view whose
-// error exceeds max(3 x the median over the views, 1 pixel).
+// The start is closed-form (camera_start.h): each view's homography from
+// the board to the pixels, the focal lengths and principal point from those
+// homographies (closed_form_camera.h), each view's pose under that camera
+// with distortion zero. Levenberg-Marquardt then refines the camera and
+// every view's pose together on the pixel reprojection error
+// (camera_refinement.h), leaving out markers and views that disagree
+// (disagreement.h); the lens terms the views do not determine are then held
+// at zero (lens_terms.h), and a focal length the views leave undetermined is
+// refused.
 #pragma once
 
 #include <span>
