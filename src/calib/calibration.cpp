@@ -40,7 +40,7 @@ CalibrationResult refused(CalibrationResult result, CalibrationStatus status, st
   return result;
 }
 
-std::string count(std::size_t n, const char *what) {
+std::string counted(std::size_t n, const char *what) {
   return std::to_string(n) + " " + what + (n == 1 ? "" : "s");
 }
 
@@ -135,12 +135,12 @@ CalibrationResult calibrateCamera(std::span<const CalibrationView> views,
     return refused(std::move(result), CalibrationStatus::invalidInput,
                    "a point is not a finite number");
   }
-  const std::string needed = "calibration needs at least " + count(minimumViews, "view") +
+  const std::string needed = "calibration needs at least " + counted(minimumViews, "view") +
                              ": two fix the focal lengths and principal point exactly, with "
                              "nothing left to check them or to fix the lens";
   if (static_cast<int>(views.size()) < minimumViews) {
     return refused(std::move(result), CalibrationStatus::tooFewViews,
-                   count(views.size(), "view") + " given; " + needed);
+                   counted(views.size(), "view") + " given; " + needed);
   }
 
   std::vector<Mat3> homographies;
@@ -148,9 +148,10 @@ CalibrationResult calibrateCamera(std::span<const CalibrationView> views,
   if (static_cast<int>(working.size()) < minimumViews) {
     const bool sparse = std::any_of(result.views.begin(), result.views.end(),
                                     [](auto &r) { return r.outcome == ViewOutcome::tooFewPoints; });
-    const std::string usable =
-        count(working.size(), "view") + " of " + count(views.size(), "view") + " have at least " +
-        std::to_string(minimumPointsPerView) + " points that span the board; " + needed;
+    const std::string usable = counted(working.size(), "view") + " of " +
+                               counted(views.size(), "view") + " have at least " +
+                               std::to_string(minimumPointsPerView) +
+                               " points that span the board; " + needed;
     return refused(std::move(result),
                    sparse ? CalibrationStatus::tooFewPoints : CalibrationStatus::tooFewViews,
                    usable);
@@ -174,8 +175,9 @@ CalibrationResult calibrateCamera(std::span<const CalibrationView> views,
                    "the refinement found no camera that keeps every point in front of it");
   }
   if (agreed.failure == AgreementFailure::tooFewViews) {
-    return refused(std::move(result), CalibrationStatus::tooFewViews,
-                   count(keptViews(working).size(), "view") + " agree with each other; " + needed);
+    return refused(
+        std::move(result), CalibrationStatus::tooFewViews,
+        counted(keptViews(working).size(), "view") + " agree with each other; " + needed);
   }
   const JointFit fit = dropInsignificantTerms(agreed.fit, working, free, options);
   // A singular covariance leaves some parameter wholly undetermined.

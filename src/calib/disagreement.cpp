@@ -88,7 +88,7 @@ Verdict judge(const CameraModel &camera, const std::vector<WorkingView> &views, 
   return verdict;
 }
 
-bool apply(const Verdict &verdict, std::vector<WorkingView> &views) {
+bool applyVerdict(const Verdict &verdict, std::vector<WorkingView> &views) {
   bool changed = false;
   for (std::size_t i = 0; i < views.size(); ++i) {
     WorkingView &v = views[i];
@@ -122,7 +122,7 @@ AgreedFit fitLeavingOutDisagreement(const CameraModel &start, std::vector<Workin
     result.fit = {refined.camera, refined.cost};
     setPoses(views, kept, refined.poses);
     if (fit == fitLimit) break;
-    if (!apply(judge(result.fit.camera, views, minimumPoints), views)) break;
+    if (!applyVerdict(judge(result.fit.camera, views, minimumPoints), views)) break;
   }
   return result;
 }
