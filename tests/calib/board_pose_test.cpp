@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <iostream>
+#include <random>
 #include <vector>
 
 #include "board_pose_sweep.h"
@@ -123,6 +124,18 @@ TEST(BoardPose, LeavesOutMarkersThatDisagree) {
     EXPECT_LT(ostrel::testing::rotationErrorDeg(pose->pose.rotation, s.truth.rotation), 1e-6);
     EXPECT_LT(pose->reprojectionError, 1e-6);
   }
+}
+
+// Corners that fit almost exactly but for one marker a fraction of a
+// pixel off: that marker is kept, as every marker within a pixel is.
+TEST(BoardPose, KeepsMarkersWithinAPixelOfThePose) {
+  Scene s = tiltedView();
+  std::mt19937_64 rng(31);
+  std::normal_distribution<double> noise(0.0, 0.3);
+  for (Vec2 &p : s.seen[2].corners) p = {p.x + noise(rng), p.y + noise(rng)};
+  const auto pose = ostrel::calib::estimateBoardPose(s.seen, ostrel::testing::camera60().camera);
+  ASSERT_TRUE(pose);
+  EXPECT_EQ(pose->usedMarkers.size(), s.seen.size());
 }
 
 // A board of one marker has the single marker's pose, moved to the

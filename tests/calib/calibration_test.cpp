@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -177,6 +178,23 @@ TEST(Calibration, DropsAndNamesAWronglyIdentifiedMarker) {
     EXPECT_LT(std::fabs(r.camera.fx / camera.camera.fx - 1), 0.003);
     EXPECT_LT(ostrel::testing::distortionMapError(camera, r.camera).rms, 0.2);
   }
+}
+
+// On views that fit almost exactly, a marker a fraction of a pixel off
+// the rest is not left out: no marker within a pixel of the fit is.
+TEST(Calibration, KeepsMarkersWithinAPixelOfTheFit) {
+  const TestCamera camera = cameras[0];
+  auto views = viewsOf(camera, 12, 0.0, 21);
+  std::mt19937_64 rng(22);
+  std::normal_distribution<double> noise(0.0, 0.3);
+  const int marker = views[6].points[0].marker;
+  for (auto &p : views[6].points) {
+    if (p.marker == marker) p.pixel = {p.pixel.x + noise(rng), p.pixel.y + noise(rng)};
+  }
+  const CalibrationResult r = calibrate(camera, views);
+  ASSERT_EQ(r.status, CalibrationStatus::calibrated) << r.message;
+  EXPECT_TRUE(r.droppedMarkers.empty());
+  EXPECT_EQ(r.viewsUsed, 12);
 }
 
 // A view that does not belong (its points from another camera) is
