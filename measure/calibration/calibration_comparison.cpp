@@ -218,7 +218,8 @@ void calibrationTables(int seeds) {
 
 // OpenCV's iterative solvePnP on every seen corner, with the true camera.
 ostrel::testing::PoseErrors openCvBoardPoses(const TestCamera &camera,
-                                             const ostrel::testing::SceneOptions &options) {
+                                             const ostrel::testing::SceneOptions &options,
+                                             int misread) {
   ostrel::testing::PoseErrors e;
   const CameraModel &c = camera.camera;
   const cv::Matx33d k(c.fx, 0, c.cx, 0, c.fy, c.cy, 0, 0, 1);
@@ -227,7 +228,8 @@ ostrel::testing::PoseErrors openCvBoardPoses(const TestCamera &camera,
     std::vector<cv::Point3d> board;
     std::vector<cv::Point2d> pixels;
     for (std::size_t m = 0; m < view.markers.size(); ++m) {
-      const auto model = ostrel::calib::boardCorners(layout[view.markers[m]]);
+      const auto model = ostrel::calib::boardCorners(
+          layout[ostrel::testing::placementFor(view, m, misread, layout.size())]);
       for (int i = 0; i < 8; ++i) {
         board.emplace_back(model[i].x, model[i].y, 0.0);
         pixels.emplace_back(view.corners[m][i].x, view.corners[m][i].y);
@@ -262,26 +264,29 @@ void boardPoseTable(int seeds) {
       "| camera | pose | median rotation error deg | median translation error %% |\n"
       "|---|---|---|---|\n",
       views);
-  for (const TestCamera &camera : {ostrel::testing::camera60(), barrel}) {
-    ostrel::testing::SceneOptions options;
-    options.views = views;
-    options.noise = 0.1;
-    options.tiltMinDeg = 0, options.tiltMaxDeg = 60;
-    options.fillMin = options.fillMax = 0.5;
-    options.hideThirdEvery = 1;
-    options.seed = 23;
-    const auto ours = ostrel::testing::boardPoseSweep(camera, layout, options);
-    const auto theirs = openCvBoardPoses(camera, options);
-    const char *name = camera.name.c_str();
-    std::printf("| %s | Ostrel board | %.4f | %.4f |\n", name,
-                ostrel::testing::median(ours.boardRotationDeg),
-                100 * ostrel::testing::median(ours.boardTranslation));
-    std::printf("| %s | Ostrel single marker | %.4f | %.4f |\n", name,
-                ostrel::testing::median(ours.markerRotationDeg),
-                100 * ostrel::testing::median(ours.markerTranslation));
-    std::printf("| %s | OpenCV solvePnP, all corners | %.4f | %.4f |\n", name,
-                ostrel::testing::median(theirs.boardRotationDeg),
-                100 * ostrel::testing::median(theirs.boardTranslation));
+  for (const int misread : {0, 1}) {
+    for (const TestCamera &camera : {ostrel::testing::camera60(), barrel}) {
+      ostrel::testing::SceneOptions options;
+      options.views = views;
+      options.noise = 0.1;
+      options.tiltMinDeg = 0, options.tiltMaxDeg = 60;
+      options.fillMin = options.fillMax = 0.5;
+      options.hideThirdEvery = 1;
+      options.seed = 23;
+      const auto ours = ostrel::testing::boardPoseSweep(camera, layout, options, misread);
+      const auto theirs = openCvBoardPoses(camera, options, misread);
+      const std::string scene = camera.name + (misread ? ", one marker misread per view" : "");
+      const char *name = scene.c_str();
+      std::printf("| %s | Ostrel board | %.4f | %.4f |\n", name,
+                  ostrel::testing::median(ours.boardRotationDeg),
+                  100 * ostrel::testing::median(ours.boardTranslation));
+      std::printf("| %s | Ostrel single marker | %.4f | %.4f |\n", name,
+                  ostrel::testing::median(ours.markerRotationDeg),
+                  100 * ostrel::testing::median(ours.markerTranslation));
+      std::printf("| %s | OpenCV solvePnP, all corners | %.4f | %.4f |\n", name,
+                  ostrel::testing::median(theirs.boardRotationDeg),
+                  100 * ostrel::testing::median(theirs.boardTranslation));
+    }
   }
   std::printf("\n");
 }

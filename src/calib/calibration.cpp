@@ -40,8 +40,19 @@ CalibrationResult refused(CalibrationResult result, CalibrationStatus status, st
   return result;
 }
 
+// Decimal digits of n, written out here: std::to_string would instantiate
+// a table with a unique symbol that the shared library would export.
+std::string decimal(std::size_t n) {
+  std::string digits;
+  do {
+    digits.insert(digits.begin(), static_cast<char>('0' + n % 10));
+    n /= 10;
+  } while (n > 0);
+  return digits;
+}
+
 std::string counted(std::size_t n, const char *what) {
-  return std::to_string(n) + " " + what + (n == 1 ? "" : "s");
+  return decimal(n) + " " + what + (n == 1 ? "" : "s");
 }
 
 // The views with enough points that span a plane, with the homographies
@@ -150,8 +161,8 @@ CalibrationResult calibrateCamera(std::span<const CalibrationView> views,
                                     [](auto &r) { return r.outcome == ViewOutcome::tooFewPoints; });
     const std::string usable = counted(working.size(), "view") + " of " +
                                counted(views.size(), "view") + " have at least " +
-                               std::to_string(minimumPointsPerView) +
-                               " points that span the board; " + needed;
+                               decimal(minimumPointsPerView) + " points that span the board; " +
+                               needed;
     return refused(std::move(result),
                    sparse ? CalibrationStatus::tooFewPoints : CalibrationStatus::tooFewViews,
                    usable);

@@ -16,14 +16,21 @@ double relativeError(const pose::Vec3 &a, const pose::Vec3 &b) {
 
 }  // namespace
 
+int placementFor(const SyntheticView &view, std::size_t seen, int misread, std::size_t boardSize) {
+  const int marker = view.markers[seen];
+  if (static_cast<int>(seen) >= misread) return marker;
+  return (marker + 5) % static_cast<int>(boardSize);
+}
+
 PoseErrors boardPoseSweep(const TestCamera &camera, const std::vector<calib::BoardPlacement> &board,
-                          const SceneOptions &options) {
+                          const SceneOptions &options, int misread) {
   PoseErrors e;
   for (const SyntheticView &view : makeViews(camera, board, options)) {
     std::vector<calib::SeenMarker> seen;
     for (std::size_t k = 0; k < view.markers.size(); ++k) {
+      seen.push_back({view.corners[k], board[placementFor(view, k, misread, board.size())]});
+      if (static_cast<int>(k) < misread) continue;
       const calib::BoardPlacement &place = board[view.markers[k]];
-      seen.push_back({view.corners[k], place});
       const auto single = pose::estimateMarkerPose(view.corners[k], camera.camera, place.side);
       if (!single) {
         ++e.markersRefused;

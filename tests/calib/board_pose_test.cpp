@@ -60,6 +60,21 @@ TEST(BoardPose, IsMoreAccurateThanSingleMarkers) {
   }
 }
 
+// The same boards with one marker of every view taken for another: the
+// board's median rotation error stays under 0.05 degrees.
+TEST(BoardPose, StaysAccurateWithAMisreadMarkerInEveryView) {
+  ostrel::testing::SceneOptions options;
+  options.views = 200;
+  options.noise = 0.1;
+  options.tiltMinDeg = 0, options.tiltMaxDeg = 60;
+  options.fillMin = options.fillMax = 0.5;
+  options.hideThirdEvery = 1;
+  options.seed = 24;
+  const auto e = ostrel::testing::boardPoseSweep(ostrel::testing::camera60(), board, options, 1);
+  EXPECT_EQ(e.boardsRefused, 0);
+  EXPECT_LT(ostrel::testing::median(e.boardRotationDeg), 0.05);
+}
+
 // One view of the board, noise-free, eight markers seen.
 struct Scene {
   ostrel::pose::RigidPose truth;
