@@ -216,6 +216,61 @@ void calibrationTables(int seeds) {
   std::printf("\n");
 }
 
+// How often the default keeps k3 or the tangential terms, per lens; the
+// closed form's conditioning and the coverage figures of the same views,
+// and of face-on views.
+void lensTermAndCoverageTables(int seeds) {
+  const TestCamera cameras[] = {ostrel::testing::camera60(), ostrel::testing::camera90(),
+                                ostrel::testing::camera90Barrel(),
+                                ostrel::testing::camera90FullLens()};
+  const int scenes = 10 * seeds;
+  std::printf(
+      "## Lens terms kept by the default, conditioning and coverage (%d scenes per lens, 20 "
+      "views, noise 0.1 px)\n\n"
+      "| camera | k3 kept | p1, p2 kept | conditioning | face-on conditioning, refused | "
+      "cells of 16 | reach | tilt least / median / largest deg | normal spread deg |\n"
+      "|---|---|---|---|---|---|---|---|---|\n",
+      scenes);
+  for (const TestCamera &camera : cameras) {
+    ostrel::calib::CalibrationOptions options;
+    options.width = camera.width;
+    options.height = camera.height;
+    int k3 = 0, tangential = 0, cells = 16;
+    double conditioning = 1.0, reach = 1.0, least = 90.0, median = 0.0, largest = 0.0,
+           spread = 180.0;
+    for (int seed = 1; seed <= scenes; ++seed) {
+      const auto r = ostrel::calib::calibrateCamera(viewsOf(camera, 20, 0.1, seed), options);
+      k3 += r.k3Estimated;
+      tangential += r.tangentialEstimated;
+      conditioning = std::min(conditioning, r.conditioning);
+      cells = std::min(cells, r.coverage.cellsCovered);
+      reach = std::min(reach, r.coverage.radialReach);
+      least = std::min(least, r.coverage.tiltMinDeg);
+      median += r.coverage.tiltMedianDeg / scenes;
+      largest = std::max(largest, r.coverage.tiltMaxDeg);
+      spread = std::min(spread, r.coverage.normalSpreadDeg);
+    }
+    double faceOn = 0.0;
+    int refused = 0;
+    for (int seed = 1; seed <= seeds; ++seed) {
+      const auto r = ostrel::calib::calibrateCamera(
+          ostrel::testing::calibrationViews(
+              ostrel::testing::faceOnViews(camera, layout, 20, 0.05, seed), layout),
+          options);
+      faceOn = std::max(faceOn, r.conditioning);
+      refused += r.status == ostrel::calib::CalibrationStatus::degenerateViews;
+    }
+    std::printf(
+        "| %s | %d | %d | %.3f (least) | %.1e (largest), %d of %d | %d (least) | %.2f (least) | "
+        "%.1f / %.1f / %.1f | %.1f (least) |\n",
+        camera.name.c_str(), k3, tangential, conditioning, faceOn, refused, seeds, cells, reach,
+        least, median, largest, spread);
+  }
+  std::printf(
+      "\nFace-on views: 20 views with the board facing the camera, noise 0.05 px; refused: "
+      "as degenerate views.\n\n");
+}
+
 // OpenCV's iterative solvePnP on every seen corner, with the true camera.
 ostrel::testing::PoseErrors openCvBoardPoses(const TestCamera &camera,
                                              const ostrel::testing::SceneOptions &options,
@@ -348,6 +403,7 @@ void stepTimingTable() {
 int main(int argc, char **argv) {
   const int seeds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10;
   calibrationTables(seeds);
+  lensTermAndCoverageTables(seeds);
   boardPoseTable(seeds);
   stepTimingTable();
   return 0;
