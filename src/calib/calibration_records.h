@@ -61,7 +61,7 @@ enum class ViewOutcome {
 
 struct ViewReport {
   ViewOutcome outcome = ViewOutcome::used;
-  double rms = 0.0;  // reprojection error over its used points, pixels (last fit it took part in)
+  double rms = 0.0;  // over its kept points under the final camera and its last pose, pixels
   int pointsUsed = 0;
   pose::RigidPose pose;  // board to camera, when used
 };
@@ -70,7 +70,7 @@ struct ViewReport {
 struct DroppedMarker {
   int view = 0;
   int marker = 0;
-  double rms = 0.0;  // its reprojection error when it was dropped, pixels
+  double rms = 0.0;  // its reprojection error under the final fit, pixels
 };
 
 // Whether the used views give the solver enough to work with; the tool
