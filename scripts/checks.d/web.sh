@@ -50,8 +50,9 @@ emcmake cmake -S . -B build-wasm -G Ninja -DCMAKE_BUILD_TYPE=Release >"$configur
   fail "the WebAssembly build could not be configured (log above)"
 }
 rm -f "$configure_log"
-cmake --build build-wasm -j "$jobs" --target ostrel_package ostrel_answers ostrel_wasm_rows_check
-[ -f build-wasm/web/npm/demo/ostrel-marker.svg ] || cmake --build build-wasm --target ostrel_package_marker
+# The whole build at once, in parallel: every target must hold at any -j.
+cmake --build build-wasm -j "$jobs"
+[ -f build-wasm/web/npm/demo/ostrel-marker.svg ] || fail "the build staged no printable marker for the demo"
 package=$root/build-wasm/web/npm
 out=$root/build-wasm/web/check
 rm -rf "$out"
