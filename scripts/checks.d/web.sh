@@ -80,14 +80,10 @@ echo "   $frames frames, $(wc -l <"$out/native.txt") answer lines: identical"
 [ "$(grep -c '^findPattern 1' "$out/native.txt")" -gt 0 ] || fail "no frame had a marker found"
 
 # The package's lines for the calls it makes, beside the native lines for
-# the same calls (its findPattern goes through ostrel_find_pattern when the
-# library has the detector object).
-native_lines_for() {
-  if grep -q '^find_pattern' "$1"; then grep -v '^findPattern' "$out/native.txt"; else
-    grep -E '^(frame|findPattern)' "$out/native.txt"; fi
-}
+# the same calls (its findPattern goes through ostrel_find_pattern, so the
+# three functions' own lines are left out).
 node web/tests/js_answers.mjs "$package" "$out/frames" >"$out/package.txt"
-native_lines_for "$out/package.txt" >"$out/native-package.txt"
+grep -v '^findPattern' "$out/native.txt" >"$out/native-package.txt"
 cmp -s "$out/native-package.txt" "$out/package.txt" || {
   diff "$out/native-package.txt" "$out/package.txt" | head -20 >&2
   fail "the npm package's answers differ from the native ones (first lines above)"
