@@ -107,7 +107,8 @@ cp web/tests/typed_use.mts "$project/"
   cat "$out/tsc.txt" >&2
   fail "a TypeScript consumer of the packed package does not type-check (errors above)"
 }
-for file in src/index.js src/index.d.ts dist/ostrel.mjs dist/ostrel.wasm bin/serve.js demo/index.html; do
+for file in src/index.js src/index.d.ts dist/ostrel.mjs dist/ostrel.wasm bin/serve.js demo/index.html \
+  demo/favicon.svg README.md LICENSE; do
   [ -f "$project/node_modules/ostrel/$file" ] || fail "the packed package lacks $file"
 done
 echo "   $(basename "$tarball"): installs, type-checks and answers as the native library"
