@@ -2,7 +2,8 @@
 # The browser build: the WebAssembly module built with Emscripten into
 # build-wasm, its answers on rendered markers, noise and stress frames
 # compared byte for byte with the native library's (through the C driver
-# under Node and through the npm package's JavaScript), the packed npm
+# under Node and through the npm package's JavaScript), the package's own
+# rules under Node (web/tests/package_test.mjs), the packed npm
 # package installed into a fresh project and used there, and the demo page
 # in headless Chromium following a fake camera's moving marker and finding
 # the marker on a picture picked through its file input.
@@ -90,6 +91,13 @@ cmp -s "$out/native-package.txt" "$out/package.txt" || {
 }
 echo "   the package's JavaScript: $(wc -l <"$out/package.txt") lines, identical"
 
+echo "-- the package's own rules under Node: errors, option defaults and ranges, fy, maxMarkers"
+node web/tests/package_test.mjs "$package" "$out/frames" >"$out/package-test.txt" 2>&1 || {
+  grep -B2 -A25 '^not ok' "$out/package-test.txt" | head -80 >&2
+  fail "the package's tests failed (above; all of it in $out/package-test.txt)"
+}
+echo "   $(grep -c '^ok' "$out/package-test.txt") tests pass (web/tests/package_test.mjs)"
+
 echo "-- npm pack, installed into a fresh project and used there"
 (cd "$package" && npm pack --silent --pack-destination "$out" >/dev/null)
 tarball=$(ls "$out"/ostrel-*.tgz)
@@ -111,6 +119,7 @@ for file in src/index.js src/index.d.ts dist/ostrel.mjs dist/ostrel.wasm bin/ser
   demo/favicon.svg README.md LICENSE; do
   [ -f "$project/node_modules/ostrel/$file" ] || fail "the packed package lacks $file"
 done
+cmp -s LICENSE "$project/node_modules/ostrel/LICENSE" || fail "the packed package's LICENSE is not the project's"
 echo "   $(basename "$tarball"): installs, type-checks and answers as the native library"
 
 echo "-- the demo page in headless Chromium, with a fake camera"

@@ -18,7 +18,7 @@ const alignUp = (at, align) => Math.ceil(at / align) * align;
 
 // Where each record lies in the detector's block, each aligned as its C
 // record is; the marker records come last, as many as the detector keeps.
-const BLOCK = (() => {
+export const BLOCK = (() => {
   const corners = { size: 8 * 4, align: 4 }; // int32_t[8] of ostrel_find_pattern
   const parts = [['options', OPTIONS], ['report', REPORT], ['camera', CAMERA], ['pose', POSE],
                  ['image', IMAGE], ['outX', corners], ['outY', corners]];

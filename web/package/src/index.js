@@ -25,7 +25,7 @@ export async function createDetector(options = {}) {
       throw new OstrelError(ERRORS.ARGUMENT, `unknown option "${key}" (options: maxMarkers, module)`);
     }
   }
-  const { maxMarkers = 16, module = {} } = options;
+  const { maxMarkers, module = {} } = options;
   return new Detector(await loadModule(module), { maxMarkers });
 }
 
