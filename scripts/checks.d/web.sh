@@ -5,8 +5,10 @@
 # under Node and through the npm package's JavaScript), the package's own
 # rules under Node (web/tests/package_test.mjs), the packed npm
 # package installed into a fresh project and used there, and the demo page
-# in headless Chromium following a fake camera's moving marker and finding
-# the marker on a picture picked through its file input.
+# in headless Chromium: following a fake camera's moving marker, and the
+# page's rules (one loop, Stop, still pictures, junk files, a picked video's
+# pause and seek, no camera, sizes, colours, no missing file), with
+# screenshots of a desktop and a phone's width in build-wasm/web/check/screenshots.
 #
 # Without Emscripten, Node, npm or Chromium the check says SKIPPED and
 # passes; under CI (CI=true), which installs them through
@@ -123,8 +125,19 @@ cmp -s LICENSE "$project/node_modules/ostrel/LICENSE" || fail "the packed packag
 echo "   $(basename "$tarball"): installs, type-checks and answers as the native library"
 
 echo "-- the demo page in headless Chromium, with a fake camera"
-build/web/ostrel_camera_video "$out/camera.y4m" "$out/camera-truth.txt" 60
+webm=()
+if build/web/ostrel_camera_video "$out/camera.y4m" "$out/camera-truth.txt" 60 "$out/camera.webm" \
+  2>"$out/camera-video.txt"; then
+  webm=(--webm "$out/camera.webm")
+else
+  # Without FFmpeg's libraries there is no WebM for the page's player.
+  cat "$out/camera-video.txt" >&2
+  [ "${CI:-}" != "true" ] || fail "no WebM video for the page's player (above)"
+  build/web/ostrel_camera_video "$out/camera.y4m" "$out/camera-truth.txt" 60
+fi
 build/tools/marker/ostrel-marker "$out/marker.png"
+build/tools/marker/ostrel-marker --size 1600 "$out/marker-large.png"
 /usr/bin/python3 web/tests/browser_test.py --package "$package" --video "$out/camera.y4m" \
-  --truth "$out/camera-truth.txt" --screenshot "$out/browser.png" --picture "$out/marker.png"
+  --truth "$out/camera-truth.txt" --screenshots "$out/screenshots" --picture "$out/marker.png" \
+  --large-picture "$out/marker-large.png" "${webm[@]}" || fail "the demo page's checks failed (above)"
 rm -f "$out/camera.y4m"
