@@ -171,9 +171,9 @@ def loop_count(browser, seconds=3.0):
 def assert_one_loop(browser, what):
     calls, new_frames, loops = loop_count(browser)
     print(f"   {what}: {calls} detector calls on {new_frames} new video frames in 3 s; loops {loops}")
-    assert loops == 1, f"{what}: {loops} loops run"
     assert new_frames >= 30, f"{what}: only {new_frames} video frames in 3 s"
     assert calls <= new_frames * 1.1 + 2, f"{what}: {calls} calls for {new_frames} frames (more than one loop)"
+    assert loops == 1, f"{what}: the page counts {loops} loops"
 
 
 def overlay_colours(browser):
@@ -423,6 +423,34 @@ def check_phone(browser, args, _truth):
     assert state["width"] <= 390, "the picture is wider than a phone's screen"
 
 
+def check_without_frame_callbacks(browser, args, _truth):
+    """Where the browser has no requestVideoFrameCallback, the page runs at
+    most once per repaint (60 a second here), in one loop, whatever was
+    started before. (This check is last: the page stays without the call
+    for the rest of the session.)"""
+    browser.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument",
+                            {"source": "delete HTMLVideoElement.prototype.requestVideoFrameCallback;"})
+    open_page(browser, args.port, "?start=camera")
+    wait_for(browser, "window.ostrelDemo.last && window.ostrelDemo.last.kind === 'camera'", "no camera frame", 10)
+    assert not browser.execute_script("return 'requestVideoFrameCallback' in HTMLVideoElement.prototype")
+    for expected in ["Camera", "Stop camera", "Camera", "Stop camera"]:
+        click(browser, "camera")
+        wait_for(browser, f"document.getElementById('camera').textContent === '{expected}'",
+                 f"the button did not become {expected}", 10)
+    sources = [("the camera after four clicks", None)] + ([("a video picked twice", args.webm)] if args.webm else [])
+    for what, video in sources:
+        for _ in range(2 if video else 0):
+            pick(browser, video)
+            wait_for(browser, "window.ostrelDemo.last && window.ostrelDemo.last.kind === 'video'", "no video frame", 10)
+        calls, new_frames, loops = loop_count(browser)
+        print(f"   {what}, without requestVideoFrameCallback: {calls} detector calls on {new_frames} "
+              f"new video frames in 3 s; loops {loops}")
+        assert new_frames >= 30 and calls >= new_frames, f"{what}: the page does not follow the video"
+        # Repaints come 60 times a second; a second loop would double the calls.
+        assert calls <= 1.25 * 3 * 60, f"{what}: {calls} calls in 3 s, more than one per repaint"
+        assert loops == 1, f"{what}: the page counts {loops} loops"
+
+
 def check_no_camera(args):
     """Without any camera, a plain message, not the browser's raw one."""
     profile = tempfile.mkdtemp(prefix="ostrel-chromium-")
@@ -470,8 +498,10 @@ def main():
     if args.webm:
         checks.append(("a picked video", check_picked_video))
     checks.append(("a phone's width", check_phone))
+    checks.append(("no requestVideoFrameCallback", check_without_frame_callbacks))
     failures = []
     server = Server(os.path.abspath(args.package))
+    args.port = server.port
     profile = tempfile.mkdtemp(prefix="ostrel-chromium-")
     browser = None
     try:

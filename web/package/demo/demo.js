@@ -48,7 +48,12 @@ function say(text) {
 
 // ---- The one loop ------------------------------------------------------
 
-const loop = { handle: 0, byVideoFrames: 'requestVideoFrameCallback' in HTMLVideoElement.prototype };
+// The loop runs once per new frame of the video element: the browser calls
+// back for each frame it presents (a frame sought to while paused too).
+// Where it cannot, the loop runs at each repaint that finds the video's time
+// moved on (at most once per repaint, so a 60 Hz screen may see a 30 fps
+// frame twice).
+const loop = { handle: 0, byVideoFrames: 'requestVideoFrameCallback' in HTMLVideoElement.prototype, shown: -1 };
 
 function scheduleNext() {
   loop.handle = loop.byVideoFrames ? video.requestVideoFrameCallback(step) : requestAnimationFrame(step);
@@ -56,8 +61,10 @@ function scheduleNext() {
 
 function step() {
   loop.handle = 0;
+  const fresh = loop.byVideoFrames || video.currentTime !== loop.shown;
+  loop.shown = video.currentTime;
   try {
-    processFrame();
+    if (fresh) processFrame();
   } catch (error) {
     fail(error);
   }
@@ -67,6 +74,7 @@ function step() {
 function startLoop() {
   if (loop.handle) return; // already following the video element
   demo.loops += 1;
+  loop.shown = -1;
   scheduleNext();
 }
 
@@ -401,10 +409,6 @@ function wirePlayback() {
     if (source?.kind === 'video') video.currentTime = Number($('seek').value);
   });
   for (const event of ['play', 'pause', 'timeupdate']) video.addEventListener(event, () => source?.kind === 'video' && showTime());
-  // A paused video shows the frame it was sought to, found afresh.
-  video.addEventListener('seeked', () => {
-    if (source?.kind === 'video' && video.paused) processFrame();
-  });
 }
 
 // ---- The page ----------------------------------------------------------
