@@ -536,8 +536,8 @@ def main():
         failures.append(f"the server refused {', '.join(missing)}")
     if console:
         failures.append(f"{len(console)} errors in the browser's console")
-    print(f"   screenshots: {args.screenshots}/desktop-camera.png, desktop-picture.png, "
-          "phone-camera.png, phone-picture.png")
+    print(f"   screenshots: {args.screenshots}/desktop-camera.png, desktop-front-camera.png, "
+          "desktop-picture.png, phone-camera.png, phone-picture.png")
     if not args.webm:
         print("   (no WebM video given: the picked video's loop, pause and seek were not checked)")
     for failure in failures:
