@@ -449,6 +449,15 @@ def check_without_frame_callbacks(browser, args, _truth):
         # Repaints come 60 times a second; a second loop would double the calls.
         assert calls <= 1.25 * 3 * 60, f"{what}: {calls} calls in 3 s, more than one per repaint"
         assert loops == 1, f"{what}: the page counts {loops} loops"
+    if args.webm:
+        click(browser, "play")
+        wait_for(browser, "document.getElementById('video').paused", "the video did not pause", 5)
+        time.sleep(0.3)
+        calls = browser.execute_script("return window.ostrelDemo.calls")
+        time.sleep(1)
+        calls = browser.execute_script("return window.ostrelDemo.calls") - calls
+        print(f"   paused, without requestVideoFrameCallback: {calls} calls in a second")
+        assert calls == 0, "a paused video is found again at every repaint"
 
 
 def check_no_camera(args):

@@ -102,15 +102,9 @@ export interface DetectReport {
 }
 
 /** The library's OSTREL_ERROR_ codes, by the name after OSTREL_ERROR_. */
-export declare const ERRORS: Readonly<{
-  NULL: -1;
-  FORMAT: -2;
-  SIZE: -3;
-  STRIDE: -4;
-  NO_MEMORY: -5;
-  ARGUMENT: -6;
-  CAMERA: -7;
-}>;
+export declare const ERRORS: Readonly<
+  Record<'NULL' | 'FORMAT' | 'SIZE' | 'STRIDE' | 'NO_MEMORY' | 'ARGUMENT' | 'CAMERA', number>
+>;
 
 /** The most markers a detector keeps (createDetector's maxMarkers). */
 export declare const MAX_MARKERS: number;
