@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/marker_design.h"
 #include "detect/edge_refine.h"
 #include "detect/homography.h"
 #include "detect/marker_check.h"
@@ -68,7 +69,7 @@ bool refineTwice(const GreyImage &grey, EdgeStep step, double side, ReachFloor f
 
 Quad predictedInner(const Quad &outer) {
   const Homography h = unitSquareTo(outer);
-  const double t = ringWidth;
+  const double t = markerDesign.ringWidth;
   return {{h.apply(t, t), h.apply(t, 1 - t), h.apply(1 - t, 1 - t), h.apply(1 - t, t)}};
 }
 
@@ -102,7 +103,8 @@ bool examineRegion(const GreyImage &grey, const TileThresholds &tiles, const Dar
   if (!refineTwice(grey, EdgeStep::darkToLight, side, outerFloor, outer, ws.edges, work))
     return false;
   Quad inner = predictedInner(outer);
-  if (!refineTwice(grey, EdgeStep::lightToDark, side / 2, innerFloor, inner, ws.edges, work))
+  if (!refineTwice(grey, EdgeStep::lightToDark, side * markerDesign.innerSide(), innerFloor, inner,
+                   ws.edges, work))
     return false;
   const MarkerCheck check = checkMarker(grey, outer, inner);
   work += checkCharge;

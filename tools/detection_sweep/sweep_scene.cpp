@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "core/marker_design.h"
 #include "jpeg_roundtrip.h"
 #include "photo_library.h"
 #include "raster.h"
@@ -116,7 +117,7 @@ render::Frame drawScene(const PinholeCamera &camera, const Scene &s, const Marke
   const Matrix toPlane = inverse(planeToImage(camera, s.pose));
   const render::Frame deskFrame =
       s.backdrop == Backdrop::desk ? deskTexture(s.desk) : render::Frame();
-  const double margin = s.backdrop == Backdrop::desk ? s.sheetMargin : 0.25;
+  const double margin = s.backdrop == Backdrop::desk ? s.sheetMargin : markerDesign.quietZone;
   auto scene = [&](double x, double y) -> render::Colour {
     const double w = toPlane[6] * x + toPlane[7] * y + toPlane[8];
     const double u = (toPlane[0] * x + toPlane[1] * y + toPlane[2]) / w;

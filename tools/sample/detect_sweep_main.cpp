@@ -125,7 +125,7 @@ MarkerFrame slantedScene(double side, Random &random) {
                                               cy + focal * py / (focal + pz)};
     }
     ostrel::render::MarkerParams p =
-        ostrel::marker::markerOnPaper(ostrel::marker::markerDesign, frameWidth, frameHeight, side);
+        ostrel::marker::markerOnPaper(ostrel::markerDesign, frameWidth, frameHeight, side);
     p.corners = corners;
     p.supersample = 3;
     p.effects.blurSigma = random.uniform(0.3, 2.0);
