@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/geometry.h"
 #include "core/marker_design.h"
 #include "detect/edge_refine.h"
-#include "detect/homography.h"
 #include "detect/marker_check.h"
 #include "detect/quad_fit.h"
 
@@ -34,12 +34,6 @@ bool worthTracing(const DarkRegion &r, int width, int height) {
   // A ring covers three quarters of its outline, or less when tilted; a
   // region covering only a sliver of its extent is a line or a curve.
   return r.area * 8 >= static_cast<std::int64_t>(w) * h;
-}
-
-double meanSide(const Quad &q) {
-  double sum = 0;
-  for (int k = 0; k < 4; ++k) sum += length(q.corner[(k + 1) & 3] - q.corner[k]);
-  return sum / 4;
 }
 
 // The shortest reach of the two passes across a side.
@@ -117,17 +111,16 @@ bool examineRegion(const GreyImage &grey, const TileThresholds &tiles, const Dar
 
 bool insideOuter(const FoundMarker &m, double x, double y) {
   for (int k = 0; k < 4; ++k) {
-    const Point2 a{m.outer[k][0], m.outer[k][1]},
-        b{m.outer[(k + 1) & 3][0], m.outer[(k + 1) & 3][1]};
-    if (cross(b - a, Point2{x, y} - a) > 0) return false;
+    const Vec2 a{m.outer[k][0], m.outer[k][1]}, b{m.outer[(k + 1) & 3][0], m.outer[(k + 1) & 3][1]};
+    if (cross(b - a, Vec2{x, y} - a) > 0) return false;
   }
   return true;
 }
 
-Point2 centreOf(const FoundMarker &m) {
-  Point2 c{};
-  for (int k = 0; k < 4; ++k) c = c + Point2{m.outer[k][0] / 4.0, m.outer[k][1] / 4.0};
-  return c;
+Vec2 centreOfOuter(const FoundMarker &m) {
+  Quad outer;
+  for (int k = 0; k < 4; ++k) outer.corner[k] = {m.outer[k][0], m.outer[k][1]};
+  return centreOf(outer);
 }
 
 // Best first; of two markers whose outlines hold each other's centre, only
@@ -139,10 +132,10 @@ void orderFound(std::vector<FoundMarker> &found) {
   std::size_t kept = 0;
   for (std::size_t i = 0; i < found.size(); ++i) {
     bool overlaps = false;
-    const Point2 c = centreOf(found[i]);
+    const Vec2 c = centreOfOuter(found[i]);
     for (std::size_t j = 0; j < kept && !overlaps; ++j)
       overlaps = insideOuter(found[j], c.x, c.y) ||
-                 insideOuter(found[i], centreOf(found[j]).x, centreOf(found[j]).y);
+                 insideOuter(found[i], centreOfOuter(found[j]).x, centreOfOuter(found[j]).y);
     if (!overlaps) found[kept++] = found[i];
   }
   found.resize(kept);

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "detect/point2.h"
+#include "core/geometry.h"
 #include "detect/tile_threshold.h"
 
 namespace ostrel {
@@ -18,7 +18,7 @@ namespace ostrel {
 enum class EdgeStep { darkToLight, lightToDark };
 
 struct EdgeScratch {
-  std::vector<Point2> points;     // edge points of one side
+  std::vector<Vec2> points;       // edge points of one side
   std::vector<double> residuals;  // their distances from the fitted line
   std::vector<double> profile;    // one grey profile across the side
 };

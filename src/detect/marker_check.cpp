@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/geometry.h"
 #include "core/marker_design.h"
 #include "core/marker_scoring.h"
 #include "detect/grey_sample.h"
-#include "detect/homography.h"
 
 namespace ostrel {
 
@@ -23,7 +23,7 @@ struct Samples {
 
 // The point of the marker's square `along` the way from corner `side` to
 // the next one and `depth` inward from that side (negative: outside).
-Point2 onSide(int side, double along, double depth) {
+Vec2 onSide(int side, double along, double depth) {
   switch (side) {
     case 0:
       return {depth, along};
@@ -36,8 +36,8 @@ Point2 onSide(int side, double along, double depth) {
   }
 }
 
-bool readAt(const GreyImage &grey, const Homography &h, Point2 uv, double &value) {
-  const Point2 p = h.apply(uv.x, uv.y);
+bool readAt(const GreyImage &grey, const Homography &h, Vec2 uv, double &value) {
+  const Vec2 p = h.apply(uv.x, uv.y);
   if (!insideForSampling(grey, p.x, p.y)) return false;
   value = sampleGreyFine(grey, p.x, p.y);
   return true;
@@ -66,15 +66,14 @@ Samples readSamples(const GreyImage &grey, const Homography &h) {
 }
 
 // Whether p lies outside the quadrilateral by at least `margin`.
-bool clearOf(const Quad &q, Point2 p, double margin) {
+bool clearOf(const Quad &q, Vec2 p, double margin) {
   bool outside = false;
   double nearest = 1e300;
   for (int k = 0; k < 4; ++k) {
-    const Point2 a = q.corner[k], b = q.corner[(k + 1) & 3], ab = b - a;
+    const Vec2 a = q.corner[k], b = q.corner[(k + 1) & 3];
     // Counter-clockwise on the image: the inside has negative cross values.
-    if (cross(ab, p - a) > 0) outside = true;
-    const double t = std::clamp(dot(p - a, ab) / std::max(dot(ab, ab), 1e-12), 0.0, 1.0);
-    nearest = std::min(nearest, length(p - (a + t * ab)));
+    if (cross(b - a, p - a) > 0) outside = true;
+    nearest = std::min(nearest, distanceToSegment(p, a, b));
   }
   return outside && nearest >= margin;
 }
@@ -90,15 +89,15 @@ bool readDot(const GreyImage &grey, const Homography &h, const Quad &outer, cons
              int k, double &value) {
   static constexpr double cornerU[4] = {0, 0, 1, 1}, cornerV[4] = {0, 1, 1, 0};
   const double su = cornerU[k] > 0.5 ? -1 : 1, sv = cornerV[k] > 0.5 ? -1 : 1;
-  const Point2 beyond = outer.corner[k] - inner.corner[k];
-  const Point2 onImage = outer.corner[k] + 0.5 * beyond;
+  const Vec2 beyond = outer.corner[k] - inner.corner[k];
+  const Vec2 onImage = outer.corner[k] + 0.5 * beyond;
   const double dotOffset = markerDesign.dotOffset();
-  Point2 onPaper = h.apply(cornerU[k] + su * dotOffset, cornerV[k] + sv * dotOffset);
+  Vec2 onPaper = h.apply(cornerU[k] + su * dotOffset, cornerV[k] + sv * dotOffset);
   // Far from the corner, or not beyond it, the paper's position is the
   // projective map extrapolated past its horizon: only the image's counts.
-  const Point2 fromCorner = onPaper - outer.corner[k];
+  const Vec2 fromCorner = onPaper - outer.corner[k];
   if (!(dot(fromCorner, beyond) > 0 && length(fromCorner) < length(beyond))) onPaper = onImage;
-  const Point2 span = onImage - onPaper;
+  const Vec2 span = onImage - onPaper;
   const double radius =
       markerDesign.dotRadius * length(outer.corner[(k + 1) & 3] - outer.corner[k]);
   const double across = std::max(dotStepPixels, dotStepShare * radius);
@@ -107,10 +106,10 @@ bool readDot(const GreyImage &grey, const Homography &h, const Quad &outer, cons
   value = 1e9;
   bool seen = false;
   for (int i = 0; i <= steps; ++i) {
-    const Point2 c = onPaper + (steps > 0 ? static_cast<double>(i) / steps : 0.0) * span;
-    const Point2 around[5] = {c, c + Point2{across, 0}, c - Point2{across, 0},
-                              c + Point2{0, across}, c - Point2{0, across}};
-    for (const Point2 &p : around) {
+    const Vec2 c = onPaper + (steps > 0 ? static_cast<double>(i) / steps : 0.0) * span;
+    const Vec2 around[5] = {c, c + Vec2{across, 0}, c - Vec2{across, 0}, c + Vec2{0, across},
+                            c - Vec2{0, across}};
+    for (const Vec2 &p : around) {
       if (!insideForSampling(grey, p.x, p.y) || !clearOf(outer, p, clearance)) continue;
       value = std::min(value, sampleGreyFine(grey, p.x, p.y));
       seen = true;
@@ -164,13 +163,11 @@ DotVerdict judgeDot(const GreyImage &grey, const Homography &h, const Quad &oute
 // it, in parts of the outer side.
 double innerMismatch(const Homography &h, const Quad &outer, const Quad &inner) {
   const double t = markerDesign.ringWidth;
-  const Point2 expected[4] = {h.apply(t, t), h.apply(t, 1 - t), h.apply(1 - t, 1 - t),
-                              h.apply(1 - t, t)};
-  double side = 0;
-  for (int k = 0; k < 4; ++k) side += length(outer.corner[(k + 1) & 3] - outer.corner[k]) / 4;
+  const Vec2 expected[4] = {h.apply(t, t), h.apply(t, 1 - t), h.apply(1 - t, 1 - t),
+                            h.apply(1 - t, t)};
   double worst = 0;
   for (int k = 0; k < 4; ++k) worst = std::max(worst, length(inner.corner[k] - expected[k]));
-  return worst / side;
+  return worst / meanSide(outer);
 }
 
 // The ring, inside and quiet zone levels, and how well they fit the design.

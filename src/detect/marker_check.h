@@ -9,7 +9,7 @@
 // what they must show, core/marker_scoring.h).
 #pragma once
 
-#include "detect/point2.h"
+#include "core/geometry.h"
 #include "detect/tile_threshold.h"
 
 namespace ostrel {

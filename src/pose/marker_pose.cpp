@@ -35,14 +35,7 @@ bool showsPrintedFace(const RigidPose &p) {
 }
 
 // The mean side of the outer square in the image, pixels.
-double outerSideInImage(const ImageCorners &c) {
-  double sum = 0.0;
-  for (int i = 0; i < 4; ++i) {
-    const Vec2 a = c[i], b = c[(i + 1) % 4];
-    sum += std::sqrt((b.x - a.x) * (b.x - a.x) + (b.y - a.y) * (b.y - a.y));
-  }
-  return sum / 4;
-}
+double outerSideInImage(const ImageCorners &c) { return meanSide(Quad{{c[0], c[1], c[2], c[3]}}); }
 
 // A pose whose corners land, on average, more than this fraction of the
 // marker's side from the observed ones explains nothing: the corners are

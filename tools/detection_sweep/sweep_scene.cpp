@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "core/geometry.h"
 #include "core/marker_design.h"
 #include "jpeg_roundtrip.h"
 #include "photo_library.h"
@@ -13,41 +14,21 @@ namespace ostrel::sweep {
 
 namespace {
 
-using Matrix = std::array<double, 9>;
-
-Matrix product(const Matrix &a, const Matrix &b) {
-  Matrix c{};
-  for (int r = 0; r < 3; ++r)
-    for (int k = 0; k < 3; ++k)
-      for (int j = 0; j < 3; ++j) c[r * 3 + k] += a[r * 3 + j] * b[j * 3 + k];
-  return c;
-}
-
-Matrix inverse(const Matrix &m) {
-  const double det = m[0] * (m[4] * m[8] - m[5] * m[7]) - m[1] * (m[3] * m[8] - m[5] * m[6]) +
-                     m[2] * (m[3] * m[7] - m[4] * m[6]);
-  return {(m[4] * m[8] - m[5] * m[7]) / det, (m[2] * m[7] - m[1] * m[8]) / det,
-          (m[1] * m[5] - m[2] * m[4]) / det, (m[5] * m[6] - m[3] * m[8]) / det,
-          (m[0] * m[8] - m[2] * m[6]) / det, (m[2] * m[3] - m[0] * m[5]) / det,
-          (m[3] * m[7] - m[4] * m[6]) / det, (m[1] * m[6] - m[0] * m[7]) / det,
-          (m[0] * m[4] - m[1] * m[3]) / det};
-}
-
 // Plane (u, v, 1) to homogeneous image coordinates.
-Matrix planeToImage(const PinholeCamera &c, const PlanePose &p) {
+Mat3 planeToImage(const PinholeCamera &c, const PlanePose &p) {
   const double *r = p.rotation, *t = p.translation;
-  Matrix m;
+  Mat3 m;
   for (int row = 0; row < 3; ++row) {
     m[row * 3 + 0] = r[row * 3 + 0];
     m[row * 3 + 1] = r[row * 3 + 1];
     m[row * 3 + 2] = t[row] - 0.5 * (r[row * 3 + 0] + r[row * 3 + 1]);
   }
-  const Matrix k{c.f, 0, c.cx, 0, c.f, c.cy, 0, 0, 1};
-  return product(k, m);
+  const Mat3 k{c.f, 0, c.cx, 0, c.f, c.cy, 0, 0, 1};
+  return multiply(k, m);
 }
 
 // Rotation by `angle` about the unit axis (x, y, z).
-Matrix axisRotation(double x, double y, double z, double angle) {
+Mat3 axisRotation(double x, double y, double z, double angle) {
   const double c = std::cos(angle), s = std::sin(angle), v = 1 - c;
   return {c + x * x * v,     x * y * v - z * s, x * z * v + y * s, y * x * v + z * s, c + y * y * v,
           y * z * v - x * s, z * x * v - y * s, z * y * v + x * s, c + z * z * v};
@@ -85,20 +66,19 @@ const char *backdropName(Backdrop b) {
 }
 
 render::PointF project(const PinholeCamera &camera, const PlanePose &pose, double u, double v) {
-  const Matrix h = planeToImage(camera, pose);
+  const Mat3 h = planeToImage(camera, pose);
   const double w = h[6] * u + h[7] * v + h[8];
   return {(h[0] * u + h[1] * v + h[2]) / w, (h[3] * u + h[4] * v + h[5]) / w};
 }
 
 double imageSide(const PinholeCamera &camera, const PlanePose &pose) {
   static const double uv[4][2] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
-  double sum = 0;
+  Quad square;
   for (int i = 0; i < 4; ++i) {
-    const render::PointF a = project(camera, pose, uv[i][0], uv[i][1]);
-    const render::PointF b = project(camera, pose, uv[(i + 1) % 4][0], uv[(i + 1) % 4][1]);
-    sum += std::hypot(b.x - a.x, b.y - a.y);
+    const render::PointF p = project(camera, pose, uv[i][0], uv[i][1]);
+    square.corner[i] = {p.x, p.y};
   }
-  return sum / 4;
+  return meanSide(square);
 }
 
 render::Frame deskTexture(const render::Background &desk) {
@@ -114,7 +94,7 @@ render::Frame deskTexture(const render::Background &desk) {
 }
 
 render::Frame drawScene(const PinholeCamera &camera, const Scene &s, const MarkerPattern &pattern) {
-  const Matrix toPlane = inverse(planeToImage(camera, s.pose));
+  const Mat3 toPlane = inverse(planeToImage(camera, s.pose));
   const render::Frame deskFrame =
       s.backdrop == Backdrop::desk ? deskTexture(s.desk) : render::Frame();
   const double margin = s.backdrop == Backdrop::desk ? s.sheetMargin : markerDesign.quietZone;
@@ -163,9 +143,8 @@ Scene randomScene(const PinholeCamera &camera, Backdrop backdrop, double sideLow
       turn = random.uniform(0, 2 * std::numbers::pi);
       tilt *= 0.8;
     }
-    const Matrix r =
-        product(axisRotation(std::cos(tiltDirection), std::sin(tiltDirection), 0, tilt),
-                axisRotation(0, 0, 1, turn));
+    const Mat3 r = multiply(axisRotation(std::cos(tiltDirection), std::sin(tiltDirection), 0, tilt),
+                            axisRotation(0, 0, 1, turn));
     std::copy(r.begin(), r.end(), s.pose.rotation);
     // The centre where the marker and its dot can stay in view.
     const double reach = std::min(0.95 * target, frameHeight / 2.0 - 4);

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/geometry.h"
 #include "marker_render.h"
 
 namespace ostrel::sample {
@@ -25,18 +26,11 @@ render::MarkerParams sheetParams(const SceneParams &s) {
   return p;
 }
 
-double meanSide(const std::array<render::PointF, 4> &q) {
-  double sum = 0;
-  for (int i = 0; i < 4; ++i) {
-    const render::PointF a = q[i], b = q[(i + 1) % 4];
-    sum += std::hypot(b.x - a.x, b.y - a.y);
-  }
-  return sum / 4;
-}
-
 render::MarkerParams markerParams(const SceneParams &s, const std::array<render::PointF, 4> &at) {
+  const Quad outer{
+      {{at[0].x, at[0].y}, {at[1].x, at[1].y}, {at[2].x, at[2].y}, {at[3].x, at[3].y}}};
   render::MarkerParams p =
-      marker::markerOnPaper(s.design, s.pose.width, s.pose.height, meanSide(at));
+      marker::markerOnPaper(s.design, s.pose.width, s.pose.height, meanSide(outer));
   p.corners = at;
   p.supersample = s.supersample;
   return p;
