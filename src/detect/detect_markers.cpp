@@ -144,12 +144,12 @@ void orderFound(std::vector<FoundMarker> &found) {
 }  // namespace
 
 void detectMarkers(const ImageView &frame, const DetectOptions &options, DetectWorkspace &ws,
-                   std::vector<FoundMarker> &found, DetectReport &report) {
+                   std::vector<FoundMarker> &found, DetectReport &report, RowKernels kernels) {
   report = DetectReport{};
   found.clear();
-  convertToGrey(frame, ws.grey);
-  computeTileThresholds(ws.grey, ws.tiles);
-  findDarkRegions(ws.grey, ws.tiles, ws.regions);
+  convertToGrey(frame, ws.grey, kernels);
+  computeTileThresholds(ws.grey, ws.tiles, kernels);
+  findDarkRegions(ws.grey, ws.tiles, ws.regions, kernels);
   std::int64_t work = static_cast<std::int64_t>(frame.width) * frame.height +
                       runCost * static_cast<std::int64_t>(ws.regions.runs.size());
   for (const DarkRegion &region : ws.regions.regions) {

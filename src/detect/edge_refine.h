@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/geometry.h"
-#include "detect/tile_threshold.h"
+#include "detect/grey_plane.h"
 
 namespace ostrel {
 

@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "detect/tile_threshold.h"
+#include "detect/grey_plane.h"
 
 namespace ostrel {
 

@@ -10,7 +10,7 @@
 #pragma once
 
 #include "core/geometry.h"
-#include "detect/tile_threshold.h"
+#include "detect/grey_plane.h"
 
 namespace ostrel {
 
