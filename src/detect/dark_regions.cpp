@@ -20,15 +20,17 @@ void markDarkPixels(const GreyImage &grey, const TileThresholds &tiles, int y, s
   int x = 0;
 #if OSTREL_HAVE_SSE2
   const __m128i zero = _mm_setzero_si128();
-  for (; sse2 && x + 16 <= grey.width; x += 16) {
-    const __m128i g = _mm_loadu_si128(reinterpret_cast<const __m128i *>(row + x));
-    const __m128i t =
-        _mm_unpacklo_epi64(_mm_set1_epi8(static_cast<char>(limits[x >> tileShift])),
-                           _mm_set1_epi8(static_cast<char>(limits[(x >> tileShift) + 1])));
-    // g < t exactly where t - g, saturated at 0, is not 0.
-    const int light = _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_subs_epu8(t, g), zero));
-    const auto dark = static_cast<std::uint64_t>(~light & 0xFFFF);
-    bits[x >> 6] |= dark << (x & 63);
+  if (sse2) {
+    for (; x + 16 <= grey.width; x += 16) {
+      const __m128i g = _mm_loadu_si128(reinterpret_cast<const __m128i *>(row + x));
+      const __m128i t =
+          _mm_unpacklo_epi64(_mm_set1_epi8(static_cast<char>(limits[x >> tileShift])),
+                             _mm_set1_epi8(static_cast<char>(limits[(x >> tileShift) + 1])));
+      // g < t exactly where t - g, saturated at 0, is not 0.
+      const int light = _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_subs_epu8(t, g), zero));
+      const auto dark = static_cast<std::uint64_t>(~light & 0xFFFF);
+      bits[x >> 6] |= dark << (x & 63);
+    }
   }
 #else
   (void)sse2;

@@ -21,11 +21,13 @@ void addTileSums(const std::uint8_t *row, int wholeTiles, std::uint32_t *sums, b
   int tx = 0;
 #if OSTREL_HAVE_SSE2
   const __m128i zero = _mm_setzero_si128();
-  for (; sse2 && tx + 2 <= wholeTiles; tx += 2) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(row + tx * tileSide));
-    const __m128i s = _mm_sad_epu8(v, zero);  // two sums of eight bytes
-    sums[tx] += static_cast<std::uint32_t>(_mm_cvtsi128_si32(s));
-    sums[tx + 1] += static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(s, 8)));
+  if (sse2) {
+    for (; tx + 2 <= wholeTiles; tx += 2) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(row + tx * tileSide));
+      const __m128i s = _mm_sad_epu8(v, zero);  // two sums of eight bytes
+      sums[tx] += static_cast<std::uint32_t>(_mm_cvtsi128_si32(s));
+      sums[tx + 1] += static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(s, 8)));
+    }
   }
 #else
   (void)sse2;
