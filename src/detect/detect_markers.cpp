@@ -43,12 +43,11 @@ struct ReachFloor {
 // Blur of up to 2 px spreads the outline's step over about 4 px either side.
 // A profile ending on that slope sees neither the ring's nor the paper's
 // level at its ends, and its half-level crossing is pulled towards the
-// rough side, which costs small markers most (on 45 px sides it tripled the
-// corner error's 95th percentile). So the outer sides are searched at least
-// that far whatever the marker's size.
+// rough side, which costs small markers most. So the outer sides are
+// searched at least that far whatever the marker's size.
 constexpr ReachFloor outerFloor{4.5, 4.0};
-// On the inner edges the longer reach measured worse on printed markers of
-// 90-150 px, so they keep the shorter one.
+// The inner edges keep a shorter reach, which places them better on printed
+// markers (docs/detection-design.md gives the figures of both floors).
 constexpr ReachFloor innerFloor{3.0, 2.5};
 
 // Two passes: the first finds the edges near the rough outline, the second

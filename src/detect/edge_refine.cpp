@@ -13,11 +13,11 @@ namespace {
 constexpr double profileStep = 0.5;    // pixels between profile samples
 constexpr double cornerMargin = 0.12;  // part of each side left out at either end:
                                        // corners are rounded, and the dot lies beyond one
-constexpr double minimumStep = 6.0;
-constexpr int minimumHalf = 4;  // profile samples kept on either side near the border
+constexpr double minimumStep = 6.0;    // grey levels between the profile's two ends
+constexpr int minimumHalf = 4;         // profile samples kept on either side near the border
 // Work units per grey sample: an interpolated sample costs about as much
 // time as eight pixels of the frame's passes.
-constexpr std::int64_t samplingCost = 8;  // grey levels between the profile's two ends
+constexpr std::int64_t samplingCost = 8;
 
 struct Line {
   Vec2 point, direction;  // direction of unit length
