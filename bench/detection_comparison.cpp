@@ -15,12 +15,13 @@
 #include "marker_patterns.h"
 #include "photo_library.h"
 #include "render.h"
+#include "scene.h"
 #include "sweep_detectors.h"
-#include "sweep_scene.h"
 
 namespace {
 
 using namespace ostrel::sweep;
+using namespace ostrel::scene;
 using ostrel::render::Frame;
 
 constexpr int sceneCount = 48;
@@ -40,12 +41,13 @@ const Frames &frames() {
       const double low = 45 + (i % 6) * 42.5;
       Backdrop backdrop = backdrops[i % 3];
       if (backdrop == Backdrop::photo && photos.empty()) backdrop = Backdrop::desk;
-      const Scene s = randomScene(camera, backdrop, low, low + 42.5, photos, random, i);
-      out.ostrel.push_back(drawScene(camera, s, own));
-      out.aruco.push_back(drawScene(camera, s, arucoPattern(i % 50)));
-      out.apriltag.push_back(drawScene(camera, s, apriltagPattern(i % 587)));
+      const CameraScene s = randomCameraScene(camera, backdrop, low, low + 42.5, photos, random, i);
+      out.ostrel.push_back(drawCameraScene(camera, s, own));
+      out.aruco.push_back(drawCameraScene(camera, s, arucoPattern(i % 50)));
+      out.apriltag.push_back(drawCameraScene(camera, s, apriltagPattern(i % 587)));
       if (!photos.empty() && i % 2 == 0) {
-        out.markerFree.push_back(cropPhoto(photos[i % photos.size()], random));
+        out.markerFree.push_back(
+            cropPhoto(photos[i % photos.size()], frameWidth, frameHeight, random));
       } else {
         out.markerFree.push_back(
             ostrel::render::blobFrame(frameWidth, frameHeight, 30, random.next()));
@@ -73,9 +75,7 @@ void run(benchmark::State &state, Detector detector, const std::vector<Frame> *s
 void registerAll() {
   const Frames &f = frames();
   std::vector<std::pair<Detector, const std::vector<Frame> *>> own;
-#ifdef OSTREL_SWEEP_HAS_DETECT
   own.push_back({ostrelDetectDetector(), &f.ostrel});
-#endif
   own.push_back({findPatternDetector(), &f.ostrel});
   own.push_back({arucoDetector(), &f.aruco});
   own.push_back({arucoDetector(true), &f.aruco});

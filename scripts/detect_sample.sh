@@ -25,7 +25,7 @@ mkdir -p out samples
 build/tools/marker/ostrel-marker out/marker.png
 build/tools/marker/ostrel-marker out/marker.svg
 echo "printable marker: out/marker.svg (10 cm) and out/marker.png"
-build/tools/sample/ostrel-render-sample samples/sample.png
+build/testkit/sample/ostrel-render-sample samples/sample.png
 echo "detected (validated marker, sub-pixel corners):"
 build/tools/detect/ostrel-detect --overlay out/sample-overlay.png samples/sample.png
 echo "detected by the three functions (findPattern, whole pixels):"

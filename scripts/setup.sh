@@ -14,9 +14,13 @@
 # it has anything to do.
 #
 # Installing needs root (or sudo). OSTREL_SKIP_SETUP=1 installs nothing and
-# only lists what is missing.
+# only lists what is missing. OSTREL_SETUP_DONE=1 says the whole setup has
+# already run in this run: .ci/run and scripts/test.sh set it for what they
+# start after theirs, so that one CI run sets up once; any command started
+# on its own sets up for itself.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+[ "${OSTREL_SETUP_DONE:-0}" != 1 ] || exit 0
 
 base=(cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev pkgconf binutils)
 

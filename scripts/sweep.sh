@@ -10,7 +10,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 cmake -S . -B build-sweep -G Ninja -DCMAKE_BUILD_TYPE=Release -DOSTREL_BUILD_TESTS=OFF >/dev/null
 cmake --build build-sweep --target ostrel-detection-sweep -j "$(nproc)" >/dev/null
-program=build-sweep/tools/detection_sweep/ostrel-detection-sweep
+program=build-sweep/measure/sweep/ostrel-detection-sweep
 if [ ! -x "$program" ]; then
   echo "sweep: the program was not built: it needs libopencv-contrib-dev and libapriltag-dev" >&2
   exit 1

@@ -5,17 +5,14 @@
 # full table comes from scripts/bench.sh.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
+check_name=bench
+source scripts/checks.d/lib/check.sh
 program=build/bench/ostrel_bench
-if [ ! -x "$program" ]; then
-  echo "bench: $program was not built (Google Benchmark missing?); smoke run skipped"
-  if [ "${CI:-}" = "true" ]; then exit 1; fi
-  exit 0
-fi
+[ -x "$program" ] || check_skip "$program was not built (Google Benchmark missing?)"
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
 if ! "$program" --benchmark_filter='/640x480$' --benchmark_min_time=0.001 >"$log" 2>&1; then
   cat "$log"
-  echo "bench: the smoke run failed"
-  exit 1
+  check_fail "the smoke run failed (output above)"
 fi
 echo "bench: every benchmark ran on 640x480 frames"

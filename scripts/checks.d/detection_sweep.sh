@@ -5,42 +5,27 @@
 # The full table comes from scripts/sweep.sh.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
-program=build/tools/detection_sweep/ostrel-detection-sweep
-if [ ! -x "$program" ]; then
-  echo "detection sweep: $program was not built (libopencv-contrib-dev or libapriltag-dev missing?); skipped"
-  if [ "${CI:-}" = "true" ]; then exit 1; fi
-  exit 0
-fi
+check_name="detection sweep"
+source scripts/checks.d/lib/check.sh
+program=build/measure/sweep/ostrel-detection-sweep
+[ -x "$program" ] ||
+  check_skip "$program was not built (libopencv-contrib-dev or libapriltag-dev missing?)"
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
-if ! "$program" --quick >"$log" 2>&1; then
-  cat "$log"
-  echo "detection sweep: the quick run failed"
-  exit 1
-fi
-for table in "Correct answers" "Corner error" "Pose error" "Marker-free frames" "Time per frame"; do
-  if ! grep -q "### $table" "$log"; then
-    cat "$log"
-    echo "detection sweep: the table \"$table\" is missing"
-    exit 1
-  fi
+"$program" --quick >"$log" 2>&1 || { cat "$log"; check_fail "the quick run failed (output above)"; }
+for table in "Correct answers" "Corner error" "Pose error" "Marker-free frames" "Time per frame" \
+  "Work units"; do
+  grep -q "### $table" "$log" || { cat "$log"; check_fail "the table \"$table\" is missing"; }
 done
 if grep -q "no photographs found" "$log"; then
+  check_in_ci && check_fail "ran without photographs (python3-skimage missing?)"
   echo "detection sweep: ran without photographs (python3-skimage missing?)"
-  if [ "${CI:-}" = "true" ]; then exit 1; fi
 fi
 echo "detection sweep: the quick run printed every table"
 
 # The benchmark on the sweep's scenes, a few frames each (timings meaningless).
 bench=build/bench/detection_comparison
-if [ -x "$bench" ]; then
-  if ! "$bench" --benchmark_min_time=0.001 >"$log" 2>&1; then
-    cat "$log"
-    echo "detection sweep: the detection benchmark's smoke run failed"
-    exit 1
-  fi
-  echo "detection sweep: the detection benchmark ran"
-elif [ "${CI:-}" = "true" ]; then
-  echo "detection sweep: $bench was not built"
-  exit 1
-fi
+[ -x "$bench" ] || check_skip "$bench was not built"
+"$bench" --benchmark_min_time=0.001 >"$log" 2>&1 ||
+  { cat "$log"; check_fail "the detection benchmark's smoke run failed (output above)"; }
+echo "detection sweep: the detection benchmark ran"

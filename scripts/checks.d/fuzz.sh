@@ -10,26 +10,21 @@
 #   OSTREL_FUZZ_TARGETS  which targets (default: every one that was built)
 set -euo pipefail
 cd "$(dirname "$0")/../.."
+check_name=fuzz
+source scripts/checks.d/lib/check.sh
+check_skip_note="so the fuzz targets did not run (install clang and libclang-rt-14-dev)"
 
 seconds=${OSTREL_FUZZ_SECONDS:-90}
 cxx=$(command -v clang++ || command -v clang++-14 || true)
 cc=$(command -v clang || command -v clang-14 || true)
 
-skip() {
-  if [ -n "${CI:-}" ]; then
-    echo "fuzz: $1 (required in CI)" >&2
-    exit 1
-  fi
-  echo "fuzz: skipped: $1 (install clang and libclang-rt-14-dev)"
-  exit 0
-}
-[ -n "$cxx" ] && [ -n "$cc" ] || skip "clang not found"
+[ -n "$cxx" ] && [ -n "$cc" ] || check_skip "clang not found"
 probe=$(mktemp -d)
 trap 'rm -rf "$probe"' EXIT
 echo 'extern "C" int LLVMFuzzerTestOneInput(const unsigned char *, unsigned long) { return 0; }' \
   > "$probe/probe.cpp"
 "$cxx" -fsanitize=fuzzer,address,undefined "$probe/probe.cpp" -o "$probe/probe" 2>/dev/null ||
-  skip "clang cannot link libFuzzer with the sanitizers"
+  check_skip "clang cannot link libFuzzer with the sanitizers"
 
 CC="$cc" CXX="$cxx" cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DOSTREL_SANITIZE=ON -DOSTREL_FUZZ=ON -DOSTREL_BUILD_TESTS=OFF \
@@ -45,8 +40,8 @@ if [ -z "$targets" ]; then
     if grep -q "^fuzz/fuzz_$name:" <<<"$known"; then
       targets="$targets $name"
     else
+      check_in_ci && check_fail "fuzz_$name is not part of the build"
       echo "fuzz: fuzz_$name is not part of the build" >&2
-      [ -z "${CI:-}" ] || exit 1
     fi
   done
 fi
@@ -75,7 +70,7 @@ for entry in "${pids[@]}"; do
     echo "fuzz_$name: clean, $runs inputs in ${seconds} s"
   else
     status=1
-    echo "fuzz_$name: FAILED; log build-fuzz/fuzz_$name.log:"
+    echo "FAILED: fuzz: fuzz_$name; log build-fuzz/fuzz_$name.log:" >&2
     grep -E 'ERROR|SUMMARY|broken|Test unit written|timeout' "build-fuzz/fuzz_$name.log" | head -20
   fi
 done

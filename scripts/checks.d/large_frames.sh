@@ -6,14 +6,12 @@
 # Runs the test programs of the release build (build/).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
+check_name="large frames"
+source scripts/checks.d/lib/check.sh
 fastpath=build/tests/fastpath/test_fastpath
 reliability=build/tests/reliability/test_reliability
 for program in "$fastpath" "$reliability"; do
-  if [ ! -x "$program" ]; then
-    echo "large frames: $program was not built; skipped"
-    if [ -n "${CI:-}" ]; then exit 1; fi
-    exit 0
-  fi
+  [ -x "$program" ] || check_skip "$program was not built"
 done
 export OSTREL_LARGE_FRAMES=1
 "$fastpath" --gtest_filter='*OnBenchmarkFrames*' --gtest_brief=1

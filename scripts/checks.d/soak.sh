@@ -3,4 +3,6 @@
 # minute on one core); OSTREL_SOAK_FRAMES to run fewer.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
-bash scripts/soak.sh "${OSTREL_SOAK_FRAMES:-100000}"
+check_name=soak
+source scripts/checks.d/lib/check.sh
+bash scripts/soak.sh "${OSTREL_SOAK_FRAMES:-100000}" || check_fail "the soak failed (output above)"

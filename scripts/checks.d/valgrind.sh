@@ -4,15 +4,10 @@
 # use of uninitialised memory or leaked block fails the check.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
+check_name=valgrind
+source scripts/checks.d/lib/check.sh
 
-if ! command -v valgrind >/dev/null; then
-  if [ -n "${CI:-}" ]; then
-    echo "valgrind: not installed (required in CI)" >&2
-    exit 1
-  fi
-  echo "valgrind: skipped: valgrind is not installed"
-  exit 0
-fi
+command -v valgrind >/dev/null || check_skip "valgrind is not installed"
 
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build --target test_api ostrel_api_driver

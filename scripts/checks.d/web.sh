@@ -16,27 +16,19 @@ root=$(pwd)
 jobs=$(nproc)
 [ "$jobs" -le 4 ] || jobs=4
 
-fail() {
-  echo "FAILED: web: $*" >&2
-  exit 1
-}
-unavailable() {
-  if [ "${CI:-}" = "true" ]; then
-    fail "$1 (CI installs it through .ci/packages.d/web.txt)"
-  fi
-  echo "SKIPPED: web: $1, so the WebAssembly build and the browser page were not tested"
-  exit 0
-}
+check_name=web
+source scripts/checks.d/lib/check.sh
+check_skip_note="so the WebAssembly build and the browser page were not tested"
 
 command -v emcc >/dev/null && command -v emcmake >/dev/null ||
-  unavailable "Emscripten (package emscripten) is not installed"
-command -v node >/dev/null || unavailable "Node (package nodejs) is not installed"
-command -v npm >/dev/null || unavailable "npm is not installed"
-command -v tsc >/dev/null || unavailable "TypeScript (package node-typescript) is not installed"
+  check_skip "Emscripten (package emscripten) is not installed"
+command -v node >/dev/null || check_skip "Node (package nodejs) is not installed"
+command -v npm >/dev/null || check_skip "npm is not installed"
+command -v tsc >/dev/null || check_skip "TypeScript (package node-typescript) is not installed"
 [ -x /usr/bin/chromium ] && [ -x /usr/bin/chromedriver ] ||
-  unavailable "Chromium and its driver (packages chromium, chromium-driver) are not installed"
+  check_skip "Chromium and its driver (packages chromium, chromium-driver) are not installed"
 /usr/bin/python3 -c "import selenium" 2>/dev/null ||
-  unavailable "Selenium for Python (package python3-selenium) is not installed"
+  check_skip "Selenium for Python (package python3-selenium) is not installed"
 
 echo "-- native side: the answers driver, the fake camera's video and the marker"
 [ -f build/build.ninja ] || cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
@@ -47,7 +39,7 @@ configure_log=$(mktemp)
 emcmake cmake -S . -B build-wasm -G Ninja -DCMAKE_BUILD_TYPE=Release >"$configure_log" 2>&1 || {
   cat "$configure_log" >&2
   rm -f "$configure_log"
-  fail "the WebAssembly build could not be configured (log above)"
+  check_fail "the WebAssembly build could not be configured (log above)"
 }
 rm -f "$configure_log"
 cmake --build build-wasm -j "$jobs" --target ostrel_package ostrel_answers ostrel_wasm_rows_check
@@ -61,7 +53,7 @@ echo "-- the WebAssembly SIMD row kernels against the portable ones"
 if grep -q '^OSTREL_WASM_SIMD:BOOL=ON' build-wasm/CMakeCache.txt &&
   ! grep -q '^OSTREL_WASM_ROWS:BOOL=OFF' build-wasm/CMakeCache.txt; then
   node build-wasm/web/ostrel_wasm_rows_check.js | sed 's/^/   /' ||
-    fail "the WebAssembly SIMD row kernels differ from the portable ones (first difference above)"
+    check_fail "the WebAssembly SIMD row kernels differ from the portable ones (first difference above)"
 else
   echo "   (build-wasm has OSTREL_WASM_SIMD or OSTREL_WASM_ROWS off: no WebAssembly rows to check)"
 fi
@@ -72,11 +64,11 @@ build/web/ostrel_answers answer "$out/frames" >"$out/native.txt"
 node build-wasm/web/ostrel_answers.js answer "$out/frames" >"$out/wasm.txt"
 cmp -s "$out/native.txt" "$out/wasm.txt" || {
   diff "$out/native.txt" "$out/wasm.txt" | head -20 >&2
-  fail "the WebAssembly driver's answers differ from the native ones (first lines above)"
+  check_fail "the WebAssembly driver's answers differ from the native ones (first lines above)"
 }
 frames=$(grep -c '^frame' "$out/native.txt")
 echo "   $frames frames, $(wc -l <"$out/native.txt") answer lines: identical"
-[ "$(grep -c '^findPattern 1' "$out/native.txt")" -gt 0 ] || fail "no frame had a marker found"
+[ "$(grep -c '^findPattern 1' "$out/native.txt")" -gt 0 ] || check_fail "no frame had a marker found"
 
 # The package's lines for the calls it makes, beside the native lines for
 # the same calls (its findPattern goes through ostrel_find_pattern when the
@@ -89,7 +81,7 @@ node web/tests/js_answers.mjs "$package" "$out/frames" >"$out/package.txt"
 native_lines_for "$out/package.txt" >"$out/native-package.txt"
 cmp -s "$out/native-package.txt" "$out/package.txt" || {
   diff "$out/native-package.txt" "$out/package.txt" | head -20 >&2
-  fail "the npm package's answers differ from the native ones (first lines above)"
+  check_fail "the npm package's answers differ from the native ones (first lines above)"
 }
 echo "   the package's JavaScript: $(wc -l <"$out/package.txt") lines, identical"
 
@@ -103,15 +95,15 @@ trap 'rm -rf "$project"' EXIT
 cp web/tests/js_answers.mjs web/tests/ppm.mjs "$project/"
 (cd "$project" && node js_answers.mjs ostrel "$out/frames") >"$out/installed.txt"
 cmp -s "$out/package.txt" "$out/installed.txt" ||
-  fail "the installed package answers otherwise than the staged one"
+  check_fail "the installed package answers otherwise than the staged one"
 cp web/tests/typed_use.mts "$project/"
 (cd "$project" && tsc --noEmit --strict --target es2020 --module nodenext --moduleResolution nodenext \
   typed_use.mts) >"$out/tsc.txt" 2>&1 || {
   cat "$out/tsc.txt" >&2
-  fail "a TypeScript consumer of the packed package does not type-check (errors above)"
+  check_fail "a TypeScript consumer of the packed package does not type-check (errors above)"
 }
 for file in src/index.js src/index.d.ts dist/ostrel.mjs dist/ostrel.wasm bin/serve.js demo/index.html; do
-  [ -f "$project/node_modules/ostrel/$file" ] || fail "the packed package lacks $file"
+  [ -f "$project/node_modules/ostrel/$file" ] || check_fail "the packed package lacks $file"
 done
 echo "   $(basename "$tarball"): installs, type-checks and answers as the native library"
 

@@ -5,10 +5,8 @@
 # short times roughly; for real numbers run build/bench/worst_case_bench.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
+check_name="worst case"
+source scripts/checks.d/lib/check.sh
 program=build/bench/worst_case_bench
-if [ ! -x "$program" ]; then
-  echo "worst case: $program was not built (Google Benchmark missing?); skipped"
-  if [ -n "${CI:-}" ]; then exit 1; fi
-  exit 0
-fi
+[ -x "$program" ] || check_skip "$program was not built (Google Benchmark missing?)"
 "$program" --benchmark_min_time=0.01 2>&1 | grep -E '^(WorstCase|Detect|Benchmark|-)'

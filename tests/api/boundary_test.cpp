@@ -2,29 +2,15 @@
 // leaves the library usable.
 #include <gtest/gtest.h>
 
-#include <array>
 #include <cstdint>
 #include <vector>
 
 #include "ostrel/ostrel.h"
+#include "support/untouched_outputs.h"
 
 namespace {
 
-constexpr std::int32_t sentinel = -12345;
-
-struct Outputs {
-  std::array<std::int32_t, 8> x;
-  std::array<std::int32_t, 8> y;
-  Outputs() {
-    x.fill(sentinel);
-    y.fill(sentinel);
-  }
-  bool untouched() const {
-    for (int i = 0; i < 8; ++i)
-      if (x[i] != sentinel || y[i] != sentinel) return false;
-    return true;
-  }
-};
+using Outputs = ostrel::test::PresetCorners;
 
 std::vector<std::uint8_t> frame(int w, int h, std::uint8_t fill = 128) {
   return std::vector<std::uint8_t>(static_cast<std::size_t>(w) * h * 3, fill);
@@ -52,8 +38,10 @@ TEST_F(Boundary, SizeOtherThanInitialisedReturnsZero) {
   struct Size {
     int w, h;
   };
-  for (Size s : {Size{31, 24}, Size{32, 25}, Size{24, 32}, Size{64, 48}, Size{0, 24}, Size{32, -24}}) {
-    EXPECT_EQ(findPattern(out.x.data(), out.y.data(), big.data(), s.w, s.h), 0) << s.w << "x" << s.h;
+  for (Size s :
+       {Size{31, 24}, Size{32, 25}, Size{24, 32}, Size{64, 48}, Size{0, 24}, Size{32, -24}}) {
+    EXPECT_EQ(findPattern(out.x.data(), out.y.data(), big.data(), s.w, s.h), 0)
+        << s.w << "x" << s.h;
   }
   EXPECT_TRUE(out.untouched());
 }
@@ -74,9 +62,9 @@ TEST_F(Boundary, UnacceptableSizesLeaveTheLibraryUninitialised) {
   };
   const auto image = frame(8, 8);
   for (Size s : {Size{0, 0}, Size{0, 10}, Size{10, 0}, Size{-1, 5}, Size{5, -1}, Size{INT32_MIN, 3},
-                 Size{40000, 20000},        // 2.4e9 bytes: past 32 bits
-                 Size{65535, 10923},        // one row past the 32-bit limit
-                 Size{65536, 1},            // wider than a position can hold
+                 Size{40000, 20000},  // 2.4e9 bytes: past 32 bits
+                 Size{65535, 10923},  // one row past the 32-bit limit
+                 Size{65536, 1},      // wider than a position can hold
                  Size{1, 70000}, Size{INT32_MAX, INT32_MAX}}) {
     initOstrel(8, 8);
     initOstrel(s.w, s.h);  // releases the 8 x 8 buffers first

@@ -14,6 +14,7 @@
 #include "shape/measure_shape.h"
 #include "support/edge_maps.h"
 #include "support/image_fixture.h"
+#include "support/points.h"
 #include "support/small_stack.h"
 
 namespace ostrel {
@@ -21,7 +22,7 @@ namespace {
 
 using test::Image;
 
-Point at(int x, int y) { return makePoint(x, y); }
+using test::at;
 
 // Records every loop a search hands over, then decides on it with `decide`.
 struct LoopRecorder {
@@ -77,31 +78,6 @@ TEST(ContourSearch, FramesOfFourPixelsOrLessHoldOnlyBorder) {
     EXPECT_TRUE(r.loops.empty()) << w << "x" << h;
     EXPECT_TRUE(allZero(r.trace)) << w << "x" << h;
   }
-}
-
-TEST(ContourSearch, CopyClearsATwoPixelBorderAndKeepsAllBytesInside) {
-  Image edges(9, 7);
-  for (std::size_t i = 0; i < edges.bytes.size(); ++i) edges.bytes[i] = (i % 3 == 0) ? 0 : 9;
-  Image trace(9, 7, 77);
-  PointList seeds;
-  copyWithBorder(edges.data(), trace.data(), 9, 7, seeds);
-  for (int y = 0; y < 7; ++y) {
-    for (int x = 0; x < 9; ++x) {
-      const bool inside = x >= 2 && x <= 6 && y >= 2 && y <= 4;
-      for (int c = 0; c < 3; ++c) EXPECT_EQ(trace.at(x, y, c), inside ? edges.at(x, y, c) : 0);
-    }
-  }
-  // Only byte 0 decides whether a pixel is set.
-  EXPECT_TRUE(seeds.empty());
-}
-
-TEST(ContourSearch, SeedsComeColumnByColumn) {
-  Image edges(12, 12);
-  for (const auto &[x, y] : {std::pair{7, 3}, {3, 8}, {3, 2}, {9, 9}, {7, 2}}) edges.set(x, y, 255);
-  Image trace(12, 12);
-  PointList seeds;
-  copyWithBorder(edges.data(), trace.data(), 12, 12, seeds);
-  EXPECT_EQ(seeds, (PointList{at(3, 2), at(3, 8), at(7, 2), at(7, 3), at(9, 9)}));
 }
 
 TEST(ContourSearch, IsolatedPixelIsConsumedWithoutAShape) {

@@ -8,6 +8,7 @@
 #include "reference/contour_search.h"
 #include "support/edge_maps.h"
 #include "support/image_fixture.h"
+#include "support/points.h"
 #include "support/small_stack.h"
 
 namespace ostrel {
@@ -32,7 +33,7 @@ Reports follow(Image &trace, Point anchor, double low = openLow, double high = o
   return r;
 }
 
-Point at(int x, int y) { return makePoint(x, y); }
+using test::at;
 
 void setRun(Image &map, int x0, int y0, int x1, int y1, std::uint8_t mark = 255) {
   for (int y = y0; y <= y1; ++y)

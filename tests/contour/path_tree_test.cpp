@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include "support/points.h"
+
 namespace ostrel {
 namespace {
 
-Point at(int x, int y) { return makePoint(x, y); }
+using test::at;
 
 PathId pathOf(PathTree &tree, PathId from, const PointList &vertices) {
   for (Point v : vertices) from = extendPath(tree, from, v);

@@ -10,6 +10,7 @@
 
 #include "ostrel/detector.h"
 #include "printed_frames.h"
+#include "support/untouched_outputs.h"
 
 namespace ostrel::test {
 namespace {
@@ -22,14 +23,7 @@ ostrel_image imageOf(const render::Frame &f) {
   return {f.data(), f.width, f.height, f.width * 3, OSTREL_RGB8};
 }
 
-struct Outputs {
-  ostrel_marker markers[4];
-  Outputs() { std::memset(markers, 0xA5, sizeof markers); }
-  bool untouched() const {
-    Outputs fresh;
-    return std::memcmp(markers, fresh.markers, sizeof markers) == 0;
-  }
-};
+using Outputs = PresetRecords<ostrel_marker, 4>;
 
 TEST(DetectEntry, DefaultsRejectNonMarkersAndBoundTheWork) {
   ostrel_options o{-1.0f, -1};
@@ -45,16 +39,15 @@ TEST(DetectEntry, FindsTheMarkerWithTheDetectionsCorners) {
   const Detector d = newDetector();
   const ostrel_image image = imageOf(m.frame);
   Outputs out;
-  ASSERT_EQ(ostrel_detect(d.get(), &image, nullptr, out.markers, 4), 1);
+  ASSERT_EQ(ostrel_detect(d.get(), &image, nullptr, out.items, 4), 1);
   const auto direct = detectIn(m.frame);
   ASSERT_EQ(direct.size(), 1u);
-  EXPECT_EQ(std::memcmp(out.markers[0].outer, direct[0].outer, sizeof direct[0].outer), 0);
-  EXPECT_EQ(std::memcmp(out.markers[0].inner, direct[0].inner, sizeof direct[0].inner), 0);
-  EXPECT_EQ(out.markers[0].score, direct[0].score);
+  EXPECT_EQ(std::memcmp(out.items[0].outer, direct[0].outer, sizeof direct[0].outer), 0);
+  EXPECT_EQ(std::memcmp(out.items[0].inner, direct[0].inner, sizeof direct[0].inner), 0);
+  EXPECT_EQ(out.items[0].score, direct[0].score);
   EXPECT_LT(cornerError(direct[0], m.truth), 0.5);
   // Entries past the count stay as they were.
-  Outputs fresh;
-  EXPECT_EQ(std::memcmp(&out.markers[1], &fresh.markers[1], 3 * sizeof(ostrel_marker)), 0);
+  EXPECT_TRUE(out.untouchedFrom(1));
 
   ostrel_detect_report r{};
   ASSERT_EQ(ostrel_detector_report(d.get(), &r), OSTREL_OK);
@@ -74,11 +67,11 @@ TEST(DetectEntry, ReportsEveryMarkerButFillsOnlyTheCapacity) {
   const Detector d = newDetector();
   const ostrel_image image = imageOf(f);
   Outputs out;
-  EXPECT_EQ(ostrel_detect(d.get(), &image, nullptr, out.markers, 1), 1);
+  EXPECT_EQ(ostrel_detect(d.get(), &image, nullptr, out.items, 1), 1);
   ostrel_detect_report r{};
   ASSERT_EQ(ostrel_detector_report(d.get(), &r), OSTREL_OK);
   EXPECT_EQ(r.found, 2);
-  EXPECT_EQ(ostrel_detect(d.get(), &image, nullptr, out.markers, 4), 2);
+  EXPECT_EQ(ostrel_detect(d.get(), &image, nullptr, out.items, 4), 2);
   // Capacity 0 counts nothing into NULL.
   EXPECT_EQ(ostrel_detect(d.get(), &image, nullptr, nullptr, 0), 0);
   ASSERT_EQ(ostrel_detector_report(d.get(), &r), OSTREL_OK);
@@ -93,12 +86,12 @@ TEST(DetectEntry, OptionsChangeWhatIsReported) {
   ostrel_options strict;
   ostrel_options_init(&strict);
   strict.min_score = 1.0f;
-  EXPECT_EQ(ostrel_detect(d.get(), &image, &strict, out.markers, 4), 0);
+  EXPECT_EQ(ostrel_detect(d.get(), &image, &strict, out.items, 4), 0);
   EXPECT_TRUE(out.untouched());
   ostrel_options starved;
   ostrel_options_init(&starved);
   starved.work_budget = 1;
-  EXPECT_EQ(ostrel_detect(d.get(), &image, &starved, out.markers, 4), 0);
+  EXPECT_EQ(ostrel_detect(d.get(), &image, &starved, out.items, 4), 0);
   ostrel_detect_report r{};
   ASSERT_EQ(ostrel_detector_report(d.get(), &r), OSTREL_OK);
   EXPECT_EQ(r.budget_spent, 1);
@@ -113,7 +106,7 @@ TEST(DetectEntry, BadArgumentsGiveCodesAndTouchNothing) {
   ostrel_options_init(&o);
   // A first good call, so that a bad one could be seen to change the report.
   Outputs first;
-  ASSERT_EQ(ostrel_detect(d.get(), &good, nullptr, first.markers, 4), 1);
+  ASSERT_EQ(ostrel_detect(d.get(), &good, nullptr, first.items, 4), 1);
   ostrel_detect_report before{};
   ASSERT_EQ(ostrel_detector_report(d.get(), &before), OSTREL_OK);
 
@@ -154,7 +147,7 @@ TEST(DetectEntry, BadArgumentsGiveCodesAndTouchNothing) {
   for (const Case &c : cases) {
     Outputs out;
     EXPECT_EQ(ostrel_detect(c.detector, c.nullImage ? nullptr : &c.image, &c.options,
-                            c.nullMarkers ? nullptr : out.markers, c.capacity),
+                            c.nullMarkers ? nullptr : out.items, c.capacity),
               c.code)
         << c.name;
     EXPECT_TRUE(out.untouched()) << c.name;
@@ -186,10 +179,10 @@ TEST(DetectEntry, AWarmDetectorHoldsItsMemory) {
   const ostrel_image image = imageOf(f);
   const std::int64_t cold = ostrel_detector_memory(d.get());
   Outputs out;
-  ASSERT_EQ(ostrel_detect(d.get(), &image, nullptr, out.markers, 4), 1);
+  ASSERT_EQ(ostrel_detect(d.get(), &image, nullptr, out.items, 4), 1);
   const std::int64_t warm = ostrel_detector_memory(d.get());
   EXPECT_GT(warm, cold + 640 * 480);  // the grey plane at least
-  ASSERT_EQ(ostrel_detect(d.get(), &image, nullptr, out.markers, 4), 1);
+  ASSERT_EQ(ostrel_detect(d.get(), &image, nullptr, out.items, 4), 1);
   EXPECT_EQ(ostrel_detector_memory(d.get()), warm);
 }
 

@@ -10,11 +10,10 @@
 #include <vector>
 
 #include "frames.h"
+#include "support/untouched_outputs.h"
 
 namespace ostrel::test {
 namespace {
-
-constexpr std::int32_t sentinel = -777;
 
 struct Case {
   const char *name;
@@ -50,11 +49,9 @@ TEST(DetectorArguments, BadImagesGiveTheirCodeAndTouchNothing) {
   for (const Case &c : cases) {
     ostrel_image image = good;
     c.change(image);
-    std::int32_t x[8], y[8];
-    std::fill(x, x + 8, sentinel);
-    std::fill(y, y + 8, sentinel);
-    EXPECT_EQ(ostrel_find_pattern(d, &image, x, y), c.expected) << c.name;
-    for (int i = 0; i < 8; ++i) ASSERT_TRUE(x[i] == sentinel && y[i] == sentinel) << c.name;
+    PresetCorners out;
+    EXPECT_EQ(ostrel_find_pattern(d, &image, out.x.data(), out.y.data()), c.expected) << c.name;
+    ASSERT_TRUE(out.untouched()) << c.name;
   }
   // Still usable, and a good image after the bad ones is read as usual.
   std::int32_t x[8], y[8];
@@ -66,13 +63,12 @@ TEST(DetectorArguments, NullDetectorImageOrOutputs) {
   std::vector<std::uint8_t> pixels(16 * 16 * 3, 0);
   const ostrel_image image{pixels.data(), 16, 16, 48, OSTREL_RGB8};
   ostrel_detector *d = ostrel_detector_create();
-  std::int32_t x[8] = {sentinel}, y[8] = {sentinel};
-  EXPECT_EQ(ostrel_find_pattern(nullptr, &image, x, y), OSTREL_ERROR_NULL);
-  EXPECT_EQ(ostrel_find_pattern(d, nullptr, x, y), OSTREL_ERROR_NULL);
-  EXPECT_EQ(ostrel_find_pattern(d, &image, nullptr, y), OSTREL_ERROR_NULL);
-  EXPECT_EQ(ostrel_find_pattern(d, &image, x, nullptr), OSTREL_ERROR_NULL);
-  EXPECT_EQ(x[0], sentinel);
-  EXPECT_EQ(y[0], sentinel);
+  PresetCorners out;
+  EXPECT_EQ(ostrel_find_pattern(nullptr, &image, out.x.data(), out.y.data()), OSTREL_ERROR_NULL);
+  EXPECT_EQ(ostrel_find_pattern(d, nullptr, out.x.data(), out.y.data()), OSTREL_ERROR_NULL);
+  EXPECT_EQ(ostrel_find_pattern(d, &image, nullptr, out.y.data()), OSTREL_ERROR_NULL);
+  EXPECT_EQ(ostrel_find_pattern(d, &image, out.x.data(), nullptr), OSTREL_ERROR_NULL);
+  EXPECT_TRUE(out.untouched());
   ostrel_detector_destroy(d);
   ostrel_detector_destroy(nullptr);
   EXPECT_EQ(ostrel_detector_memory(nullptr), 0);

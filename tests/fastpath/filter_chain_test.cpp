@@ -18,6 +18,7 @@
 #include "render.h"
 #include "support/bench_frames.h"
 #include "support/large_frames.h"
+#include "support/points.h"
 #include "support/stress_frames.h"
 
 namespace ostrel {
@@ -65,16 +66,7 @@ struct Variant {
 const Variant variants[] = {
     {"portable", RowKernels::portable}, {"sse2", RowKernels::sse2}, {"avx2", RowKernels::avx2}};
 
-// The seeds in the order in which the contour search would take them, read
-// to the end.
-PointList everySeed(const SeedColumns &seeds) {
-  PointList points;
-  seeds.visitWhile([&](Point p) {
-    points.push_back(p);
-    return true;
-  });
-  return points;
-}
+using test::everySeed;
 
 // Seeds of an earlier frame, in the corners, where no closed edge map has a
 // pixel; the chain must forget them.

@@ -6,14 +6,12 @@
 #include <initializer_list>
 #include <utility>
 
+#include "support/points.h"
+
 namespace ostrel {
 namespace {
 
-PointList points(std::initializer_list<std::pair<std::uint32_t, std::uint32_t>> xy) {
-  PointList out;
-  for (const auto &[x, y] : xy) out.push_back(makePoint(x, y));
-  return out;
-}
+using test::points;
 
 struct MatchCase {
   const char *name;

@@ -7,15 +7,12 @@
 #include <vector>
 
 #include "support/image_fixture.h"
+#include "support/points.h"
 
 namespace ostrel {
 namespace {
 
-PointList points(std::initializer_list<std::pair<std::uint32_t, std::uint32_t>> xy) {
-  PointList out;
-  for (const auto &[x, y] : xy) out.push_back(makePoint(x, y));
-  return out;
-}
+using test::points;
 
 struct Pixel {
   int x, y;

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <limits>
 #include <utility>
 #include <vector>
@@ -13,9 +12,11 @@
 #include "known_poses.h"
 #include "ostrel/detector.h"
 #include "render.h"
+#include "support/untouched_outputs.h"
 
 namespace {
 
+using ostrel::test::PresetRecords;
 using ostrel::testing::camera640;
 using ostrel::testing::KnownPose;
 using ostrel::testing::makePose;
@@ -257,24 +258,20 @@ TEST(MarkerPose, BadArgumentsAndImpossibleCornersLeaveThePoseUntouched) {
     ostrel_camera cam = truth.camera;
     double side = truth.side;
     bad.spoil(m, cam, side);
-    ostrel_pose pose;
-    std::memset(&pose, 0x5a, sizeof pose);
-    ostrel_pose before = pose;
-    EXPECT_EQ(ostrel_estimate_pose(&m, &cam, side, &pose), bad.expected);
-    EXPECT_EQ(std::memcmp(&pose, &before, sizeof pose), 0);
+    PresetRecords<ostrel_pose, 1> pose;
+    EXPECT_EQ(ostrel_estimate_pose(&m, &cam, side, pose.items), bad.expected);
+    EXPECT_TRUE(pose.untouched());
   }
 }
 
 TEST(MarkerPose, NullPointersAreRefused) {
   const KnownPose truth = makePose("facing", camera640(), 10, 0, 0, 0, 0, 0, 40);
   const ostrel_marker m = projectCorners(truth);
-  ostrel_pose pose;
-  std::memset(&pose, 0x5a, sizeof pose);
-  const ostrel_pose before = pose;
-  EXPECT_EQ(ostrel_estimate_pose(nullptr, &truth.camera, 10, &pose), OSTREL_ERROR_NULL);
-  EXPECT_EQ(ostrel_estimate_pose(&m, nullptr, 10, &pose), OSTREL_ERROR_NULL);
+  PresetRecords<ostrel_pose, 1> pose;
+  EXPECT_EQ(ostrel_estimate_pose(nullptr, &truth.camera, 10, pose.items), OSTREL_ERROR_NULL);
+  EXPECT_EQ(ostrel_estimate_pose(&m, nullptr, 10, pose.items), OSTREL_ERROR_NULL);
   EXPECT_EQ(ostrel_estimate_pose(&m, &truth.camera, 10, nullptr), OSTREL_ERROR_NULL);
-  EXPECT_EQ(std::memcmp(&pose, &before, sizeof pose), 0);
+  EXPECT_TRUE(pose.untouched());
 }
 
 }  // namespace

@@ -6,7 +6,6 @@
 // the library as usable as before.
 #include <gtest/gtest.h>
 
-#include <array>
 #include <cstdint>
 #include <cstdlib>
 #include <new>
@@ -16,6 +15,7 @@
 #include "ostrel/ostrel.h"
 #include "render.h"
 #include "support/stress_frames.h"
+#include "support/untouched_outputs.h"
 
 namespace {
 
@@ -93,21 +93,7 @@ void operator delete[](void *p, std::align_val_t, const std::nothrow_t &) noexce
 
 namespace {
 
-constexpr std::int32_t sentinel = -31;
-
-struct Outputs {
-  std::array<std::int32_t, 8> x, y;
-  Outputs() {
-    x.fill(sentinel);
-    y.fill(sentinel);
-  }
-  bool untouched() const {
-    for (int i = 0; i < 8; ++i)
-      if (x[i] != sentinel || y[i] != sentinel) return false;
-    return true;
-  }
-  bool operator==(const Outputs &) const = default;
-};
+using Outputs = ostrel::test::PresetCorners;
 
 struct Answer {
   std::int32_t found = 0;

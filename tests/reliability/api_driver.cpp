@@ -10,6 +10,7 @@
 
 #include "ostrel/ostrel.h"
 #include "render.h"
+#include "support/untouched_outputs.h"
 
 namespace {
 
@@ -22,18 +23,7 @@ void expect(bool ok, const char *what) {
   }
 }
 
-struct Outputs {
-  std::array<std::int32_t, 8> x, y;
-  Outputs() {
-    x.fill(-1);
-    y.fill(-1);
-  }
-  bool untouched() const {
-    for (int i = 0; i < 8; ++i)
-      if (x[i] != -1 || y[i] != -1) return false;
-    return true;
-  }
-};
+using Outputs = ostrel::test::PresetCorners;
 
 ostrel::render::Frame marker(int width, int height, double rotation) {
   ostrel::render::MarkerParams p;

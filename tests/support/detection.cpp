@@ -7,13 +7,6 @@
 
 namespace ostrel::test {
 
-bool Detection::untouched() const {
-  for (int i = 0; i < 8; ++i) {
-    if (x[i] != untouchedValue || y[i] != untouchedValue) return false;
-  }
-  return true;
-}
-
 Detection detect(const render::Frame &frame) {
   Detection d;
   initOstrel(frame.width, frame.height);

@@ -6,20 +6,13 @@
 #include <cstdint>
 
 #include "render.h"
+#include "support/untouched_outputs.h"
 
 namespace ostrel::test {
 
-constexpr std::int32_t untouchedValue = -777;
-
-struct Detection {
+// findPattern's answer and its outputs, preset before the call.
+struct Detection : PresetCorners {
   std::int32_t found = 0;
-  std::array<std::int32_t, 8> x;
-  std::array<std::int32_t, 8> y;
-  Detection() {
-    x.fill(untouchedValue);
-    y.fill(untouchedValue);
-  }
-  bool untouched() const;
 };
 
 // One complete initOstrel / findPattern / finishOstrel round on the frame.

@@ -59,13 +59,15 @@ bool encode(JpegEncode &state, std::FILE *file, const RgbImage &image, int quali
   return true;
 }
 
+bool holdsPixels(const RgbImage &image) {
+  return image.width >= 1 && image.height >= 1 &&
+         image.pixels.size() == static_cast<std::size_t>(image.width) * image.height * 3;
+}
+
 }  // namespace
 
 std::string writeJpeg(const std::string &path, const RgbImage &image, int quality) {
-  if (image.width < 1 || image.height < 1 ||
-      image.pixels.size() != static_cast<std::size_t>(image.width) * image.height * 3) {
-    return "no image to write";
-  }
+  if (!holdsPixels(image)) return "no image to write";
   std::FILE *file = std::fopen(path.c_str(), "wb");
   if (!file) return "cannot create " + path + ": " + std::strerror(errno);
   JpegEncode state;
@@ -73,6 +75,14 @@ std::string writeJpeg(const std::string &path, const RgbImage &image, int qualit
   const bool closed = std::fclose(file) == 0;
   if (!encoded) return "cannot write " + path + ": " + state.message;
   if (!closed) return "cannot write " + path + ": " + std::strerror(errno);
+  return {};
+}
+
+std::string writeJpeg(std::FILE *file, const RgbImage &image, int quality) {
+  if (!holdsPixels(image)) return "no image to write";
+  JpegEncode state;
+  if (!encode(state, file, image, quality))
+    return std::string("cannot write JPEG: ") + state.message;
   return {};
 }
 

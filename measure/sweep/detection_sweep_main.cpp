@@ -1,0 +1,353 @@
+// ostrel-detection-sweep: how often each detector finds its marker in
+// camera-like scenes (five marker sizes, three backdrops), how far its
+// corners and poses are from the truth, how often it answers on frames
+// without any marker, how long it takes and, for ostrel_detect, how much
+// work it spends; this library's detections on its printed marker beside
+// OpenCV's ArUco and AprilTag on theirs, drawn in the very same scenes.
+// Prints Markdown tables. Deterministic frames.
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <future>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "jpeg_roundtrip.h"
+#include "marker_patterns.h"
+#include "photo_library.h"
+#include "scene.h"
+#include "sweep_detectors.h"
+#include "sweep_pose.h"
+#include "sweep_tally.h"
+#include "write_png.h"
+
+namespace {
+
+using namespace ostrel::sweep;
+using namespace ostrel::scene;
+using ostrel::render::Frame;
+using ostrel::render::PointF;
+using ostrel::render::Random;
+
+struct Options {
+  int framesPerCell = 200;
+  int freeFrames = 1000;
+  std::string photos = defaultPhotoFolder;
+  std::uint64_t seed = 2026;
+  std::string dump;  // folder for the scenes the first detector gets wrong
+};
+
+bool parse(int argc, char **argv, Options &o) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    const bool hasValue = i + 1 < argc;
+    if (a == "--quick") {
+      o.framesPerCell = 2, o.freeFrames = 20;
+    } else if (a == "--frames" && hasValue) {
+      o.framesPerCell = std::atoi(argv[++i]);
+    } else if (a == "--free" && hasValue) {
+      o.freeFrames = std::atoi(argv[++i]);
+    } else if (a == "--photos" && hasValue) {
+      o.photos = argv[++i];
+    } else if (a == "--dump" && hasValue) {
+      o.dump = argv[++i];
+    } else if (a == "--seed" && hasValue) {
+      o.seed = std::strtoull(argv[++i], nullptr, 10);
+    } else {
+      return false;
+    }
+  }
+  return o.framesPerCell >= 1 && o.freeFrames >= 0;
+}
+
+const PinholeCamera camera;
+
+MarkerPattern blankPattern() {
+  return {[](double, double) { return 1.0; }, nullptr};
+}
+
+struct Patterns {
+  MarkerPattern ostrel = ostrelPattern();
+  std::map<int, MarkerPattern> aruco, apriltag;
+  const MarkerPattern &of(MarkerKind kind, int id) {
+    if (kind == MarkerKind::ostrel) return ostrel;
+    auto &cache = kind == MarkerKind::aruco ? aruco : apriltag;
+    auto it = cache.find(id);
+    if (it == cache.end()) {
+      it = cache.emplace(id, kind == MarkerKind::aruco ? arucoPattern(id) : apriltagPattern(id))
+               .first;
+    }
+    return it->second;
+  }
+};
+
+int idOf(MarkerKind kind, std::uint64_t draw) {
+  if (kind == MarkerKind::aruco) return static_cast<int>(draw % 50);
+  if (kind == MarkerKind::apriltag) return static_cast<int>(draw % 587);
+  return -1;
+}
+
+struct Judgement {
+  bool answered = false, correct = false;
+  const Answer *answer = nullptr;
+  double errors[4] = {};
+};
+
+Judgement judge(const Detector &d, const Detection &found, const PlanePose &pose, int id) {
+  Judgement j;
+  j.answered = !found.answers.empty();
+  const double tolerance = std::max(4.0, 0.06 * imageSide(camera, pose));
+  for (const Answer &a : found.answers) {
+    if (a.id != id) continue;
+    bool all = true;
+    double errors[4];
+    for (int k = 0; k < 4; ++k) {
+      const PointF t = project(camera, pose, d.plan[k][0], d.plan[k][1]);
+      errors[k] = std::hypot(a.outer[k].x - t.x, a.outer[k].y - t.y);
+      all = all && errors[k] <= tolerance;
+    }
+    if (all) {
+      j.correct = true, j.answer = &a;
+      std::copy(errors, errors + 4, j.errors);
+      return j;
+    }
+  }
+  return j;
+}
+
+// Each rival's corner order, checked on clean upright and turned frames:
+// the corner it reports first must be the plane corner the sweep assumes.
+bool checkCornerOrders(const std::vector<Detector> &detectors, Patterns &patterns) {
+  bool ok = true;
+  for (const Detector &d : detectors) {
+    double dx = 0, dy = 0;
+    int n = 0;
+    for (const double turnDeg : {0.0, 100.0, 215.0}) {
+      CameraScene s;
+      const double a = turnDeg * 3.14159265358979 / 180;
+      const double r[9] = {std::cos(a), -std::sin(a), 0, std::sin(a), std::cos(a), 0, 0, 0, 1};
+      std::copy(r, r + 9, s.pose.rotation);
+      s.pose.translation[2] = camera.f / 150;
+      s.effects.blurSigma = 0.6;
+      const int id = d.kind == MarkerKind::ostrel ? -1 : 3;
+      const Frame f = drawCameraScene(camera, s, patterns.of(d.kind, id));
+      const Detection found = d.detect(f);
+      const Judgement j = judge(d, found, s.pose, id);
+      if (!j.correct) {
+        std::fprintf(stderr, "%s: corner order not as assumed (turn %g)\n", d.name.c_str(),
+                     turnDeg);
+        ok = false;
+        continue;
+      }
+      for (int k = 0; k < 4; ++k) {
+        const PointF t = project(camera, s.pose, d.plan[k][0], d.plan[k][1]);
+        dx += j.answer->outer[k].x - t.x, dy += j.answer->outer[k].y - t.y, ++n;
+      }
+    }
+    if (n)
+      std::printf(
+          "- %s: corner order checked; mean corner offset on clean frames (%.2f, %.2f) px\n",
+          d.name.c_str(), dx / n, dy / n);
+  }
+  return ok;
+}
+
+void finishEffects(Frame &f, Random &random, int index) {
+  ostrel::render::Effects e;
+  e.blurSigma = random.uniform(0.3, 2.0);
+  e.noiseSigma = random.uniform(0.0, 4.0);
+  e.noiseSeed = random.next();
+  e.lightGradient = random.uniform(0.0, 0.35);
+  e.lightAngleDeg = random.uniform(0, 360);
+  ostrel::render::applyEffects(f, e);
+  if (index % 3 == 0) jpegRoundTrip(f, static_cast<int>(random.uniform(60, 92)));
+}
+
+// A marker-free frame of the given category.
+Frame freeFrame(const std::string &category, const std::vector<Frame> &photos, Random &random,
+                int index) {
+  Frame f;
+  if (category == "photo") {
+    f = cropPhoto(photos[random.next() % photos.size()], frameWidth, frameHeight, random);
+  } else if (category == "noise") {
+    const int lo = static_cast<int>(random.uniform(0, 100));
+    f = ostrel::render::noiseFrame(frameWidth, frameHeight, random.next(), lo,
+                                   lo + static_cast<int>(random.uniform(30, 155)), index % 2 == 0);
+  } else if (category == "texture") {
+    const int pick = index % 3;
+    if (pick == 0) {
+      ostrel::render::Background b;
+      b.kind = ostrel::render::BackgroundKind::texture;
+      b.colour = ostrel::render::grey(static_cast<std::uint8_t>(random.uniform(60, 200)));
+      b.contrast = random.uniform(20, 120), b.scale = random.uniform(4, 40), b.seed = random.next();
+      f = deskTexture(b);
+    } else if (pick == 1) {
+      f = ostrel::render::checkerboardFrame(frameWidth, frameHeight,
+                                            static_cast<int>(random.uniform(6, 48)),
+                                            ostrel::render::grey(40), ostrel::render::grey(220));
+    } else {
+      f = ostrel::render::blobFrame(frameWidth, frameHeight,
+                                    static_cast<int>(random.uniform(10, 60)), random.next());
+    }
+  } else {
+    // Paper: the sheet filling the frame, or a blank sheet on a desk.
+    CameraScene s = randomCameraScene(
+        camera, category == "paper" ? Backdrop::paper : Backdrop::desk, 60, 300, photos, random, 1);
+    s.effects = {};
+    f = drawCameraScene(camera, s, blankPattern());
+  }
+  finishEffects(f, random, index);
+  return f;
+}
+
+// A scene the detector did not get right: its frame and what was expected
+// and answered, for a look at why.
+void dumpScene(const std::string &folder, int index, const Frame &f, const Detector &d,
+               const Detection &found, const PlanePose &pose) {
+  const std::string base = folder + "/scene" + std::to_string(index);
+  ostrel::imageio::writePng(base + ".png", {f.width, f.height, f.pixels});
+  if (std::FILE *out = std::fopen((base + ".txt").c_str(), "w")) {
+    std::fprintf(out, "side %.1f px; truth:", imageSide(camera, pose));
+    for (int k = 0; k < 4; ++k) {
+      const PointF t = project(camera, pose, d.plan[k][0], d.plan[k][1]);
+      std::fprintf(out, " (%.2f, %.2f)", t.x, t.y);
+    }
+    for (const Answer &a : found.answers) {
+      std::fprintf(out, "\nanswer:");
+      for (const PointF &p : a.outer) std::fprintf(out, " (%.2f, %.2f)", p.x, p.y);
+    }
+    std::fprintf(out, "\n");
+    std::fclose(out);
+  }
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+  Options o;
+  if (!parse(argc, argv, o)) {
+    std::fprintf(stderr,
+                 "usage: ostrel-detection-sweep [--quick] [--frames PER_SIZE_AND_BACKDROP] "
+                 "[--free MARKER_FREE_FRAMES] [--photos FOLDER] [--seed N] [--dump FOLDER]\n");
+    return 2;
+  }
+  const std::vector<Frame> photos = loadPhotos(o.photos);
+  std::printf(
+      "Detection sweep: %dx%d frames, camera f = %g px; %d scenes per marker size and "
+      "backdrop, %d marker-free frames; %zu photographs from %s\n\n",
+      frameWidth, frameHeight, camera.f, o.framesPerCell, o.freeFrames, photos.size(),
+      o.photos.c_str());
+  if (photos.empty()) {
+    std::printf("- no photographs found: the photo backdrop and photo frames are left out\n");
+  }
+
+  std::vector<Detector> detectors;
+  detectors.push_back(ostrelDetectDetector());
+  detectors.push_back(findPatternDetector());
+  detectors.push_back(arucoDetector());
+  detectors.push_back(arucoDetector(true));
+  detectors.push_back(apriltagDetector());
+  Patterns patterns;
+  if (!checkCornerOrders(detectors, patterns)) return 1;
+  std::vector<std::string> names;
+  std::vector<bool> reportsWork;
+  for (const Detector &d : detectors) {
+    names.push_back(d.name);
+    reportsWork.push_back(d.lastWork != nullptr);
+  }
+  Tally tally(names, reportsWork);
+
+  Random random(o.seed);
+  int index = 0;
+  for (int b = 0; b < bandCount; ++b) {
+    for (int k = 0; k < 3; ++k) {
+      if (backdrops[k] == Backdrop::photo && photos.empty()) continue;
+      // Scenes are drawn a few at a time on several threads, then every
+      // detector runs on them one after another on this thread alone.
+      for (int first = 0; first < o.framesPerCell; first += 4) {
+        const int count = std::min(4, o.framesPerCell - first);
+        std::vector<CameraScene> scenes;
+        std::vector<std::vector<int>> ids;
+        for (int i = 0; i < count; ++i) {
+          scenes.push_back(randomCameraScene(camera, backdrops[k], sizeBands[b].low,
+                                             sizeBands[b].high, photos, random, index++));
+          std::vector<int> sceneIds;
+          const std::uint64_t draw = random.next();
+          for (const Detector &d : detectors) sceneIds.push_back(idOf(d.kind, draw));
+          for (std::size_t d = 0; d < detectors.size(); ++d)
+            patterns.of(detectors[d].kind, sceneIds[d]);
+          ids.push_back(sceneIds);
+        }
+        std::vector<std::future<std::vector<Frame>>> drawn;
+        for (int i = 0; i < count; ++i) {
+          drawn.push_back(std::async(std::launch::async, [&, i] {
+            std::vector<Frame> frames;
+            for (std::size_t d = 0; d < detectors.size(); ++d) {
+              frames.push_back(
+                  drawCameraScene(camera, scenes[i], patterns.of(detectors[d].kind, ids[i][d])));
+            }
+            return frames;
+          }));
+        }
+        for (int i = 0; i < count; ++i) {
+          const std::vector<Frame> frames = drawn[i].get();
+          for (std::size_t d = 0; d < detectors.size(); ++d) {
+            const Detection found = detectors[d].detect(frames[d]);
+            const Judgement j = judge(detectors[d], found, scenes[i].pose, ids[i][d]);
+            Cell &cell = tally.cells[d][k][b];
+            ++cell.frames;
+            cell.seconds.push_back(found.seconds);
+            if (detectors[d].lastWork) cell.work.add(detectors[d].lastWork());
+            if (!j.correct) {
+              if (d == 0 && !o.dump.empty()) {
+                dumpScene(o.dump, index - count + i, frames[d], detectors[d], found,
+                          scenes[i].pose);
+              }
+              cell.wrong += j.answered;
+              continue;
+            }
+            ++cell.correct;
+            cell.cornerErrors.insert(cell.cornerErrors.end(), j.errors, j.errors + 4);
+            if (imageSide(camera, scenes[i].pose) >= 100) {
+              if (const auto e = poseError(camera, scenes[i].pose, detectors[d], *j.answer)) {
+                cell.rotationDeg.push_back(e->rotationDeg);
+                cell.translationPercent.push_back(e->translationPercent);
+              }
+            }
+          }
+        }
+      }
+    }
+  }
+
+  // Marker-free frames: photographs, noise, textures, paper, blank sheets.
+  struct Share {
+    const char *category;
+    int perThousand;
+  };
+  const Share shares[] = {{"photo", 400},
+                          {"noise", 100},
+                          {"texture", 200},
+                          {"paper", 150},
+                          {"blank sheet on desk", 150}};
+  for (const Share &share : shares) {
+    const bool isPhoto = std::strcmp(share.category, "photo") == 0;
+    if (isPhoto && photos.empty()) continue;
+    const int n = std::max(1, o.freeFrames * share.perThousand / 1000);
+    for (int i = 0; i < n && o.freeFrames > 0; ++i) {
+      const Frame f = freeFrame(share.category, photos, random, i);
+      for (std::size_t d = 0; d < detectors.size(); ++d) {
+        const Detection found = detectors[d].detect(f);
+        FreeCell &cell = tally.free[d][share.category];
+        ++cell.frames;
+        cell.answered += !found.answers.empty();
+        cell.seconds.push_back(found.seconds);
+        if (detectors[d].lastWork) cell.work.add(detectors[d].lastWork());
+      }
+    }
+  }
+  printTables(tally, o.framesPerCell, o.freeFrames);
+  return 0;
+}
