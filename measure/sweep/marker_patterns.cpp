@@ -9,7 +9,7 @@
 #include <opencv2/aruco.hpp>
 #include <vector>
 
-#include "marker_design.h"
+#include "core/marker_design.h"
 
 namespace ostrel::sweep {
 
@@ -34,7 +34,7 @@ std::function<double(double, double)> cellLookup(Cells cells, int n, int offset,
 }  // namespace
 
 MarkerPattern ostrelPattern() {
-  const marker::MarkerDesign d = marker::markerDesign;
+  const MarkerDesign d = markerDesign;
   MarkerPattern p;
   const double ring = d.ringGrey / 255.0, t = d.ringWidth;
   p.inside = [ring, t](double u, double v) {

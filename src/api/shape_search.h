@@ -1,3 +1,5 @@
+// The contour search with the library's shape measurement handed in: the
+// searches that find the shapes a detection reports.
 #pragma once
 
 #include "contour/contour_workspace.h"
@@ -5,8 +7,6 @@
 #include "shape/corner_reduction.h"
 #include "trace/seed_columns.h"
 
-// The contour search with the library's shape measurement handed in: the
-// searches that find the shapes a detection reports.
 namespace ostrel {
 
 // Copies edges into trace with a cleared two-pixel border, then starts a

@@ -1,3 +1,8 @@
+// The edge follower of the contour search: from a vertex of the contour (the
+// anchor) it explores the set pixels of the trace buffer that continue nearly
+// straight runs seen from the anchor, marking the pixels it consumes, and
+// hands back where the runs end (the next vertices) and which pending
+// vertices it touched.
 #pragma once
 
 #include <cstddef>

@@ -51,7 +51,9 @@ struct Shape {
 // The accepted shapes of one frame, in the order they were found.
 using ShapeList = std::vector<Shape>;
 
-// The five image-sized buffers that live from initOstrel to finishOstrel.
+// The five image-sized working buffers of the straightforward stages, which
+// the fused filter chain is checked against; the library's own detections
+// keep only a trace buffer (api/pattern_workspace.h).
 struct WorkBuffers {
   ImageBuffer gray = nullptr;     // grey image
   ImageBuffer smooth = nullptr;   // smoothed grey image

@@ -3,28 +3,27 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/geometry.h"
+#include "core/marker_design.h"
+#include "core/marker_scoring.h"
 #include "detect/grey_sample.h"
-#include "detect/homography.h"
 
 namespace ostrel {
 
 namespace {
 
-// Where along a side the ring and the quiet zone are read.
-constexpr double alongSide[] = {0.2, 0.35, 0.5, 0.65, 0.8};
-constexpr double quietDepth = -0.1;  // in the quiet zone, a tenth of the side out
-constexpr double dotRadius = 0.035;
+using namespace scoring;
 
 struct Samples {
   double ringSum = 0, paperSum = 0;
   int ringCount = 0, paperCount = 0, quietCount = 0;
-  double ring[20], paper[29];
+  double ring[ringSampleCount], paper[paperSampleCount];
   bool inFrame = true;
 };
 
 // The point of the marker's square `along` the way from corner `side` to
 // the next one and `depth` inward from that side (negative: outside).
-Point2 onSide(int side, double along, double depth) {
+Vec2 onSide(int side, double along, double depth) {
   switch (side) {
     case 0:
       return {depth, along};
@@ -37,8 +36,8 @@ Point2 onSide(int side, double along, double depth) {
   }
 }
 
-bool readAt(const GreyImage &grey, const Homography &h, Point2 uv, double &value) {
-  const Point2 p = h.apply(uv.x, uv.y);
+bool readAt(const GreyImage &grey, const Homography &h, Vec2 uv, double &value) {
+  const Vec2 p = h.apply(uv.x, uv.y);
   if (!insideForSampling(grey, p.x, p.y)) return false;
   value = sampleGreyFine(grey, p.x, p.y);
   return true;
@@ -49,7 +48,7 @@ Samples readSamples(const GreyImage &grey, const Homography &h) {
   for (int side = 0; side < 4; ++side)
     for (double along : alongSide) {
       double v = 0;
-      if (!readAt(grey, h, onSide(side, along, ringWidth / 2), v)) s.inFrame = false;
+      if (!readAt(grey, h, onSide(side, along, markerDesign.ringWidth / 2), v)) s.inFrame = false;
       s.ring[s.ringCount++] = v, s.ringSum += v;
       // The quiet zone of a marker near the border may lie partly outside.
       if (readAt(grey, h, onSide(side, along, quietDepth), v)) {
@@ -57,8 +56,8 @@ Samples readSamples(const GreyImage &grey, const Homography &h) {
         ++s.quietCount;
       }
     }
-  for (double u : {0.35, 0.5, 0.65})
-    for (double w : {0.35, 0.5, 0.65}) {
+  for (double u : insideGrid)
+    for (double w : insideGrid) {
       double v = 0;
       if (!readAt(grey, h, {u, w}, v)) s.inFrame = false;
       s.paper[s.paperCount++] = v, s.paperSum += v;
@@ -67,15 +66,14 @@ Samples readSamples(const GreyImage &grey, const Homography &h) {
 }
 
 // Whether p lies outside the quadrilateral by at least `margin`.
-bool clearOf(const Quad &q, Point2 p, double margin) {
+bool clearOf(const Quad &q, Vec2 p, double margin) {
   bool outside = false;
   double nearest = 1e300;
   for (int k = 0; k < 4; ++k) {
-    const Point2 a = q.corner[k], b = q.corner[(k + 1) & 3], ab = b - a;
+    const Vec2 a = q.corner[k], b = q.corner[(k + 1) & 3];
     // Counter-clockwise on the image: the inside has negative cross values.
-    if (cross(ab, p - a) > 0) outside = true;
-    const double t = std::clamp(dot(p - a, ab) / std::max(dot(ab, ab), 1e-12), 0.0, 1.0);
-    nearest = std::min(nearest, length(p - (a + t * ab)));
+    if (cross(b - a, p - a) > 0) outside = true;
+    nearest = std::min(nearest, distanceToSegment(p, a, b));
   }
   return outside && nearest >= margin;
 }
@@ -91,27 +89,27 @@ bool readDot(const GreyImage &grey, const Homography &h, const Quad &outer, cons
              int k, double &value) {
   static constexpr double cornerU[4] = {0, 0, 1, 1}, cornerV[4] = {0, 1, 1, 0};
   const double su = cornerU[k] > 0.5 ? -1 : 1, sv = cornerV[k] > 0.5 ? -1 : 1;
-  const Point2 beyond = outer.corner[k] - inner.corner[k];
-  const Point2 onImage = outer.corner[k] + 0.5 * beyond;
-  Point2 onPaper = h.apply(cornerU[k] + su * dotOffset, cornerV[k] + sv * dotOffset);
+  const Vec2 beyond = outer.corner[k] - inner.corner[k];
+  const Vec2 onImage = outer.corner[k] + 0.5 * beyond;
+  const double dotOffset = markerDesign.dotOffset();
+  Vec2 onPaper = h.apply(cornerU[k] + su * dotOffset, cornerV[k] + sv * dotOffset);
   // Far from the corner, or not beyond it, the paper's position is the
   // projective map extrapolated past its horizon: only the image's counts.
-  const Point2 fromCorner = onPaper - outer.corner[k];
+  const Vec2 fromCorner = onPaper - outer.corner[k];
   if (!(dot(fromCorner, beyond) > 0 && length(fromCorner) < length(beyond))) onPaper = onImage;
-  const Point2 span = onImage - onPaper;
-  const double radius = dotRadius * length(outer.corner[(k + 1) & 3] - outer.corner[k]);
-  const double across = std::max(0.6, 0.4 * radius);
-  const int steps = std::min(16, static_cast<int>(length(span) / across));
-  // Under strong perspective the paper's position may fall back onto the
-  // ring; the dot never comes nearer to the outline than 0.09 of the side.
-  const double clearance = 0.06 * length(outer.corner[(k + 1) & 3] - outer.corner[k]);
+  const Vec2 span = onImage - onPaper;
+  const double radius =
+      markerDesign.dotRadius * length(outer.corner[(k + 1) & 3] - outer.corner[k]);
+  const double across = std::max(dotStepPixels, dotStepShare * radius);
+  const int steps = std::min(dotSearchSteps, static_cast<int>(length(span) / across));
+  const double clearance = dotClearance * length(outer.corner[(k + 1) & 3] - outer.corner[k]);
   value = 1e9;
   bool seen = false;
   for (int i = 0; i <= steps; ++i) {
-    const Point2 c = onPaper + (steps > 0 ? static_cast<double>(i) / steps : 0.0) * span;
-    const Point2 around[5] = {c, c + Point2{across, 0}, c - Point2{across, 0},
-                              c + Point2{0, across}, c - Point2{0, across}};
-    for (const Point2 &p : around) {
+    const Vec2 c = onPaper + (steps > 0 ? static_cast<double>(i) / steps : 0.0) * span;
+    const Vec2 around[5] = {c, c + Vec2{across, 0}, c - Vec2{across, 0}, c + Vec2{0, across},
+                            c - Vec2{0, across}};
+    for (const Vec2 &p : around) {
       if (!insideForSampling(grey, p.x, p.y) || !clearOf(outer, p, clearance)) continue;
       value = std::min(value, sampleGreyFine(grey, p.x, p.y));
       seen = true;
@@ -150,30 +148,26 @@ DotVerdict judgeDot(const GreyImage &grey, const Homography &h, const Quad &oute
   double others = -1e9;
   for (int k = 0; k < 4; ++k)
     if (seen[k] && k != best) others = std::max(others, darkness[k]);
-  const double present = clamp01((darkness[best] - 0.15) / 0.35);
-  // A black dot is twice as dark as the ring; beside it, what lies beyond
-  // the quiet zone at the other corners may be darker than a faint dot
-  // would allow, yet still far lighter than this one.
-  const double limit = std::max(0.4, 0.45 * darkness[best]);
-  const double absent = clamp01((limit - others) / 0.2);
+  const double present = clamp01((darkness[best] - dotFaintest) / dotFullRise);
+  const double limit = std::max(otherCornerDarkness, otherCornerShare * darkness[best]);
+  const double absent = clamp01((limit - others) / otherCornerFall);
   if (present > 0 || unseenCount != 1) {
-    return {best, present * absent * (unseenCount > 0 ? 0.9 : 1.0)};
+    return {best, present * absent * (unseenCount > 0 ? dotPartlyUnseen : 1.0)};
   }
   // No dot where it can be seen: it is the one out of sight.
-  return {unseen, 0.8 * clamp01((0.4 - darkness[best]) / 0.2)};
+  return {unseen,
+          dotOutOfSight * clamp01((otherCornerDarkness - darkness[best]) / otherCornerFall)};
 }
 
 // How far the measured inner outline lies from where the ring's width puts
 // it, in parts of the outer side.
 double innerMismatch(const Homography &h, const Quad &outer, const Quad &inner) {
-  const double t = ringWidth;
-  const Point2 expected[4] = {h.apply(t, t), h.apply(t, 1 - t), h.apply(1 - t, 1 - t),
-                              h.apply(1 - t, t)};
-  double side = 0;
-  for (int k = 0; k < 4; ++k) side += length(outer.corner[(k + 1) & 3] - outer.corner[k]) / 4;
+  const double t = markerDesign.ringWidth;
+  const Vec2 expected[4] = {h.apply(t, t), h.apply(t, 1 - t), h.apply(1 - t, 1 - t),
+                            h.apply(1 - t, t)};
   double worst = 0;
   for (int k = 0; k < 4; ++k) worst = std::max(worst, length(inner.corner[k] - expected[k]));
-  return worst / side;
+  return worst / meanSide(outer);
 }
 
 // The ring, inside and quiet zone levels, and how well they fit the design.
@@ -187,10 +181,10 @@ struct RingReading {
 RingReading readRing(const GreyImage &grey, const Homography &h) {
   RingReading r;
   const Samples s = readSamples(grey, h);
-  if (!s.inFrame || s.quietCount < 10) return r;
+  if (!s.inFrame || s.quietCount < fewestQuietSamples) return r;
   r.ring = s.ringSum / s.ringCount, r.paper = s.paperSum / s.paperCount;
   r.contrast = r.paper - r.ring;
-  if (!(r.contrast >= 16)) return r;
+  if (!(r.contrast >= fewestContrastLevels)) return r;
   r.readable = true;
   // Every ring sample darker, every paper sample lighter, than halfway.
   const double mid = (r.ring + r.paper) / 2;
@@ -199,8 +193,7 @@ RingReading readRing(const GreyImage &grey, const Homography &h) {
   for (int i = 0; i < s.paperCount; ++i) wrong += s.paper[i] <= mid;
   const double right = 1.0 - static_cast<double>(wrong) / (s.ringCount + s.paperCount);
   r.uniform = right * right * right * right;
-  // The printed ring reflects half what the paper does.
-  r.shade = clamp01(1.0 - std::abs(r.ring / r.paper - 0.5) / 0.3);
+  r.shade = clamp01(1.0 - std::abs(r.ring / r.paper - markerDesign.ringShade) / shadeTolerance);
   return r;
 }
 
@@ -208,7 +201,7 @@ RingReading readRing(const GreyImage &grey, const Homography &h) {
 
 bool mayBeMarker(const GreyImage &grey, const Quad &outer) {
   const RingReading r = readRing(grey, unitSquareTo(outer));
-  return r.readable && r.shade > 0 && r.uniform >= 0.25;
+  return r.readable && r.shade > 0 && r.uniform >= roughUniformity;
 }
 
 MarkerCheck checkMarker(const GreyImage &grey, const Quad &outer, const Quad &inner) {
@@ -217,7 +210,7 @@ MarkerCheck checkMarker(const GreyImage &grey, const Quad &outer, const Quad &in
   const RingReading r = readRing(grey, h);
   if (!r.readable) return result;
   const DotVerdict dot = judgeDot(grey, h, outer, inner, r.paper, r.contrast);
-  const double geometry = clamp01(1.0 - innerMismatch(h, outer, inner) / 0.06);
+  const double geometry = clamp01(1.0 - innerMismatch(h, outer, inner) / innerMismatchLimit);
   result.score = r.uniform * std::min({r.shade, dot.score, geometry});
   result.dotCorner = dot.corner;
   return result;

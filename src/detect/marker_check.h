@@ -5,11 +5,12 @@
 // where the dot would be beside each corner. The printed marker has a ring
 // half as bright as the paper, paper inside and outside, a dot beside one
 // corner and none beside the other three, and an inner outline where the
-// ring's width puts it.
+// ring's width puts it (core/marker_design.h; where the levels are read and
+// what they must show, core/marker_scoring.h).
 #pragma once
 
-#include "detect/point2.h"
-#include "detect/tile_threshold.h"
+#include "core/geometry.h"
+#include "detect/grey_plane.h"
 
 namespace ostrel {
 
@@ -17,11 +18,6 @@ struct MarkerCheck {
   double score = 0;    // 0..1
   int dotCorner = -1;  // corner of the outer outline with the dot beside it
 };
-
-// The ring's width as a part of its outer side, and the dot's centre beyond
-// the outer corner (0, 0) of the marker's square, from the printed design.
-inline constexpr double ringWidth = 0.25;
-inline constexpr double dotOffset = -0.125;
 
 // A cheap first look with the rough outline: ring darker than paper
 // inside and out by about the printed ratio. False rules the outline out.

@@ -1,3 +1,6 @@
+// The closing of the edge map as two straightforward stages over the
+// working buffers, a 3 x 3 dilation and then a 3 x 3 erosion; the fused
+// chain's bit rows (closing_bits.h) give the same closed map.
 #pragma once
 
 #include "core/records.h"

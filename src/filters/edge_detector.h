@@ -1,3 +1,8 @@
+// The edge stage: the gradient magnitude of the smoothed grey (|gx| + |gy|
+// of the Sobel sums), thinned across the gradient's direction and kept where
+// it is strong, or weak beside a bright neighbour. The thresholds and rules
+// shared with the fused chain's row kernels, and the straightforward stage
+// over the working buffers.
 #pragma once
 
 #include "core/angles.h"

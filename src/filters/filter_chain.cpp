@@ -268,22 +268,7 @@ void runFused(const ImageView &frame, ConstImageBuffer smoothFrame, FilterRows &
 
 template <class... Args>
 void runWith(RowKernels kernels, Args &&...args) {
-  switch (kernels) {
-#if OSTREL_HAVE_AVX2_DISPATCH
-    case RowKernels::avx2:
-      return runFused<Avx2Rows>(args...);
-#endif
-#if OSTREL_HAVE_SSE2
-    case RowKernels::sse2:
-      return runFused<Sse2Rows>(args...);
-#endif
-#if OSTREL_HAVE_WASM_SIMD
-    case RowKernels::wasmSimd:
-      return runFused<WasmRows>(args...);
-#endif
-    default:
-      return runFused<ScalarRows>(args...);
-  }
+  withRowKernels(kernels, [&]<class Rows>() { runFused<Rows>(args...); });
 }
 
 }  // namespace
@@ -307,31 +292,6 @@ void FilterRows::release() {
   bitPitch_ = 0;
   columns_ = {};
   pitch_ = 0;
-}
-
-bool rowKernelsAvailable(RowKernels kernels) {
-  switch (kernels) {
-    case RowKernels::portable:
-      return true;
-    case RowKernels::sse2:
-      return OSTREL_HAVE_SSE2 != 0;
-    case RowKernels::avx2:
-#if OSTREL_HAVE_AVX2_DISPATCH
-      return hasAvx2();
-#else
-      return false;
-#endif
-    case RowKernels::wasmSimd:
-      return OSTREL_HAVE_WASM_SIMD != 0;
-  }
-  return false;
-}
-
-RowKernels fastestRowKernels() {
-  if (rowKernelsAvailable(RowKernels::wasmSimd)) return RowKernels::wasmSimd;
-  if (rowKernelsAvailable(RowKernels::avx2)) return RowKernels::avx2;
-  if (rowKernelsAvailable(RowKernels::sse2)) return RowKernels::sse2;
-  return RowKernels::portable;
 }
 
 void runFusedFilters(const ImageView &frame, ConstImageBuffer smoothFrame, ImageBuffer edges,

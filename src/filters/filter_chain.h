@@ -18,6 +18,7 @@
 
 #include "core/image_view.h"
 #include "core/records.h"
+#include "core/row_kernels.h"
 #include "filters/closing_bits.h"
 #include "trace/trace_buffer.h"
 
@@ -55,15 +56,6 @@ class FilterRows {
   std::size_t pitch_ = 0;
   std::size_t bitPitch_ = 0;
 };
-
-// The row kernel sets: portable C++, SSE2, AVX2, WebAssembly SIMD.
-enum class RowKernels { portable, sse2, avx2, wasmSimd };
-
-// Whether this build has the set and this processor runs it.
-bool rowKernelsAvailable(RowKernels kernels);
-
-// The fastest available set.
-RowKernels fastestRowKernels();
 
 // The fused chain on a frame in any layout, writing the closed edge map into
 // `edges` (3 bytes a pixel, the frame's width and height). `smoothFrame` is a

@@ -1,3 +1,6 @@
+// The smoothing stage: the 5 x 5 integer Gaussian kernel shared with the
+// fused chain's row kernels, and the straightforward stage over the working
+// buffers.
 #pragma once
 
 #include "core/records.h"

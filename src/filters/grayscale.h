@@ -1,3 +1,7 @@
+// The library's grey conversion of one pixel, which every path that turns
+// colour into grey reproduces exactly (findPattern's and the trustworthy
+// detection's alike), and the straightforward stage over the working
+// buffers.
 #pragma once
 
 #include "core/records.h"

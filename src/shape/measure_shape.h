@@ -1,3 +1,6 @@
+// One closed contour loop measured and judged: its perimeter, area and
+// centre, the size and quadrilateral tests it must pass to be a shape, and
+// its reduction to four corners counter-clockwise on the image.
 #pragma once
 
 #include "core/records.h"

@@ -1,7 +1,7 @@
 // ostrel-marker: the printable marker as PNG and SVG, where the design says.
 #include <gtest/gtest.h>
 
-#include "marker_design.h"
+#include "core/marker_design.h"
 #include "read_image.h"
 #include "tool_files.h"
 
@@ -33,7 +33,7 @@ TEST(MarkerTool, PngHasTheRingTheDotAndTheQuietZone) {
   ASSERT_TRUE(m.ok()) << m.error;
   ASSERT_EQ(m.image.width, 300);
   ASSERT_EQ(m.image.height, 300);
-  const marker::MarkerDesign &d = marker::markerDesign;
+  const MarkerDesign &d = markerDesign;
   // The outer square covers pixels 50..249 exactly; the ring is 50 wide.
   EXPECT_EQ(greyAt(m.image, 50, 50), d.ringGrey);
   EXPECT_EQ(greyAt(m.image, 249, 249), d.ringGrey);

@@ -5,14 +5,14 @@
 #include <fstream>
 #include <string>
 
-#include "marker_design.h"
+#include "core/marker_design.h"
 #include "marker_png.h"
 #include "marker_svg.h"
 #include "write_png.h"
 
 namespace {
 
-using ostrel::marker::markerDesign;
+using ostrel::markerDesign;
 
 const char *const usageText =
     "usage: ostrel-marker [--size N] [--margin N] OUTPUT.png|OUTPUT.svg\n"

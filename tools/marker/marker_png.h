@@ -2,8 +2,8 @@
 // file and the rendered test frames are one and the same drawing.
 #pragma once
 
+#include "core/marker_design.h"
 #include "image.h"
-#include "marker_design.h"
 
 namespace ostrel::marker {
 

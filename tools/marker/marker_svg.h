@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "marker_design.h"
+#include "core/marker_design.h"
 
 namespace ostrel::marker {
 
