@@ -7,6 +7,7 @@
 #include "core/marker_design.h"
 #include "core/marker_scoring.h"
 #include "detect/grey_sample.h"
+#include "detect/robust_statistics.h"
 
 namespace ostrel {
 
@@ -14,11 +15,16 @@ namespace {
 
 using namespace scoring;
 
+// One reading: the mean of a small patch of the marker's square, where its
+// centre lies in the frame, and whether the whole patch lies in the frame.
+struct Reading {
+  double value = 0;
+  Vec2 at;
+  bool seen = false;
+};
+
 struct Samples {
-  double ringSum = 0, paperSum = 0;
-  int ringCount = 0, paperCount = 0, quietCount = 0;
-  double ring[ringSampleCount], paper[paperSampleCount];
-  bool inFrame = true;
+  Reading ring[loopSampleCount], quiet[loopSampleCount], inside[insideSampleCount];
 };
 
 // The point of the marker's square `along` the way from corner `side` to
@@ -36,32 +42,40 @@ Vec2 onSide(int side, double along, double depth) {
   }
 }
 
-bool readAt(const GreyImage &grey, const Homography &h, Vec2 uv, double &value) {
-  const Vec2 p = h.apply(uv.x, uv.y);
-  if (!insideForSampling(grey, p.x, p.y)) return false;
-  value = sampleGreyFine(grey, p.x, p.y);
-  return true;
+// The mean of five points: the centre and `patchReach` either way along
+// both axes of the square, so that noise moves the reading less than a
+// single point.
+Reading readPatch(const GreyImage &grey, const Homography &h, Vec2 uv) {
+  Reading r;
+  r.at = h.apply(uv.x, uv.y);
+  const Vec2 around[5] = {uv, uv + Vec2{patchReach, 0}, uv - Vec2{patchReach, 0},
+                          uv + Vec2{0, patchReach}, uv - Vec2{0, patchReach}};
+  double sum = 0;
+  for (const Vec2 &q : around) {
+    const Vec2 p = h.apply(q.x, q.y);
+    if (!insideForSampling(grey, p.x, p.y)) return r;
+    sum += sampleGreyFine(grey, p.x, p.y);
+  }
+  r.value = sum / 5;
+  r.seen = true;
+  return r;
+}
+
+double alongAt(int i) {
+  return alongFirst + (alongLast - alongFirst) * i / (loopSamplesPerSide - 1);
 }
 
 Samples readSamples(const GreyImage &grey, const Homography &h) {
   Samples s;
   for (int side = 0; side < 4; ++side)
-    for (double along : alongSide) {
-      double v = 0;
-      if (!readAt(grey, h, onSide(side, along, markerDesign.ringWidth / 2), v)) s.inFrame = false;
-      s.ring[s.ringCount++] = v, s.ringSum += v;
-      // The quiet zone of a marker near the border may lie partly outside.
-      if (readAt(grey, h, onSide(side, along, quietDepth), v)) {
-        s.paper[s.paperCount++] = v, s.paperSum += v;
-        ++s.quietCount;
-      }
+    for (int i = 0; i < loopSamplesPerSide; ++i) {
+      const int k = side * loopSamplesPerSide + i;
+      s.ring[k] = readPatch(grey, h, onSide(side, alongAt(i), markerDesign.ringWidth / 2));
+      s.quiet[k] = readPatch(grey, h, onSide(side, alongAt(i), quietDepth));
     }
+  int n = 0;
   for (double u : insideGrid)
-    for (double w : insideGrid) {
-      double v = 0;
-      if (!readAt(grey, h, {u, w}, v)) s.inFrame = false;
-      s.paper[s.paperCount++] = v, s.paperSum += v;
-    }
+    for (double w : insideGrid) s.inside[n++] = readPatch(grey, h, {u, w});
   return s;
 }
 
@@ -78,15 +92,119 @@ bool clearOf(const Quad &q, Vec2 p, double margin) {
   return outside && nearest >= margin;
 }
 
+double clamp01(double v) { return std::clamp(v, 0.0, 1.0); }
+
+// The ring, the paper round it and inside it, and how well they fit the
+// design. Levels are judged against the paper's own light where each
+// reading lies, so a ring of any shade and any tone curve reads the same
+// way: darker than the paper by a contrast the noise cannot explain.
+struct RingReading {
+  bool readable = false;  // enough of it in the frame, with contrast above the noise
+  LevelPlane paper;       // the paper's level across the marker
+  double shade = 0;       // the ring's level as a part of the paper's
+  double contrast = 0;    // paper minus ring at the marker's centre, grey levels
+  double noise = 0;       // the readings' deviation, grey levels
+  double uniform = 0;     // every reading on its side of halfway: 1
+  double hidden = 0;      // the share of the ring behind a compact patch of wrong readings
+  double match = 0;       // how near the shade is to the printed one: 1 there
+};
+
+RingReading readRing(const GreyImage &grey, const Homography &h) {
+  RingReading r;
+  const Samples s = readSamples(grey, h);
+  // The paper: the quiet zone and the inside.
+  constexpr int paperMost = loopSampleCount + insideSampleCount;
+  Vec2 at[paperMost];
+  double value[paperMost];
+  bool keep[paperMost];
+  int paperCount = 0, quietSeen = 0, insideSeen = 0, ringSeen = 0;
+  for (const Reading &q : s.quiet)
+    if (q.seen) at[paperCount] = q.at, value[paperCount++] = q.value, ++quietSeen;
+  for (const Reading &q : s.inside)
+    if (q.seen) at[paperCount] = q.at, value[paperCount++] = q.value, ++insideSeen;
+  for (const Reading &q : s.ring) ringSeen += q.seen;
+  if (ringSeen < fewestRingSamples || quietSeen < fewestQuietSamples ||
+      insideSeen < fewestInsideSamples)
+    return r;
+  r.paper = robustPlane(at, value, static_cast<std::size_t>(paperCount), keep);
+  const Vec2 centre = h.apply(0.5, 0.5);
+  const double paperAtCentre = r.paper.at(centre);
+  if (!(paperAtCentre > 0)) return r;
+  // Every reading as a part of the paper's level where it lies.
+  double ringShare[loopSampleCount], quietShare[loopSampleCount], insideShare[insideSampleCount];
+  double scratch[paperMost], spreadOf[paperMost + loopSampleCount];
+  int ringCount = 0, paperKept = 0;
+  auto share = [&](const Reading &q) {
+    const double p = r.paper.at(q.at);
+    return p > 0 ? q.value / p : 0.0;
+  };
+  for (int k = 0; k < loopSampleCount; ++k) {
+    ringShare[k] = s.ring[k].seen ? share(s.ring[k]) : 0;
+    quietShare[k] = s.quiet[k].seen ? share(s.quiet[k]) : 1;
+    if (s.ring[k].seen) scratch[ringCount++] = ringShare[k];
+  }
+  for (int k = 0; k < insideSampleCount; ++k)
+    insideShare[k] = s.inside[k].seen ? share(s.inside[k]) : 1;
+  for (int i = 0; i < paperCount; ++i)
+    if (keep[i]) spreadOf[paperKept++] = value[i] / r.paper.at(at[i]) - 1;
+  const double ringLevel = medianOf(scratch, static_cast<std::size_t>(ringCount));
+  for (int k = 0, n = 0; k < loopSampleCount; ++k)
+    if (s.ring[k].seen) spreadOf[paperKept + n++] = ringShare[k] - ringLevel;
+  double deviations[paperMost + loopSampleCount];
+  const double ringSpread =
+      robustSpread(spreadOf + paperKept, static_cast<std::size_t>(ringCount), 0, deviations);
+  const double paperSpread =
+      robustSpread(spreadOf, static_cast<std::size_t>(paperKept), 0, deviations);
+  r.shade = ringLevel;
+  r.contrast = (1 - ringLevel) * paperAtCentre;
+  r.noise = std::max(ringSpread, paperSpread) * paperAtCentre;
+  if (!(r.contrast >= fewestContrastLevels) || !(r.contrast >= contrastOverNoise * r.noise))
+    return r;
+  r.readable = true;
+
+  // Round the ring, each place with its ring and its quiet-zone reading:
+  // wrong where the ring is not darker, or the paper beside it not
+  // lighter, than halfway. A finger or a blob leaves its wrong places in
+  // one compact stretch; noise and a pattern that is not the marker leave
+  // them anywhere.
+  const double mid = (1 + ringLevel) / 2;
+  bool wrong[loopSampleCount];
+  int seen = 0, wrongCount = 0;
+  for (int k = 0; k < loopSampleCount; ++k) {
+    wrong[k] = (s.ring[k].seen && ringShare[k] >= mid) || (s.quiet[k].seen && quietShare[k] <= mid);
+    seen += s.ring[k].seen + s.quiet[k].seen;
+    wrongCount += wrong[k];
+  }
+  int insideWrong = 0;
+  for (int k = 0; k < insideSampleCount; ++k) {
+    seen += s.inside[k].seen;
+    insideWrong += s.inside[k].seen && insideShare[k] <= mid;
+  }
+  int first = 0, span = 0;
+  const int inRun = densestRun(wrong, loopSampleCount, longestHiddenRun, first, span);
+  int scattered = wrongCount + insideWrong;
+  if (inRun >= fewestHiddenPlaces) {
+    // An occluder over the ring may reach into the inside too.
+    scattered -= inRun + std::min(insideWrong, insideHiddenAllowance);
+    r.hidden = static_cast<double>(span) / loopSampleCount;
+  }
+  const double right = 1.0 - static_cast<double>(scattered) / std::max(seen, 1);
+  r.uniform = right * right * right * right;
+  const double off = std::min(1.0, std::abs(ringLevel - markerDesign.ringShade) / shadeSpan);
+  r.match = 1 - shadeCost * off;
+  return r;
+}
+
 // The darkest of the points where the dot may lie beside corner k. On the
 // paper it sits at (-1/8, -1/8) of the side beyond the corner; where the
 // orientation sample reads it is half the corner pair's separation beyond
-// the outer corner as measured on the image. Under
-// perspective the two differ, but both lie on the line from the inner
-// through the outer corner, so the points between them are read, a fraction
-// of the dot's radius apart, each with four neighbours across it.
+// the outer corner as measured on the image. Under perspective the two
+// differ, but both lie on the line from the inner through the outer corner,
+// so the points between them are read, a fraction of the dot's radius
+// apart, each with four neighbours across it. `where` receives the darkest
+// point.
 bool readDot(const GreyImage &grey, const Homography &h, const Quad &outer, const Quad &inner,
-             int k, double &value) {
+             int k, double &value, Vec2 &where) {
   static constexpr double cornerU[4] = {0, 0, 1, 1}, cornerV[4] = {0, 1, 1, 0};
   const double su = cornerU[k] > 0.5 ? -1 : 1, sv = cornerV[k] > 0.5 ? -1 : 1;
   const Vec2 beyond = outer.corner[k] - inner.corner[k];
@@ -111,34 +229,37 @@ bool readDot(const GreyImage &grey, const Homography &h, const Quad &outer, cons
                             c - Vec2{0, across}};
     for (const Vec2 &p : around) {
       if (!insideForSampling(grey, p.x, p.y) || !clearOf(outer, p, clearance)) continue;
-      value = std::min(value, sampleGreyFine(grey, p.x, p.y));
+      const double g = sampleGreyFine(grey, p.x, p.y);
+      if (g < value) value = g, where = p;
       seen = true;
     }
   }
   return seen;
 }
 
-double clamp01(double v) { return std::clamp(v, 0.0, 1.0); }
-
 struct DotVerdict {
   int corner = -1;
   double score = 0;
 };
 
-// One dot, beside exactly one corner. Beside a marker near the border a
-// dot position may fall outside the frame: when the positions inside show
-// no dot and exactly one lies outside, the dot is taken to be there, with
-// less confidence; a position outside beside a dot found inside costs a
-// little confidence too.
+// One dot, beside exactly one corner, its darkness measured against the
+// paper's light where it lies in units of the ring's contrast. Beside a
+// marker near the border a dot position may fall outside the frame: when
+// the positions inside show no dot and exactly one lies outside, the dot
+// is taken to be there, with less confidence, provided every outer corner
+// is in the frame (with a corner outside, what can be checked of the
+// marker must include its dot); a position outside beside a dot found
+// inside costs a little confidence too.
 DotVerdict judgeDot(const GreyImage &grey, const Homography &h, const Quad &outer,
-                    const Quad &inner, double paper, double contrast) {
+                    const Quad &inner, const RingReading &ring) {
   double darkness[4];
   bool seen[4];
   int unseen = -1, unseenCount = 0;
   for (int k = 0; k < 4; ++k) {
     double g = 0;
-    seen[k] = readDot(grey, h, outer, inner, k, g);
-    darkness[k] = seen[k] ? (paper - g) / contrast : 0.0;
+    Vec2 where;
+    seen[k] = readDot(grey, h, outer, inner, k, g, where);
+    darkness[k] = seen[k] ? (ring.paper.at(where) - g) / ring.contrast : 0.0;
     if (!seen[k]) unseen = k, ++unseenCount;
   }
   if (unseenCount == 4) return {};
@@ -154,6 +275,8 @@ DotVerdict judgeDot(const GreyImage &grey, const Homography &h, const Quad &oute
   if (present > 0 || unseenCount != 1) {
     return {best, present * absent * (unseenCount > 0 ? dotPartlyUnseen : 1.0)};
   }
+  for (const Vec2 &c : outer.corner)
+    if (!insideForSampling(grey, c.x, c.y)) return {};
   // No dot where it can be seen: it is the one out of sight.
   return {unseen,
           dotOutOfSight * clamp01((otherCornerDarkness - darkness[best]) / otherCornerFall)};
@@ -170,48 +293,21 @@ double innerMismatch(const Homography &h, const Quad &outer, const Quad &inner) 
   return worst / meanSide(outer);
 }
 
-// The ring, inside and quiet zone levels, and how well they fit the design.
-struct RingReading {
-  bool readable = false;  // in the frame, with some contrast
-  double ring = 0, paper = 0, contrast = 0;
-  double uniform = 0;  // every sample on its side of halfway: 1
-  double shade = 0;    // the ring half as bright as the paper: 1
-};
-
-RingReading readRing(const GreyImage &grey, const Homography &h) {
-  RingReading r;
-  const Samples s = readSamples(grey, h);
-  if (!s.inFrame || s.quietCount < fewestQuietSamples) return r;
-  r.ring = s.ringSum / s.ringCount, r.paper = s.paperSum / s.paperCount;
-  r.contrast = r.paper - r.ring;
-  if (!(r.contrast >= fewestContrastLevels)) return r;
-  r.readable = true;
-  // Every ring sample darker, every paper sample lighter, than halfway.
-  const double mid = (r.ring + r.paper) / 2;
-  int wrong = 0;
-  for (int i = 0; i < s.ringCount; ++i) wrong += s.ring[i] >= mid;
-  for (int i = 0; i < s.paperCount; ++i) wrong += s.paper[i] <= mid;
-  const double right = 1.0 - static_cast<double>(wrong) / (s.ringCount + s.paperCount);
-  r.uniform = right * right * right * right;
-  r.shade = clamp01(1.0 - std::abs(r.ring / r.paper - markerDesign.ringShade) / shadeTolerance);
-  return r;
-}
-
 }  // namespace
 
 bool mayBeMarker(const GreyImage &grey, const Quad &outer) {
   const RingReading r = readRing(grey, unitSquareTo(outer));
-  return r.readable && r.shade > 0 && r.uniform >= roughUniformity;
+  return r.readable && r.uniform >= roughUniformity && r.hidden <= mostHiddenShare;
 }
 
 MarkerCheck checkMarker(const GreyImage &grey, const Quad &outer, const Quad &inner) {
   MarkerCheck result;
   const Homography h = unitSquareTo(outer);
   const RingReading r = readRing(grey, h);
-  if (!r.readable) return result;
-  const DotVerdict dot = judgeDot(grey, h, outer, inner, r.paper, r.contrast);
+  if (!r.readable || r.hidden > mostHiddenShare) return result;
+  const DotVerdict dot = judgeDot(grey, h, outer, inner, r);
   const double geometry = clamp01(1.0 - innerMismatch(h, outer, inner) / innerMismatchLimit);
-  result.score = r.uniform * std::min({r.shade, dot.score, geometry});
+  result.score = r.uniform * (1 - r.hidden) * std::min({r.match, dot.score, geometry});
   result.dotCorner = dot.corner;
   return result;
 }
