@@ -6,8 +6,10 @@
 #include "core/geometry.h"
 #include "core/marker_design.h"
 #include "detect/edge_refine.h"
+#include "detect/hidden_side.h"
 #include "detect/marker_check.h"
 #include "detect/quad_fit.h"
+#include "detect/quad_from_sides.h"
 
 namespace ostrel {
 
@@ -25,12 +27,15 @@ constexpr std::int64_t runCost = 16;
 // The check's grey samples (about a hundred).
 constexpr std::int64_t checkCharge = 800;
 
-bool worthTracing(const DarkRegion &r, int width, int height) {
+bool touchesBorder(const DarkRegion &r, int width, int height) {
+  return r.minX < 1 || r.minY < 1 || r.maxX > width - 2 || r.maxY > height - 2;
+}
+
+// Regions cut by the frame's border are traced too: a marker at the edge
+// keeps most of its sides in view.
+bool worthTracing(const DarkRegion &r) {
   const int w = r.maxX - r.minX + 1, h = r.maxY - r.minY + 1;
   if (std::min(w, h) < minimumRegionSide) return false;
-  // The marker's ring needs its quiet zone round it, so a region touching
-  // the border is not one; tracing also relies on a light frame round it.
-  if (r.minX < 1 || r.minY < 1 || r.maxX > width - 2 || r.maxY > height - 2) return false;
   // A ring covers three quarters of its outline, or less when tilted; a
   // region covering only a sliver of its extent is a line or a curve.
   return r.area * 8 >= static_cast<std::int64_t>(w) * h;
@@ -51,13 +56,26 @@ constexpr ReachFloor outerFloor{4.5, 4.0};
 constexpr ReachFloor innerFloor{3.0, 2.5};
 
 // Two passes: the first finds the edges near the rough outline, the second
-// searches a narrower band round the first result.
+// searches a narrower band round the first result. `hidden` is the side the
+// frame's border hides (or -1); with `mayHide` a side almost wholly outside
+// the frame becomes it. The first pass reaches `firstReach` pixels at least
+// (an outline whose place is not yet known well).
+struct TwoPasses {
+  int hidden = -1;
+  bool mayHide = false;
+  double firstReach = 0;
+};
+
 bool refineTwice(const GreyImage &grey, EdgeStep step, double side, ReachFloor floor, Quad &quad,
-                 EdgeScratch &scratch, std::int64_t &work) {
+                 EdgeScratch &scratch, std::int64_t &work, TwoPasses &passes) {
   const double wide = std::clamp(0.07 * side, floor.wide, 8.0);
   const double narrow = std::clamp(0.05 * side, floor.narrow, 5.0);
-  return refineQuad(grey, step, wide, quad, scratch, work) &&
-         refineQuad(grey, step, narrow, quad, scratch, work);
+  SideSearch first{{wide, wide, wide, wide}, passes.hidden, passes.mayHide};
+  for (double &reach : first.reach) reach = std::max(reach, passes.firstReach);
+  if (!refineQuad(grey, step, first, quad, scratch, work)) return false;
+  SideSearch second{{narrow, narrow, narrow, narrow}, first.hidden, false};
+  passes.hidden = first.hidden;
+  return refineQuad(grey, step, second, quad, scratch, work);
 }
 
 Quad predictedInner(const Quad &outer) {
@@ -82,22 +100,48 @@ FoundMarker markerFrom(const Quad &outer, const Quad &inner, int dotCorner, doub
 // The marker behind one dark region, if it is one.
 bool examineRegion(const GreyImage &grey, const TileThresholds &tiles, const DarkRegion &region,
                    DetectWorkspace &ws, float minScore, FoundMarker &out, std::int64_t &work) {
-  const std::size_t maxSteps =
-      3 * static_cast<std::size_t>(region.maxX - region.minX + region.maxY - region.minY + 2) + 16;
+  // A convex outline is no longer than its extent's perimeter (twice the
+  // extent here); the ring's inner outline through a cut, or an occluder's,
+  // adds up to half as much again. Of a region the frame's border cuts, only
+  // a deep cut shows the inner outline, and then a part of it.
+  const bool cut = touchesBorder(region, grey.width, grey.height);
+  const std::size_t extent =
+      static_cast<std::size_t>(region.maxX - region.minX + region.maxY - region.minY + 2);
+  const std::size_t maxSteps = (cut ? 5 * extent / 2 : 3 * extent) + 16;
   std::int64_t steps = 0;
   const bool closed =
       traceOutline(grey, tiles, region.startX, region.startY, maxSteps, ws.outline, steps);
   work += steps;
+  if (!closed) return false;
+  // A clean outline is a quadrilateral as it is; one that an occluder or the
+  // frame's border changed still has the ring's four sides along most of it.
   Quad outer;
-  if (!closed || !fitQuad(ws.outline, ws.quadFit, outer)) return false;
+  TwoPasses outerPasses;
+  outerPasses.mayHide = cut;
+  if (!simplifyOutline(ws.outline, outlineTolerance, mostSideVertices, ws.quadFit, work))
+    return false;
+  if ((cut || !quadFromPolygon(ws.outline, ws.quadFit, outer)) &&
+      !fitQuadFromSides(ws.outline, ws.quadFit, grey.width, grey.height, ws.sides, outer,
+                        outerPasses.hidden, work))
+    return false;
   const double side = meanSide(outer);
   work += checkCharge / 2;
   if (side < minimumMarkerSide || !mayBeMarker(grey, outer)) return false;
-  if (!refineTwice(grey, EdgeStep::darkToLight, side, outerFloor, outer, ws.edges, work))
+  if (!refineTwice(grey, EdgeStep::darkToLight, side, outerFloor, outer, ws.edges, work,
+                   outerPasses))
     return false;
-  Quad inner = predictedInner(outer);
+  // With a side beyond the border the outline so far covers part of the
+  // marker: the inner outline is searched where that puts it, and the hidden
+  // side placed from it.
+  TwoPasses innerPasses;
+  Quad inner = outerPasses.hidden < 0
+                   ? predictedInner(outer)
+                   : innerBeyondBorder(outer, outerPasses.hidden, innerPasses.firstReach);
   if (!refineTwice(grey, EdgeStep::lightToDark, side * markerDesign.innerSide(), innerFloor, inner,
-                   ws.edges, work))
+                   ws.edges, work, innerPasses))
+    return false;
+  if (outerPasses.hidden >= 0 &&
+      !placeHiddenSide(outer, inner, outerPasses.hidden, grey.width, grey.height))
     return false;
   const MarkerCheck check = checkMarker(grey, outer, inner);
   work += checkCharge;
@@ -152,7 +196,7 @@ void detectMarkers(const ImageView &frame, const DetectOptions &options, DetectW
   std::int64_t work = static_cast<std::int64_t>(frame.width) * frame.height +
                       runCost * static_cast<std::int64_t>(ws.regions.runs.size());
   for (const DarkRegion &region : ws.regions.regions) {
-    if (!worthTracing(region, frame.width, frame.height)) continue;
+    if (!worthTracing(region)) continue;
     if (options.workBudget > 0 && work >= options.workBudget) {
       report.budgetSpent = true;
       break;

@@ -10,8 +10,9 @@ std::size_t DetectWorkspace::bytesHeld() const {
          listBytes(tiles.rowHigh) + listBytes(regions.rowBits) + listBytes(regions.runs) +
          listBytes(regions.rowStart) + listBytes(regions.label) + listBytes(regions.regions) +
          listBytes(outline) + listBytes(quadFit.vertices) + listBytes(quadFit.pending) +
-         listBytes(edges.points) + listBytes(edges.residuals) + listBytes(edges.profile) +
-         listBytes(accepted);
+         listBytes(sides.stretches) + listBytes(sides.groups) + listBytes(edges.points) +
+         listBytes(edges.lows) + listBytes(edges.highs) + listBytes(edges.sorted) +
+         listBytes(edges.residuals) + listBytes(edges.profile) + listBytes(accepted);
 }
 
 }  // namespace ostrel

@@ -12,6 +12,7 @@
 #include "detect/edge_refine.h"
 #include "detect/outline_trace.h"
 #include "detect/quad_fit.h"
+#include "detect/quad_from_sides.h"
 #include "detect/tile_threshold.h"
 
 namespace ostrel {
@@ -22,6 +23,7 @@ struct DetectWorkspace {
   DarkRegions regions;
   std::vector<OutlinePixel> outline;
   QuadFitScratch quadFit;
+  SidesScratch sides;
   EdgeScratch edges;
   std::vector<FoundMarker> accepted;
 

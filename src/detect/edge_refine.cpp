@@ -5,6 +5,7 @@
 
 #include "detect/grey_sample.h"
 #include "detect/quad_fit.h"
+#include "detect/robust_statistics.h"
 
 namespace ostrel {
 
@@ -15,6 +16,21 @@ constexpr double cornerMargin = 0.12;  // part of each side left out at either e
                                        // corners are rounded, and the dot lies beyond one
 constexpr double minimumStep = 6.0;    // grey levels between the profile's two ends
 constexpr int minimumHalf = 4;         // profile samples kept on either side near the border
+// A side's line is fitted through the points within this distance of the
+// best line through two of them, then refined.
+constexpr double pairTolerance = 0.6;
+// Profiles whose ends' ratio strays this part of (1 - the side's typical
+// ratio) plus the slack from the side's typical, or whose paper end strays
+// this part of the typical paper level, cross something else.
+constexpr double ratioTolerance = 0.3;
+constexpr double ratioSlack = 0.03;
+constexpr double paperTolerance = 0.35;
+// A side is searched where it lies in the frame: at least this many pixels
+// and this share of it. Of its profiles at least this share must give
+// points on its line (an occluder may hide the rest).
+constexpr double leastSeenPixels = 6.0;
+constexpr double leastSeenShare = 0.08;
+constexpr double leastKeptShare = 0.35;
 // Work units per grey sample: an interpolated sample costs about as much
 // time as eight pixels of the frame's passes.
 constexpr std::int64_t samplingCost = 8;
@@ -26,7 +42,7 @@ struct Line {
 // The edge across the profile starting at `origin` and running along
 // `normal` (grey growing along it), or false.
 bool edgeAcross(const GreyImage &grey, Vec2 origin, Vec2 normal, double reach, EdgeScratch &scratch,
-                Vec2 &edge, std::int64_t &work) {
+                Vec2 &edge, double &low, double &high, std::int64_t &work) {
   std::vector<double> &v = scratch.profile;
   const int half = static_cast<int>(std::ceil(reach / profileStep));
   // Near the frame's border the profile is cut to the part inside, as long
@@ -56,11 +72,10 @@ bool edgeAcross(const GreyImage &grey, Vec2 origin, Vec2 normal, double reach, E
     if (g > rise) rise = g, steepest = j;
   }
   if (steepest < 0) return false;
-  const double low = (v[0] + v[1] + v[2]) / 3;
-  const double high =
-      (v[static_cast<std::size_t>(count - 1)] + v[static_cast<std::size_t>(count - 2)] +
-       v[static_cast<std::size_t>(count - 3)]) /
-      3;
+  low = (v[0] + v[1] + v[2]) / 3;
+  high = (v[static_cast<std::size_t>(count - 1)] + v[static_cast<std::size_t>(count - 2)] +
+          v[static_cast<std::size_t>(count - 3)]) /
+         3;
   if (high - low < minimumStep) return false;
   const double mid = (low + high) / 2;
   for (int k = 0; k < count; ++k) {
@@ -108,11 +123,33 @@ double distanceFrom(const Line &line, Vec2 p) {
   return std::abs(cross(line.direction, p - line.point));
 }
 
-// Fits, then fits again without the points far from the first line (a
-// stray edge, a speck of dirt).
-bool fitSide(EdgeScratch &scratch, std::size_t wanted, Line &line) {
+// The line through most of the points: of the lines through pairs of
+// points half the side apart, the one with the most points near it, then
+// total least squares over those, fitted again without the points far from
+// that line. An occluder's edge or a stray edge beside part of the side
+// leaves its points off the line, in one stretch or scattered, and they
+// take no part.
+bool fitSide(EdgeScratch &scratch, std::size_t fewest, Line &line, std::int64_t &work) {
   std::vector<Vec2> &pts = scratch.points;
-  if (pts.size() < std::max<std::size_t>(4, wanted / 2)) return false;
+  if (pts.size() < fewest) return false;
+  const std::size_t n = pts.size(), half = n / 2;
+  std::size_t bestCount = 0;
+  Line bestLine{pts[0], {1, 0}};
+  for (std::size_t i = 0; i + half < n; ++i) {
+    const Vec2 d = pts[i + half] - pts[i];
+    const double dl = length(d);
+    if (!(dl > 0)) continue;
+    const Line candidate{pts[i], (1.0 / dl) * d};
+    std::size_t near = 0;
+    for (const Vec2 &p : pts) near += distanceFrom(candidate, p) <= pairTolerance;
+    if (near > bestCount) bestCount = near, bestLine = candidate;
+  }
+  work += static_cast<std::int64_t>(half * n);
+  std::size_t kept = 0;
+  if (bestCount >= fewest)
+    for (std::size_t i = 0; i < n; ++i)
+      if (distanceFrom(bestLine, pts[i]) <= pairTolerance) pts[kept++] = pts[i];
+  if (kept >= fewest) pts.resize(kept);
   line = fitLine(pts);
   scratch.residuals.clear();
   for (const Vec2 &p : pts) scratch.residuals.push_back(distanceFrom(line, p));
@@ -120,10 +157,10 @@ bool fitSide(EdgeScratch &scratch, std::size_t wanted, Line &line) {
   for (double r : scratch.residuals) typical += r;
   typical /= static_cast<double>(pts.size());
   const double limit = std::max(0.5, 2.5 * typical);
-  std::size_t kept = 0;
+  kept = 0;
   for (std::size_t i = 0; i < pts.size(); ++i)
     if (scratch.residuals[i] <= limit) pts[kept++] = pts[i];
-  if (kept < std::max<std::size_t>(4, wanted / 2)) return false;
+  if (kept < fewest) return false;
   pts.resize(kept);
   line = fitLine(pts);
   return true;
@@ -137,45 +174,130 @@ bool intersect(const Line &a, const Line &b, Vec2 &out) {
   return true;
 }
 
-bool refineSide(const GreyImage &grey, EdgeStep step, double reach, Vec2 a, Vec2 b, Vec2 centre,
-                EdgeScratch &scratch, Line &line, std::int64_t &work) {
+// The part [from, to] of segment p -> q (0..1) whose points lie at least
+// `margin` inside the frame's sampling area; false when none does.
+bool partInFrame(const GreyImage &grey, Vec2 p, Vec2 q, double margin, double &from, double &to) {
+  const Vec2 d = q - p;
+  const double edges[4][2] = {{-d.x, p.x - margin},
+                              {d.x, grey.width - 1 - margin - p.x},
+                              {-d.y, p.y - margin},
+                              {d.y, grey.height - 1 - margin - p.y}};
+  for (const auto &e : edges) {
+    if (e[0] == 0) {
+      if (e[1] < 0) return false;
+      continue;
+    }
+    const double t = e[1] / e[0];
+    if (e[0] < 0)
+      from = std::max(from, t);
+    else
+      to = std::min(to, t);
+  }
+  return to > from;
+}
+
+// Profiles whose two ends are not the ring's and the paper's levels cross
+// something else (an occluder over the side or beside it): their ends' ratio
+// is far from most profiles' along the side, or their paper end far from
+// most profiles' paper. The light may change along the side; the ratio of
+// the two levels hardly does.
+void dropStrangeProfiles(EdgeScratch &scratch) {
+  const std::size_t n = scratch.points.size();
+  if (n < 3) return;
+  double *ratio = scratch.sorted.data();
+  for (std::size_t i = 0; i < n; ++i) ratio[i] = scratch.lows[i] / scratch.highs[i];
+  const double typicalRatio = medianOf(ratio, n);
+  for (std::size_t i = 0; i < n; ++i) ratio[i] = scratch.highs[i];
+  const double typicalHigh = medianOf(ratio, n);
+  const double ratioLimit = ratioTolerance * (1 - typicalRatio) + ratioSlack;
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    const double r = scratch.lows[i] / scratch.highs[i];
+    if (std::abs(r - typicalRatio) > ratioLimit ||
+        std::abs(scratch.highs[i] - typicalHigh) > paperTolerance * typicalHigh)
+      continue;
+    scratch.points[kept] = scratch.points[i];
+    scratch.lows[kept] = scratch.lows[i], scratch.highs[kept] = scratch.highs[i];
+    ++kept;
+  }
+  scratch.points.resize(kept);
+}
+
+enum class SideResult { fitted, outOfFrame, failed };
+
+SideResult refineSide(const GreyImage &grey, EdgeStep step, double reach, Vec2 a, Vec2 b,
+                      Vec2 centre, EdgeScratch &scratch, Line &line, std::int64_t &work) {
   const Vec2 along = b - a;
   const double sideLength = length(along);
   const Vec2 d = (1.0 / sideLength) * along;
   Vec2 normal{d.y, -d.x};
   if (dot(normal, 0.5 * (a + b) - centre) < 0) normal = -1.0 * normal;
   if (step == EdgeStep::lightToDark) normal = -1.0 * normal;  // grey grows along the profile
-  const int samples = std::clamp(static_cast<int>(sideLength / 2), 10, 40);
+  // Of a side the frame's border cuts, the part inside is searched.
+  double from = cornerMargin, to = 1 - cornerMargin;
+  if (!partInFrame(grey, a, b, minimumHalf * profileStep, from, to) ||
+      (to - from) * sideLength < leastSeenPixels || to - from < leastSeenShare)
+    return SideResult::outOfFrame;
+  const int samples = std::clamp(static_cast<int>((to - from) * sideLength / 2), 10, 40);
   scratch.points.clear();
+  scratch.lows.clear();
+  scratch.highs.clear();
   for (int i = 0; i < samples; ++i) {
-    const double f = cornerMargin + (1 - 2 * cornerMargin) * (i + 0.5) / samples;
+    const double f = from + (to - from) * (i + 0.5) / samples;
     Vec2 edge;
-    if (edgeAcross(grey, a + f * along, normal, reach, scratch, edge, work))
+    double low = 0, high = 0;
+    if (edgeAcross(grey, a + f * along, normal, reach, scratch, edge, low, high, work) &&
+        high > 0) {
       scratch.points.push_back(edge);
+      scratch.lows.push_back(low), scratch.highs.push_back(high);
+    }
   }
-  return fitSide(scratch, static_cast<std::size_t>(samples), line);
+  scratch.sorted.resize(scratch.points.size());
+  dropStrangeProfiles(scratch);
+  const std::size_t fewest =
+      std::max<std::size_t>(5, static_cast<std::size_t>(std::ceil(leastKeptShare * samples)));
+  return fitSide(scratch, fewest, line, work) ? SideResult::fitted : SideResult::failed;
 }
 
 }  // namespace
 
-bool refineQuad(const GreyImage &grey, EdgeStep step, double reach, Quad &quad,
+bool refineQuad(const GreyImage &grey, EdgeStep step, SideSearch &search, Quad &quad,
                 EdgeScratch &scratch, std::int64_t &work) {
   const Vec2 centre = centreOf(quad);
   Line sides[4];
-  for (int k = 0; k < 4; ++k)
-    if (!refineSide(grey, step, reach, quad.corner[k], quad.corner[(k + 1) & 3], centre, scratch,
-                    sides[k], work))
-      return false;
+  for (int k = 0; k < 4; ++k) {
+    const Vec2 a = quad.corner[k], b = quad.corner[(k + 1) & 3];
+    if (k == search.hidden) {
+      sides[k] = {a, (1.0 / length(b - a)) * (b - a)};
+      continue;
+    }
+    const SideResult r =
+        refineSide(grey, step, search.reach[k], a, b, centre, scratch, sides[k], work);
+    if (r == SideResult::fitted) continue;
+    // Of a side almost wholly outside the frame, the rough line stands for
+    // now (detect_markers places it from the inner outline).
+    if (r != SideResult::outOfFrame || !search.mayHide || search.hidden >= 0) return false;
+    search.hidden = k;
+    sides[k] = {a, (1.0 / length(b - a)) * (b - a)};
+  }
   Quad refined;
   for (int k = 0; k < 4; ++k)
     if (!intersect(sides[(k + 3) & 3], sides[k], refined.corner[k])) return false;
   // A refined corner far from the rough one means a side latched on to
   // some other edge.
-  for (int k = 0; k < 4; ++k)
+  for (int k = 0; k < 4; ++k) {
+    const double reach = std::max(search.reach[k], search.reach[(k + 3) & 3]);
     if (length(refined.corner[k] - quad.corner[k]) > 2 * reach + 2) return false;
+  }
   if (!isUsableQuad(refined, 3.0)) return false;
   quad = refined;
   return true;
+}
+
+bool refineQuad(const GreyImage &grey, EdgeStep step, double reach, Quad &quad,
+                EdgeScratch &scratch, std::int64_t &work) {
+  SideSearch search{{reach, reach, reach, reach}};
+  return refineQuad(grey, step, search, quad, scratch, work);
 }
 
 }  // namespace ostrel

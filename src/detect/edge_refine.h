@@ -18,10 +18,25 @@ namespace ostrel {
 enum class EdgeStep { darkToLight, lightToDark };
 
 struct EdgeScratch {
-  std::vector<Vec2> points;       // edge points of one side
-  std::vector<double> residuals;  // their distances from the fitted line
-  std::vector<double> profile;    // one grey profile across the side
+  std::vector<Vec2> points;         // edge points of one side
+  std::vector<double> lows, highs;  // their profiles' dark and light ends
+  std::vector<double> sorted;       // for medians
+  std::vector<double> residuals;    // their distances from the fitted line
+  std::vector<double> profile;      // one grey profile across the side
 };
+
+// How each side is searched: profiles reach `reach[k]` pixels either side of
+// side k (from corner k to corner k + 1). Side `hidden` is not searched:
+// its rough line stays. With `mayHide`, a side lying almost wholly outside
+// the frame becomes the hidden one (when none is yet) instead of failing.
+struct SideSearch {
+  double reach[4];
+  int hidden = -1;
+  bool mayHide = false;
+};
+
+bool refineQuad(const GreyImage &grey, EdgeStep step, SideSearch &search, Quad &quad,
+                EdgeScratch &scratch, std::int64_t &work);
 
 // Moves the corners of `quad` onto the edges, searching up to `reach`
 // pixels either side of each rough side. False when a side has too few edge

@@ -42,21 +42,26 @@ Vec2 onSide(int side, double along, double depth) {
   }
 }
 
+// How the readings are taken: the check reads patches, the first look
+// single points.
+enum class Look { rough, full };
+
 // The mean of five points: the centre and `patchReach` either way along
 // both axes of the square, so that noise moves the reading less than a
-// single point.
-Reading readPatch(const GreyImage &grey, const Homography &h, Vec2 uv) {
+// single point; at a rough look the centre alone.
+Reading readPatch(const GreyImage &grey, const Homography &h, Vec2 uv, Look look) {
   Reading r;
   r.at = h.apply(uv.x, uv.y);
   const Vec2 around[5] = {uv, uv + Vec2{patchReach, 0}, uv - Vec2{patchReach, 0},
                           uv + Vec2{0, patchReach}, uv - Vec2{0, patchReach}};
+  const int points = look == Look::full ? 5 : 1;
   double sum = 0;
-  for (const Vec2 &q : around) {
-    const Vec2 p = h.apply(q.x, q.y);
+  for (int i = 0; i < points; ++i) {
+    const Vec2 p = i == 0 ? r.at : h.apply(around[i].x, around[i].y);
     if (!insideForSampling(grey, p.x, p.y)) return r;
     sum += sampleGreyFine(grey, p.x, p.y);
   }
-  r.value = sum / 5;
+  r.value = sum / points;
   r.seen = true;
   return r;
 }
@@ -65,17 +70,17 @@ double alongAt(int i) {
   return alongFirst + (alongLast - alongFirst) * i / (loopSamplesPerSide - 1);
 }
 
-Samples readSamples(const GreyImage &grey, const Homography &h) {
+Samples readSamples(const GreyImage &grey, const Homography &h, Look look) {
   Samples s;
   for (int side = 0; side < 4; ++side)
     for (int i = 0; i < loopSamplesPerSide; ++i) {
       const int k = side * loopSamplesPerSide + i;
-      s.ring[k] = readPatch(grey, h, onSide(side, alongAt(i), markerDesign.ringWidth / 2));
-      s.quiet[k] = readPatch(grey, h, onSide(side, alongAt(i), quietDepth));
+      s.ring[k] = readPatch(grey, h, onSide(side, alongAt(i), markerDesign.ringWidth / 2), look);
+      s.quiet[k] = readPatch(grey, h, onSide(side, alongAt(i), quietDepth), look);
     }
   int n = 0;
   for (double u : insideGrid)
-    for (double w : insideGrid) s.inside[n++] = readPatch(grey, h, {u, w});
+    for (double w : insideGrid) s.inside[n++] = readPatch(grey, h, {u, w}, look);
   return s;
 }
 
@@ -109,9 +114,9 @@ struct RingReading {
   double match = 0;       // how near the shade is to the printed one: 1 there
 };
 
-RingReading readRing(const GreyImage &grey, const Homography &h) {
+RingReading readRing(const GreyImage &grey, const Homography &h, Look look) {
   RingReading r;
-  const Samples s = readSamples(grey, h);
+  const Samples s = readSamples(grey, h, look);
   // The paper: the quiet zone and the inside.
   constexpr int paperMost = loopSampleCount + insideSampleCount;
   Vec2 at[paperMost];
@@ -158,8 +163,9 @@ RingReading readRing(const GreyImage &grey, const Homography &h) {
   r.shade = ringLevel;
   r.contrast = (1 - ringLevel) * paperAtCentre;
   r.noise = std::max(ringSpread, paperSpread) * paperAtCentre;
-  if (!(r.contrast >= fewestContrastLevels) || !(r.contrast >= contrastOverNoise * r.noise))
-    return r;
+  // A single point's noise is about twice a patch's.
+  const double overNoise = look == Look::full ? contrastOverNoise : contrastOverNoise / 2;
+  if (!(r.contrast >= fewestContrastLevels) || !(r.contrast >= overNoise * r.noise)) return r;
   r.readable = true;
 
   // Round the ring, each place with its ring and its quiet-zone reading:
@@ -246,10 +252,10 @@ struct DotVerdict {
 // paper's light where it lies in units of the ring's contrast. Beside a
 // marker near the border a dot position may fall outside the frame: when
 // the positions inside show no dot and exactly one lies outside, the dot
-// is taken to be there, with less confidence, provided every outer corner
-// is in the frame (with a corner outside, what can be checked of the
-// marker must include its dot); a position outside beside a dot found
-// inside costs a little confidence too.
+// is taken to be there, with less confidence (of a marker whose dot's
+// corner is cut by the border, the three other positions are what can be
+// checked); a position outside beside a dot found inside costs a little
+// confidence too.
 DotVerdict judgeDot(const GreyImage &grey, const Homography &h, const Quad &outer,
                     const Quad &inner, const RingReading &ring) {
   double darkness[4];
@@ -275,8 +281,6 @@ DotVerdict judgeDot(const GreyImage &grey, const Homography &h, const Quad &oute
   if (present > 0 || unseenCount != 1) {
     return {best, present * absent * (unseenCount > 0 ? dotPartlyUnseen : 1.0)};
   }
-  for (const Vec2 &c : outer.corner)
-    if (!insideForSampling(grey, c.x, c.y)) return {};
   // No dot where it can be seen: it is the one out of sight.
   return {unseen,
           dotOutOfSight * clamp01((otherCornerDarkness - darkness[best]) / otherCornerFall)};
@@ -296,14 +300,14 @@ double innerMismatch(const Homography &h, const Quad &outer, const Quad &inner) 
 }  // namespace
 
 bool mayBeMarker(const GreyImage &grey, const Quad &outer) {
-  const RingReading r = readRing(grey, unitSquareTo(outer));
+  const RingReading r = readRing(grey, unitSquareTo(outer), Look::rough);
   return r.readable && r.uniform >= roughUniformity && r.hidden <= mostHiddenShare;
 }
 
 MarkerCheck checkMarker(const GreyImage &grey, const Quad &outer, const Quad &inner) {
   MarkerCheck result;
   const Homography h = unitSquareTo(outer);
-  const RingReading r = readRing(grey, h);
+  const RingReading r = readRing(grey, h, Look::full);
   if (!r.readable || r.hidden > mostHiddenShare) return result;
   const DotVerdict dot = judgeDot(grey, h, outer, inner, r);
   const double geometry = clamp01(1.0 - innerMismatch(h, outer, inner) / innerMismatchLimit);

@@ -8,7 +8,10 @@ namespace {
 constexpr int stepX[8] = {1, 1, 0, -1, -1, -1, 0, 1};
 constexpr int stepY[8] = {0, 1, 1, 1, 0, -1, -1, -1};
 
+// Beyond the frame's border counts as light: a region cut by the border is
+// traced along it.
 bool isDark(const GreyImage &grey, const TileThresholds &tiles, int x, int y) {
+  if (x < 0 || y < 0 || x >= grey.width || y >= grey.height) return false;
   return grey.at(x, y) < tiles.at(x, y);
 }
 

@@ -14,8 +14,9 @@ struct OutlinePixel {
   std::int32_t x, y;
 };
 
-// Traces the region that starts at (startX, startY), which must lie at least
-// one pixel inside the frame, as must the whole region. Gives up (false)
+// Traces the region that starts at (startX, startY); beyond the frame's
+// border counts as light, so a region the border cuts is traced along the
+// border's pixels. Gives up (false)
 // after `maxSteps` steps: a region whose outline is that long is not a
 // convex quadrilateral. `steps` receives the steps taken either way.
 bool traceOutline(const GreyImage &grey, const TileThresholds &tiles, int startX, int startY,
