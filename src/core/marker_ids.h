@@ -30,6 +30,22 @@ namespace ostrel {
 inline constexpr int markerIdCount = 256;
 inline constexpr int idGridSide = 4;                         // cells along each side
 inline constexpr int idCellCount = idGridSide * idGridSide;  // one bit each
+// The grid fills the inner square [t, 1 - t]^2 (t the ring's width, in
+// units of the outer side) but for a white margin between it and the inner
+// outline, which keeps that outline a clean quadrilateral for the outline
+// stages and the inner edges' refinement (docs/marker.md: why this width).
+inline constexpr double idGridMargin = 0.0625;
+
+// Where the grid starts and how wide one cell is, in units of the outer
+// side, for a ring of width `ringWidth`: cell (r, c) covers
+// [start + c s, start + (c + 1) s] x [start + r s, start + (r + 1) s].
+inline constexpr double idGridStart(double ringWidth, double margin = idGridMargin) {
+  return ringWidth + margin;
+}
+inline constexpr double idCellSide(double ringWidth, double margin = idGridMargin) {
+  return (1 - 2 * ringWidth - 2 * margin) / idGridSide;
+}
+
 // Two words differ in at least this many cells.
 inline constexpr int idCodeDistance = 6;
 // Misread cells the decoding corrects; one more is refused.

@@ -72,7 +72,7 @@ Quad predictedInner(const Quad &outer) {
   return {{h.apply(t, t), h.apply(t, 1 - t), h.apply(1 - t, 1 - t), h.apply(1 - t, t)}};
 }
 
-FoundMarker markerFrom(const Quad &outer, const Quad &inner, int dotCorner, double score) {
+FoundMarker markerFrom(const Quad &outer, const Quad &inner, int dotCorner, double score, int id) {
   FoundMarker m{};
   for (int i = 0; i < 4; ++i) {
     const int k = (i + dotCorner) & 3;
@@ -82,6 +82,7 @@ FoundMarker markerFrom(const Quad &outer, const Quad &inner, int dotCorner, doub
     m.inner[i][1] = static_cast<float>(inner.corner[k].y);
   }
   m.score = static_cast<float>(score);
+  m.id = id;
   return m;
 }
 
@@ -109,7 +110,7 @@ bool examineRegion(const GreyImage &grey, const TileThresholds &tiles, const Dar
   // The host sees the score as a float: judge that one, so that a marker
   // reported with score s is kept by a minimum score of s.
   if (check.dotCorner < 0 || !(static_cast<float>(check.score) >= minScore)) return false;
-  out = markerFrom(outer, inner, check.dotCorner, check.score);
+  out = markerFrom(outer, inner, check.dotCorner, check.score, check.id);
   return true;
 }
 

@@ -25,6 +25,7 @@ struct FoundMarker {
   float outer[4][2];
   float inner[4][2];
   float score;
+  int id = -1;  // the identity its cells show, or -1 when they cannot be read
 };
 
 struct DetectReport {

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "detect/edge_blur.h"
 #include "detect/grey_sample.h"
 #include "detect/homography.h"
+#include "detect/id_cells.h"
 
 namespace ostrel {
 
@@ -17,8 +19,9 @@ constexpr double dotRadius = 0.035;
 
 struct Samples {
   double ringSum = 0, paperSum = 0;
-  int ringCount = 0, paperCount = 0, quietCount = 0;
-  double ring[20], paper[29];
+  int ringCount = 0, paperCount = 0;
+  double ring[20], paper[20];
+  Point2 paperAt[20];  // where in the frame each paper sample lies
   bool inFrame = true;
 };
 
@@ -37,8 +40,8 @@ Point2 onSide(int side, double along, double depth) {
   }
 }
 
-bool readAt(const GreyImage &grey, const Homography &h, Point2 uv, double &value) {
-  const Point2 p = h.apply(uv.x, uv.y);
+bool readAt(const GreyImage &grey, const Homography &h, Point2 uv, double &value, Point2 &p) {
+  p = h.apply(uv.x, uv.y);
   if (!insideForSampling(grey, p.x, p.y)) return false;
   value = sampleGreyFine(grey, p.x, p.y);
   return true;
@@ -49,20 +52,16 @@ Samples readSamples(const GreyImage &grey, const Homography &h) {
   for (int side = 0; side < 4; ++side)
     for (double along : alongSide) {
       double v = 0;
-      if (!readAt(grey, h, onSide(side, along, ringWidth / 2), v)) s.inFrame = false;
+      Point2 p;
+      if (!readAt(grey, h, onSide(side, along, ringWidth / 2), v, p)) s.inFrame = false;
       s.ring[s.ringCount++] = v, s.ringSum += v;
       // The quiet zone of a marker near the border may lie partly outside.
-      if (readAt(grey, h, onSide(side, along, quietDepth), v)) {
+      if (readAt(grey, h, onSide(side, along, quietDepth), v, p)) {
+        s.paperAt[s.paperCount] = p;
         s.paper[s.paperCount++] = v, s.paperSum += v;
-        ++s.quietCount;
       }
     }
-  for (double u : {0.35, 0.5, 0.65})
-    for (double w : {0.35, 0.5, 0.65}) {
-      double v = 0;
-      if (!readAt(grey, h, {u, w}, v)) s.inFrame = false;
-      s.paper[s.paperCount++] = v, s.paperSum += v;
-    }
+  // The inside holds the identity's cells: it is read apart (id_cells.h).
   return s;
 }
 
@@ -176,18 +175,38 @@ double innerMismatch(const Homography &h, const Quad &outer, const Quad &inner) 
   return worst / side;
 }
 
-// The ring, inside and quiet zone levels, and how well they fit the design.
+// The paper's level across the marker: the plane through the quiet zone's
+// samples by least squares, or their mean when they do not span a plane.
+PaperLight paperPlane(const Samples &s) {
+  double n = s.paperCount, sx = 0, sy = 0, sxx = 0, sxy = 0, syy = 0, sv = 0, svx = 0, svy = 0;
+  for (int i = 0; i < s.paperCount; ++i) {
+    const double x = s.paperAt[i].x, y = s.paperAt[i].y, v = s.paper[i];
+    sx += x, sy += y, sxx += x * x, sxy += x * y, syy += y * y, sv += v, svx += v * x, svy += v * y;
+  }
+  const double mean = sv / n;
+  // About the centroid the plane's slopes solve a 2 x 2 system.
+  const double cx = sx / n, cy = sy / n;
+  const double a = sxx - n * cx * cx, b = sxy - n * cx * cy, c = syy - n * cy * cy;
+  const double p = svx - n * cx * mean, q = svy - n * cy * mean;
+  const double det = a * c - b * b;
+  if (!(det > 1e-9 * (a * c + 1))) return {mean, 0, 0};
+  const double perX = (p * c - q * b) / det, perY = (a * q - b * p) / det;
+  return {mean - perX * cx - perY * cy, perX, perY};
+}
+
+// The ring and quiet zone levels, and how well they fit the design.
 struct RingReading {
   bool readable = false;  // in the frame, with some contrast
   double ring = 0, paper = 0, contrast = 0;
   double uniform = 0;  // every sample on its side of halfway: 1
   double shade = 0;    // the ring half as bright as the paper: 1
+  PaperLight light;    // the paper's level across the marker
 };
 
 RingReading readRing(const GreyImage &grey, const Homography &h) {
   RingReading r;
   const Samples s = readSamples(grey, h);
-  if (!s.inFrame || s.quietCount < 10) return r;
+  if (!s.inFrame || s.paperCount < 10) return r;
   r.ring = s.ringSum / s.ringCount, r.paper = s.paperSum / s.paperCount;
   r.contrast = r.paper - r.ring;
   if (!(r.contrast >= 16)) return r;
@@ -201,6 +220,7 @@ RingReading readRing(const GreyImage &grey, const Homography &h) {
   r.uniform = right * right * right * right;
   // The printed ring reflects half what the paper does.
   r.shade = clamp01(1.0 - std::abs(r.ring / r.paper - 0.5) / 0.3);
+  r.light = paperPlane(s);
   return r;
 }
 
@@ -218,8 +238,16 @@ MarkerCheck checkMarker(const GreyImage &grey, const Quad &outer, const Quad &in
   if (!r.readable) return result;
   const DotVerdict dot = judgeDot(grey, h, outer, inner, r.paper, r.contrast);
   const double geometry = clamp01(1.0 - innerMismatch(h, outer, inner) / 0.06);
-  result.score = r.uniform * std::min({r.shade, dot.score, geometry});
   result.dotCorner = dot.corner;
+  if (dot.corner < 0) return result;
+  // The cells, in the marker's own square from the dot's corner, through
+  // the inner outline: it lies nearer to them than the outer one.
+  Quad innerFromDot;
+  for (int i = 0; i < 4; ++i) innerFromDot.corner[i] = inner.corner[(i + dot.corner) & 3];
+  const IdCells cells = readIdCells(grey, squareThroughInner(innerFromDot, ringWidth), ringWidth,
+                                    r.light, r.contrast / r.paper, measureEdgeBlur(grey, outer));
+  result.id = cells.id;
+  result.score = r.uniform * std::min({r.shade, dot.score, geometry, cells.agreement});
   return result;
 }
 

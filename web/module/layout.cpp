@@ -21,7 +21,8 @@ static_assert(sizeof(ostrel_options) == 16);
 static_assert(offsetof(ostrel_marker, outer) == 0);
 static_assert(offsetof(ostrel_marker, inner) == 32);
 static_assert(offsetof(ostrel_marker, score) == 64);
-static_assert(sizeof(ostrel_marker) == 68);
+static_assert(offsetof(ostrel_marker, id) == 68);
+static_assert(sizeof(ostrel_marker) == 72);
 
 static_assert(offsetof(ostrel_detect_report, budget_spent) == 0);
 static_assert(offsetof(ostrel_detect_report, candidates) == 4);
