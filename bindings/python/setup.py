@@ -80,6 +80,9 @@ setup(
     name="ostrel",
     version=project_version(),
     description="Finds the Ostrel printed marker in camera frames (ctypes binding of the C library)",
+    license="MIT",
+    license_files=["LICENSE"],  # the tree's LICENSE, through a link beside this file
+    classifiers=["License :: OSI Approved :: MIT License"],
     packages=["ostrel"],
     python_requires=">=3.8",
     install_requires=["numpy"],

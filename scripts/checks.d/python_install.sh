@@ -42,6 +42,32 @@ loaded=$(cd "$work" && env -u OSTREL_LIBRARY -u PYTHONPATH "$venv/bin/python" -c
 [ "$(sed -n 2p <<<"$loaded")" = "$package/libostrel.so" ] || check_fail "loaded $(sed -n 2p <<<"$loaded"), not the package's own library"
 echo "   $package/libostrel.so"
 
+echo "-- the licence ships in the installed package, the wheel and the source archive"
+"$venv/bin/python" -c "
+import importlib.metadata, pathlib, sys
+shipped = importlib.metadata.distribution('ostrel').read_text('LICENSE')
+sys.exit(shipped != pathlib.Path('$root/LICENSE').read_text())
+" || check_fail "the installed package's metadata lacks the tree's LICENSE"
+env -u OSTREL_LIBRARY -u PYTHONPATH "$venv/bin/python" -m pip wheel --no-build-isolation --no-index --no-deps \
+  --no-cache-dir --quiet --disable-pip-version-check -w "$work/wheel" ./bindings/python >"$work/pip.log" 2>&1 ||
+  { cat "$work/pip.log" >&2; check_fail "pip wheel ./bindings/python failed (log above)"; }
+(cd bindings/python && env -u OSTREL_LIBRARY -u PYTHONPATH "$venv/bin/python" setup.py -q sdist -d "$work/sdist") \
+  >"$work/sdist.log" 2>&1 || { cat "$work/sdist.log" >&2; check_fail "setup.py sdist failed (log above)"; }
+"$venv/bin/python" -c "
+import glob, pathlib, sys, tarfile, zipfile
+licence = pathlib.Path('$root/LICENSE').read_bytes()
+wheel = zipfile.ZipFile(glob.glob('$work/wheel/ostrel-*.whl')[0])
+archive = tarfile.open(glob.glob('$work/sdist/ostrel-*.tar.gz')[0])
+listed = {'wheel': wheel.namelist(), 'sdist': archive.getnames()}
+for kind, names in listed.items():
+    print('   ' + kind + ':', ' '.join(n for n in names if n.endswith('LICENSE')))
+in_wheel = [n for n in listed['wheel'] if n.endswith('.dist-info/LICENSE')]
+in_sdist = [n for n in listed['sdist'] if n.count('/') == 1 and n.endswith('/LICENSE')]
+ok = len(in_wheel) == 1 and wheel.read(in_wheel[0]) == licence
+ok = ok and len(in_sdist) == 1 and archive.extractfile(in_sdist[0]).read() == licence
+sys.exit(not ok)
+" || check_fail "the wheel or the source archive lacks the tree's LICENSE"
+
 echo "-- the binding's tests against the installed package"
 settings=(OSTREL_LIBRARY="$package/libostrel.so" PYTHONDONTWRITEBYTECODE=1)
 tool=$root/build/tools/detect/ostrel-detect
@@ -71,7 +97,7 @@ env -u PYTHONPATH OSTREL_LIBRARY="$work/prebuilt.so" "$venv/bin/python" -m pip i
   { cat "$work/pip.log" >&2; check_fail "OSTREL_LIBRARY=... pip install ./bindings/python failed (log above)"; }
 cmp -s "$work/prebuilt.so" "$package/libostrel.so" || check_fail "the installed library is not the one OSTREL_LIBRARY named"
 (cd "$work" && env -u OSTREL_LIBRARY -u PYTHONPATH "$venv/bin/python" -c \
-  "import numpy, ostrel; assert ostrel.detect(numpy.zeros((8, 8, 3), numpy.uint8)) is None") ||
+  "import numpy, ostrel; assert ostrel.find_pattern(numpy.zeros((8, 8, 3), numpy.uint8)) is None") ||
   check_fail "the package with the given library does not work"
 "$venv/bin/python" -m pip uninstall --yes --quiet --disable-pip-version-check ostrel
 echo "   pip install, import, tests and uninstall: all passed"

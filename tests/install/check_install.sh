@@ -16,6 +16,8 @@ cmake --install "$build" --prefix "$prefix" >"$work/install.log"
 for file in include/ostrel/ostrel.h include/ostrel/detector.h; do
   [ -f "$prefix/$file" ] || { echo "missing after install: $file"; exit 1; }
 done
+cmp -s "$source/LICENSE" "$prefix/share/doc/ostrel/LICENSE" ||
+  { echo "the install lacks share/doc/ostrel/LICENSE, the tree's LICENSE"; exit 1; }
 pc=$(find "$prefix" -name ostrel.pc)
 config=$(find "$prefix" -name ostrelConfig.cmake)
 library=$(find "$prefix" -name 'libostrel.so*' -o -name 'libostrel.a' | head -n1)
@@ -40,6 +42,12 @@ case "$flags" in *"$prefix"*) ;; *) echo "pkg-config points elsewhere: $flags"; 
 # shellcheck disable=SC2086
 "$cc" $cflags $flags -o "$work/pc-consumer" "$source/tests/install/consumer/consumer.c" $libs
 LD_LIBRARY_PATH=$libdir "$work/pc-consumer"
+# As docs/building.md shows: the library's folder as the run path, and then
+# no LD_LIBRARY_PATH at all.
+# shellcheck disable=SC2086
+"$cc" $cflags $flags -o "$work/pc-rpath-consumer" "$source/tests/install/consumer/consumer.c" $libs \
+  -Wl,-rpath,"$(pkg-config --variable=libdir ostrel)"
+env -u LD_LIBRARY_PATH "$work/pc-rpath-consumer"
 
 detect_from() {
   env -u LD_LIBRARY_PATH "$1/bin/ostrel-detect" "$source/samples/sample.png" | grep -q ": marker score" ||

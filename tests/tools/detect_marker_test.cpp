@@ -3,6 +3,7 @@
 // renderer drew them, starting at the corner by the dot.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -122,30 +123,37 @@ TEST(DetectMarker, ThePrintablePictureIsFoundDotCornerFirst) {
   expectNear(*f, truth, 4.0);
 }
 
-TEST(DetectMarker, ProfileTimesEveryStageAndChangesNoResult) {
+// --profile times the library call of the mode that runs, and changes no
+// result; the stages one by one are ostrel-profile's.
+TEST(DetectMarker, ProfileTimesTheCallOfTheModeThatRuns) {
   TempDir dir;
   writeFrame(dir.path("f.png"), cameraFrame(30, 140).frame);
-  const RunResult plain = run(detectTool, {"--json", "--compat", dir.path("f.png")});
-  const RunResult profiled =
-      run(detectTool, {"--json", "--compat", "--profile", dir.path("f.png")});
-  ASSERT_EQ(profiled.status, 0) << profiled.err;
-  const std::optional<Found> a = cornersOfJson(plain.out), b = cornersOfJson(profiled.out);
-  ASSERT_TRUE(a && b) << profiled.out;
-  EXPECT_TRUE(std::equal(a->x, a->x + 8, b->x) && std::equal(a->y, a->y + 8, b->y));
-  for (const char *stage : {"toGray", "gaussianSmooth", "detectEdges", "dilate", "erode",
-                            "findShapes", "pairShapes", "findPattern"}) {
-    EXPECT_NE(profiled.out.find(std::string("\"").append(stage).append("\":")), std::string::npos)
-        << stage;
+  for (const bool compat : {true, false}) {
+    std::vector<std::string> args{"--json", dir.path("f.png")};
+    if (compat) args.insert(args.begin(), "--compat");
+    const RunResult plain = run(detectTool, args);
+    args.insert(args.begin(), "--profile");
+    const RunResult profiled = run(detectTool, args);
+    ASSERT_EQ(profiled.status, 0) << profiled.err;
+    const std::string call = compat ? "findPattern" : "ostrel_detect";
+    const std::size_t at = profiled.out.find(",\"profile\":{\"" + call + "\":");
+    ASSERT_NE(at, std::string::npos) << profiled.out;
+    // Without the timing, the line is the unprofiled one.
+    std::string withoutTiming = profiled.out;
+    withoutTiming.erase(at, withoutTiming.find('}', at) + 1 - at);
+    EXPECT_EQ(withoutTiming, plain.out);
+    for (const char *stage : {"toGray", "gaussianSmooth", "findShapes", "grey"}) {
+      EXPECT_EQ(profiled.out.find(stage), std::string::npos) << stage;
+    }
   }
   const RunResult text = run(detectTool, {"--profile", dir.path("f.png"), dir.path("f.png")});
   EXPECT_EQ(text.status, 0);
-  EXPECT_NE(text.err.find(dir.path("f.png") + ": profile: toGray "), std::string::npos) << text.err;
-  EXPECT_NE(text.err.find("profile, mean of 2 files: toGray "), std::string::npos) << text.err;
-  // Beside the validated markers the profile is the same stages', checked
-  // against findPattern's answer.
-  const RunResult validated = run(detectTool, {"--profile", dir.path("f.png")});
-  EXPECT_EQ(validated.status, 0) << validated.err;
-  EXPECT_NE(validated.err.find(": profile: toGray "), std::string::npos) << validated.err;
+  EXPECT_NE(text.err.find(dir.path("f.png") + ": profile: ostrel_detect "), std::string::npos)
+      << text.err;
+  EXPECT_NE(text.err.find("profile, mean of 2 files: ostrel_detect "), std::string::npos)
+      << text.err;
+  const RunResult compat = run(detectTool, {"--compat", "--profile", dir.path("f.png")});
+  EXPECT_NE(compat.err.find(": profile: findPattern "), std::string::npos) << compat.err;
 }
 
 // ---- The validated markers, the tool's default answer -----------------
@@ -278,7 +286,7 @@ TEST(DetectValidated, CameraAndSideAddAPoseThatReprojectsTheCorners) {
   }
   const RunResult text =
       run(detectTool, {"--camera", "520,500,322,236", "--side", "0.1", dir.path("f.png")});
-  EXPECT_NE(text.out.find(" pose translation ("), std::string::npos) << text.out;
+  EXPECT_NE(text.out.find(" pose rotation ("), std::string::npos) << text.out;
 }
 
 TEST(DetectValidated, OverlayDrawsTheRefinedOutlinesAndThePosesAxes) {
@@ -313,6 +321,81 @@ TEST(DetectValidated, OverlayDrawsTheRefinedOutlinesAndThePosesAxes) {
   const detect::PointF y = detect::projectMarkerPoint(pose, camera, 0, 0.025, 0);
   EXPECT_EQ(colourAt(x.x, x.y), rgb(detect::axisColours[0]));
   EXPECT_EQ(colourAt(y.x, y.y), rgb(detect::axisColours[1]));
+}
+
+// When the work budget runs out the text report says so on stderr (the JSON
+// line says "budget_spent"); --budget 0 lifts the limit.
+TEST(DetectValidated, ASpentBudgetIsSaidInTextAndJson) {
+  TempDir dir;
+  writeFrame(dir.path("f.png"), cameraFrame(20, 150).frame);
+  const RunResult text = run(detectTool, {"--budget", "1", dir.path("f.png")});
+  EXPECT_EQ(text.status, 0) << text.err;
+  EXPECT_EQ(text.out, dir.path("f.png") + ": no marker\n");
+  EXPECT_EQ(text.err, "ostrel-detect: " + dir.path("f.png") +
+                          ": the work budget (1 units) ran out before the search was done; "
+                          "markers may be missing (--budget N raises it, 0 lifts it)\n");
+  const RunResult json = run(detectTool, {"--json", "--budget", "1", dir.path("f.png")});
+  EXPECT_NE(json.out.find(",\"budget_spent\":true}"), std::string::npos) << json.out;
+  const RunResult unlimited = run(detectTool, {"--budget", "0", dir.path("f.png")});
+  EXPECT_EQ(unlimited.err, "");
+  EXPECT_EQ(unlimited.out.rfind(dir.path("f.png") + ": marker score ", 0), 0u) << unlimited.out;
+}
+
+// --min-score keeps the markers scoring at least that much: the marker's own
+// score keeps it, anything above drops it.
+TEST(DetectValidated, MinScoreKeepsOnlyMarkersScoringThatMuch) {
+  TempDir dir;
+  writeFrame(dir.path("f.png"), cameraFrame(20, 150).frame);
+  const std::vector<ValidatedLine> found =
+      markersOfJson(run(detectTool, {"--json", dir.path("f.png")}).out);
+  ASSERT_EQ(found.size(), 1u);
+  ASSERT_LT(found[0].score, 0.999f);
+  char atScore[32], above[32];
+  std::snprintf(atScore, sizeof atScore, "%.4f", found[0].score - 0.0005);
+  std::snprintf(above, sizeof above, "%.4f", found[0].score + 0.0005);
+  EXPECT_EQ(
+      markersOfJson(run(detectTool, {"--json", "--min-score", atScore, dir.path("f.png")}).out)
+          .size(),
+      1u);
+  const RunResult none = run(detectTool, {"--min-score", above, dir.path("f.png")});
+  EXPECT_EQ(none.status, 0) << none.err;
+  EXPECT_EQ(none.out, dir.path("f.png") + ": no marker\n");
+}
+
+// Text and JSON give the pose in one form: the rotation matrix and the
+// translation, digit for digit the same, and the same reprojection error.
+TEST(DetectValidated, TextAndJsonGiveThePoseInTheSameDigits) {
+  TempDir dir;
+  writeFrame(dir.path("f.png"), cameraFrame(25, 160).frame);
+  const std::vector<std::string> args{"--camera", "520,500,322,236,0.05,-0.01,0,0,0", "--side",
+                                      "0.1", dir.path("f.png")};
+  const RunResult text = run(detectTool, args);
+  std::vector<std::string> jsonArgs = args;
+  jsonArgs.insert(jsonArgs.begin(), "--json");
+  const RunResult json = run(detectTool, jsonArgs);
+  ASSERT_EQ(text.status, 0) << text.err;
+  auto between = [](const std::string &s, const std::string &open, char close) {
+    const std::size_t at = s.find(open);
+    if (at == std::string::npos) return std::string("(missing)");
+    const std::size_t from = at + open.size();
+    return s.substr(from, s.find(close, from) - from);
+  };
+  const std::string rotation = between(text.out, " pose rotation (", ')');
+  EXPECT_EQ(std::count(rotation.begin(), rotation.end(), ','), 8) << rotation;
+  EXPECT_EQ(rotation, between(json.out, "\"rotation\":[", ']'));
+  EXPECT_EQ(between(text.out, ") translation (", ')'), between(json.out, "\"translation\":[", ']'));
+  EXPECT_EQ(between(text.out, ") error ", ' '), between(json.out, "\"reprojection_error\":", '}'));
+}
+
+// A marker found stays reported when its overlay cannot be written.
+TEST(DetectValidated, AnUnwritableOverlayKeepsTheMarkersFound) {
+  TempDir dir;
+  writeFrame(dir.path("f.png"), cameraFrame(20, 150).frame);
+  writeFile(dir.path("blocker"), "a file where a folder should be");
+  const RunResult r = run(detectTool, {"--overlay", dir.path("blocker/o.png"), dir.path("f.png")});
+  EXPECT_EQ(r.status, 3);
+  EXPECT_EQ(r.out.rfind(dir.path("f.png") + ": marker score ", 0), 0u) << r.out;
+  EXPECT_NE(r.err.find(": overlay not written: "), std::string::npos) << r.err;
 }
 
 TEST(DetectValidated, NothingOnFramesWithoutAMarker) {

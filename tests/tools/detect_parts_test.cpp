@@ -5,7 +5,9 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <tuple>
 
+#include "formats.h"
 #include "inputs.h"
 #include "marker_detector.h"
 #include "options.h"
@@ -45,11 +47,14 @@ TEST(Report, JsonLines) {
             "19]]}");
   r.corners.reset();
   EXPECT_EQ(jsonLine(r), "{\"file\":\"dir/a.png\",\"width\":64,\"height\":48,\"found\":false}");
-  r.profile = {{"toGray", 0.25}, {"findPattern", 1.5}};
+  r.profile = {{"findPattern", 1.5}};
   EXPECT_EQ(jsonLine(r),
             "{\"file\":\"dir/a.png\",\"width\":64,\"height\":48,\"found\":false,"
-            "\"profile\":{\"toGray\":0.2500,\"findPattern\":1.5000}}");
-  EXPECT_EQ(profileText(r.profile), "toGray 0.250 ms, findPattern 1.500 ms");
+            "\"profile\":{\"findPattern\":1.5000}}");
+  EXPECT_EQ(profileText(r.profile), "findPattern 1.500 ms");
+  // An overlay's failure goes to stderr, never into the line.
+  r.overlayError = "cannot open";
+  EXPECT_EQ(jsonLine(r).find("cannot open"), std::string::npos);
   r.profile.clear();
   r.error = "cannot open: No such file";
   EXPECT_EQ(jsonLine(r), "{\"file\":\"dir/a.png\",\"error\":\"cannot open: No such file\"}");
@@ -82,9 +87,9 @@ TEST(Report, ValidatedMarkersOneLineEachWithTheirPose) {
   EXPECT_EQ(text[0],
             "a.png: marker score 0.875 outer (10.25,10.50) (12.00,52.00) (50.00,50.00) "
             "(48.00,9.00) inner (20.00,20.00) (21.00,42.00) (40.00,40.00) (39.00,19.00)");
-  // A quarter turn about z: the rotation vector (0, 0, pi/2).
+  // The rotation matrix row by row, then the translation: the JSON's numbers.
   EXPECT_EQ(text[1].substr(text[0].size()),
-            " pose translation (0.5,-0.25,2) rotation (0.0000,0.0000,1.5708) error 0.12 px");
+            " pose rotation (0,-1,0,1,0,0,0,0,1) translation (0.5,-0.25,2) error 0.125 px");
   r.budgetSpent = true;
   EXPECT_EQ(jsonLine(r),
             "{\"file\":\"a.png\",\"width\":64,\"height\":48,\"found\":true,\"markers\":["
@@ -98,21 +103,22 @@ TEST(Report, ValidatedMarkersOneLineEachWithTheirPose) {
             "\"reprojection_error\":0.125}}],\"budget_spent\":true}");
 }
 
-TEST(Report, RotationVectorsOfTurnsAboutEachAxisAndAHalfTurn) {
-  const double c = std::cos(0.3), s = std::sin(0.3);
-  struct Case {
-    std::array<double, 9> rotation;
-    std::array<double, 3> vector;
-  };
-  const std::vector<Case> cases = {
-      {{1, 0, 0, 0, 1, 0, 0, 0, 1}, {0, 0, 0}},      {{1, 0, 0, 0, c, -s, 0, s, c}, {0.3, 0, 0}},
-      {{c, 0, s, 0, 1, 0, -s, 0, c}, {0, 0.3, 0}},   {{c, -s, 0, s, c, 0, 0, 0, 1}, {0, 0, 0.3}},
-      {{-1, 0, 0, 0, 1, 0, 0, 0, -1}, {0, M_PI, 0}},
-  };
-  for (const Case &k : cases) {
-    const std::array<double, 3> v = rotationVector(k.rotation);
-    for (int i = 0; i < 3; ++i) EXPECT_NEAR(v[i], k.vector[i], 1e-9) << i;
-  }
+// Nine significant digits, whatever the magnitude, in both reports.
+TEST(Report, PoseNumbersKeepNineDigitsInTextAndJson) {
+  FileResult r{"a.png", 64, 48, std::nullopt, "", {}};
+  r.validated = true;
+  ValidatedMarker m;
+  m.pose = MarkerPose{
+      {0.123456789123, 1e-12, -0.5, 0, 1, 0, 0, 0, 1}, {12345.6789012, 0, -2e-7}, 2.53846};
+  r.markers = {m};
+  EXPECT_NE(textLine(r).find(" pose rotation (0.123456789,1e-12,-0.5,0,1,0,0,0,1) translation "
+                             "(12345.6789,0,-2e-07) error 2.538 px"),
+            std::string::npos)
+      << textLine(r);
+  EXPECT_NE(jsonLine(r).find("\"pose\":{\"rotation\":[0.123456789,1e-12,-0.5,0,1,0,0,0,1],"
+                             "\"translation\":[12345.6789,0,-2e-07],\"reprojection_error\":2.538}"),
+            std::string::npos)
+      << jsonLine(r);
 }
 
 TEST(Report, JsonStringsEscapeWhatJsonForbids) {
@@ -154,7 +160,31 @@ INSTANTIATE_TEST_SUITE_P(
         OptionCase{{"--start", "-2", "v.mp4"}, "--start -2: not a frame number"},
         OptionCase{{"--start", "1.5", "v.mp4"}, "--start 1.5: not a frame number"},
         OptionCase{{"--start", "xs", "v.mp4"}, "--start xs: not a time in seconds"},
-        OptionCase{{"v.mp4", "--every"}, "--every needs a number"}));
+        OptionCase{{"v.mp4", "--every"}, "--every needs a number"},
+        OptionCase{{"--min-score", "0", "--budget", "0", "a.png"}, ""},
+        OptionCase{{"--min-score", "1", "--budget", "123456789012", "a.png"}, ""},
+        OptionCase{{"--min-score", "1.01", "a.png"}, "--min-score 1.01: a score from 0 to 1"},
+        OptionCase{{"--min-score", "", "a.png"}, "--min-score : a score from 0 to 1"},
+        OptionCase{{"--budget", "+5", "a.png"},
+                   "--budget +5: a whole number of work units, at least 0 (0: no limit)"},
+        OptionCase{{"--budget", " 5", "a.png"},
+                   "--budget  5: a whole number of work units, at least 0 (0: no limit)"},
+        OptionCase{{"--compat", "--budget", "0", "a.png"},
+                   "--min-score and --budget tune the validated markers; --compat gives "
+                   "findPattern's answer, which has neither"},
+        OptionCase{{"-"}, ""}, OptionCase{{"--verbose", "-", "a.png"}, ""},
+        OptionCase{{"-", "a.png", "-"}, "- (standard input) can be read only once"}));
+
+TEST(CommandLine, LimitsReachTheOptions) {
+  const char *argv[] = {"ostrel-detect", "--min-score", "0.25", "--budget", "0", "a.png"};
+  const ParsedOptions p = parseOptions(6, argv);
+  ASSERT_EQ(p.error, "");
+  EXPECT_EQ(p.options.limits.minScore, 0.25f);
+  EXPECT_EQ(p.options.limits.workBudget, 0);
+  const char *plain[] = {"ostrel-detect", "a.png"};
+  EXPECT_FALSE(parseOptions(2, plain).options.limits.minScore);
+  EXPECT_FALSE(parseOptions(2, plain).options.limits.workBudget);
+}
 
 TEST(CommandLine, KeepsInputsInOrder) {
   const char *argv[] = {"ostrel-detect", "b.png", "--json", "a.png", "--", "-c.png"};
@@ -184,6 +214,42 @@ TEST(Inputs, FoldersGiveTheirImagesByContentSortedFilesStayAsGiven) {
   ASSERT_EQ(list.notes.size(), 1u);
   EXPECT_EQ(list.notes[0], dir.path("empty") + ": no images or videos in this folder");
   EXPECT_TRUE(list.unreadable.empty());
+  EXPECT_TRUE(list.folderGiven);
+  // What the folder held besides, sorted, each with why it was left out.
+  ASSERT_EQ(list.skipped.size(), 3u);
+  EXPECT_EQ(list.skipped[0].path, dir.path("shots/fake.png"));
+  EXPECT_EQ(list.skipped[0].why, "not an image or video by its content");
+  EXPECT_EQ(list.skipped[1].path, dir.path("shots/nested"));
+  EXPECT_EQ(list.skipped[1].why, "a folder (folders inside folders are not searched)");
+  EXPECT_EQ(list.skipped[2].path, dir.path("shots/notes.txt"));
+  EXPECT_FALSE(expandInputs({dir.path("loose.dat"), "-"}).folderGiven);
+  EXPECT_EQ(expandInputs({"-"}).files, std::vector<std::string>{"-"});
+}
+
+TEST(Inputs, KindsByContentThenByName) {
+  TempDir dir;
+  const std::vector<std::tuple<const char *, std::string, InputKind>> cases = {
+      {"a.mp4", "\x89PNG\r\n\x1a\n", InputKind::image},  // content first
+      {"b.dat", "\xff\xd8\xff\xe0", InputKind::image},
+      {"c.mkv", "not really a video", InputKind::video},  // the name, for the reader to judge
+      {"d.png", "hello", InputKind::unsupported},
+      {"e.png", "", InputKind::image},  // empty: the image reader says so
+  };
+  for (const auto &[name, content, kind] : cases) {
+    writeFile(dir.path(name), content);
+    EXPECT_EQ(inputKind(dir.path(name)), kind) << name;
+  }
+  EXPECT_EQ(inputKind(dir.path("missing.mp4")), InputKind::image);  // "cannot open"
+}
+
+TEST(Inputs, OverlayNamesSayPngJpegOrVideo) {
+  for (const char *name : {"o.png", "o.JPG", "o.jpeg", "o.mp4", "o.MKV", "dir/o", "o"}) {
+    EXPECT_EQ(overlayNameProblem(name), "") << name;
+  }
+  EXPECT_EQ(overlayNameProblem("o.bmp"),
+            "--overlay o.bmp: an image's overlay is written as PNG (.png) or JPEG (.jpg, .jpeg), "
+            "a video's as a video file (.mp4, .mkv, .avi, .mov, .webm, ...); .bmp is none of them");
+  EXPECT_NE(overlayNameProblem("out.d/o.Tiff"), "");
 }
 
 TEST(Inputs, OverlayPaths) {
@@ -202,6 +268,8 @@ TEST(Inputs, OverlayNamesNeverRepeatInOneRun) {
   EXPECT_EQ(folder.next("v/clip.mkv", ".mp4"), "out/clip-overlay.mp4");
   EXPECT_EQ(folder.next("w/clip.avi", ".mp4"), "out/clip-2-overlay.mp4");
   EXPECT_EQ(folder.next("clip.png"), "out/clip-overlay.png");
+  // Standard input's overlay is named after it.
+  EXPECT_EQ(folder.next("-"), "out/stdin-overlay.png");
   OverlayNames file("o.png", false);
   EXPECT_EQ(file.next("a.png"), "o.png");
 }

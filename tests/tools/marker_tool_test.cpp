@@ -16,6 +16,15 @@ int greyAt(const imageio::RgbImage &img, int x, int y) {
   return p[0];
 }
 
+// The help sends the reader to the page on the design and its sizes, and
+// that page is there.
+TEST(MarkerTool, HelpPointsAtTheMarkersPage) {
+  const RunResult r = run(markerTool, {"--help"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.out.find("docs/marker.md"), std::string::npos) << r.out;
+  EXPECT_FALSE(readFile(std::string(OSTREL_SOURCE_DIR) + "/docs/marker.md").empty());
+}
+
 TEST(MarkerTool, PngHasTheRingTheDotAndTheQuietZone) {
   TempDir dir;
   const RunResult r = run(markerTool, {"--size", "200", "--margin", "50", dir.path("m.png")});

@@ -61,11 +61,13 @@ std::string slurp(const std::string &path) {
 
 }  // namespace
 
-RunResult run(const std::string &program, const std::vector<std::string> &arguments) {
+RunResult run(const std::string &program, const std::vector<std::string> &arguments,
+              const std::string &input) {
   TempDir capture;
   std::string command = quoted(program);
   for (const std::string &a : arguments) command.append(" ").append(quoted(a));
-  command.append(" </dev/null >").append(quoted(capture.path("out")));
+  command.append(" <").append(input.empty() ? "/dev/null" : quoted(input));
+  command.append(" >").append(quoted(capture.path("out")));
   command.append(" 2>").append(quoted(capture.path("err")));
   const int raw = std::system(command.c_str());
   RunResult r;

@@ -36,8 +36,9 @@ struct RunResult {
 };
 
 // Runs `program` with `arguments` (each quoted for the shell), capturing
-// stdout and stderr; stdin is empty.
-RunResult run(const std::string &program, const std::vector<std::string> &arguments);
+// stdout and stderr; stdin is empty, or the file `input` when one is named.
+RunResult run(const std::string &program, const std::vector<std::string> &arguments,
+              const std::string &input = "");
 
 // The lines of `text`, without their newlines.
 std::vector<std::string> lines(const std::string &text);

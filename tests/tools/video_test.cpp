@@ -203,6 +203,33 @@ TEST_F(VideoFiles, LosslessVideoGivesTheValidatedMarkersOfEveryFrame) {
     for (const std::string &line : lines(detect::textLine(result))) expected.push_back(line);
   }
   EXPECT_EQ(got, expected);
+  // The video closes with how many of its frames held a marker.
+  EXPECT_EQ(r.err, "ostrel-detect: " + video + ": found in " + std::to_string(frames().size()) +
+                       " of " + std::to_string(frames().size()) + " frames\n");
+}
+
+// The closing counts follow the frames searched and the frames found: the
+// first frames of the video, then a blank video alone and in a folder.
+TEST_F(VideoFiles, EveryVideoAndTheRunEndWithHowManyFramesHeldAMarker) {
+  REQUIRE_VIDEO();
+  std::filesystem::create_directories(dir.path("shots"));
+  const std::string video = dir.path("shots/clip.mkv");
+  encode(video, frames(), "ffv1", true);
+  int found = 0;
+  for (int i = 0; i < 4; ++i) found += answers()[static_cast<std::size_t>(i)].has_value();
+  const RunResult first = run(detectTool, {"--compat", "--frames", "4", video});
+  EXPECT_EQ(first.err,
+            "ostrel-detect: " + video + ": found in " + std::to_string(found) + " of 4 frames\n");
+  const std::vector<imageio::RgbImage> blank(
+      3, imageio::RgbImage{64, 48, std::vector<std::uint8_t>(64 * 48 * 3, 128)});
+  encode(dir.path("shots/blank.mkv"), blank, "ffv1", true);
+  const RunResult folder = run(detectTool, {"--frames", "4", dir.path("shots")});
+  EXPECT_EQ(folder.status, 0) << folder.err;
+  EXPECT_EQ(lines(folder.err),
+            (std::vector<std::string>{
+                "ostrel-detect: " + dir.path("shots/blank.mkv") + ": found in 0 of 3 frames",
+                "ostrel-detect: " + video + ": found in 4 of 4 frames",
+                "ostrel-detect: found in 4 of 7 frames of 2 files"}));
 }
 
 TEST_F(VideoFiles, LossyVideoStaysWithinFourPixelsOfTheLibrarysAnswer) {

@@ -4,9 +4,12 @@
 #include <filesystem>
 #include <system_error>
 
+#include "call_timing.h"
+#include "formats.h"
 #include "image_format.h"
 #include "overlay.h"
 #include "read_image.h"
+#include "stdin_image.h"
 #include "video.h"
 #include "write_image.h"
 
@@ -16,18 +19,46 @@ namespace {
 
 constexpr const char *videoOverlayExtension = ".mp4";
 
-bool hasOverlayImageExtension(const std::string &path) {
-  const std::string ext = imageio::lowerExtension(path);
-  return ext == "png" || imageio::hasJpegExtension(path);
+// "PATH" for an image, "PATH frame N" for a video's frame.
+std::string subjectOf(const FileResult &r) {
+  return r.frame < 0 ? r.path : r.path + " frame " + std::to_string(r.frame);
+}
+
+std::string plural(long n, const char *one, const char *many) {
+  return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
 }  // namespace
 
-Batch::Batch(const Options &options, std::size_t files, bool toTerminal)
-    : options_(options), toTerminal_(toTerminal), progress_(files, stderr, toTerminal) {}
+Batch::Batch(const Options &options, const InputList &inputs, bool toTerminal)
+    : options_(options),
+      toTerminal_(toTerminal),
+      closingSummary_(inputs.folderGiven || inputs.files.size() > 1),
+      progress_(inputs.files.size(), stderr, toTerminal),
+      validated_(options.limits) {}
 
 bool Batch::process(const std::string &path) {
-  const bool usable = isVideoInput(path) ? processVideo(path) : processImage(path);
+  bool usable = false;
+  if (path == "-") {
+    usable = processImage(path, readImageStream(stdin));
+  } else {
+    switch (inputKind(path)) {
+      case InputKind::video:
+        usable = processVideo(path);
+        break;
+      case InputKind::unsupported: {
+        imageio::ReadResult unsupported;
+        unsupported.error = unsupportedFormat;
+        usable = processImage(path, unsupported);
+        break;
+      }
+      case InputKind::image:
+        usable = processImage(path, imageio::readImage(path));
+        break;
+    }
+  }
+  ++filesDone_;
+  if (!usable) ++filesUnusable_;
   progress_.advance(path);
   return usable;
 }
@@ -45,6 +76,14 @@ void Batch::search(const imageio::RgbImage &frame, FileResult &result) {
     result.error = found.error;
   }
   if (options_.profile && result.error.empty()) profile(frame, result);
+  if (result.error.empty()) {
+    ++framesSearched_;
+    if (found(result)) ++framesFound_;
+  }
+}
+
+bool Batch::found(const FileResult &result) {
+  return result.validated ? !result.markers.empty() : result.corners.has_value();
 }
 
 void Batch::draw(imageio::RgbImage &frame, const FileResult &result) {
@@ -55,28 +94,31 @@ void Batch::draw(imageio::RgbImage &frame, const FileResult &result) {
   }
 }
 
-bool Batch::processImage(const std::string &path) {
+bool Batch::processImage(const std::string &path, imageio::ReadResult read) {
   FileResult result;
   result.path = path;
-  imageio::ReadResult read = imageio::readImage(path);
   if (read.ok()) {
     search(read.image, result);
-    if (!options_.overlay.empty()) {
-      const std::string target = overlayNames_.next(path);
-      if (!overlayFolder_ && videoio::hasVideoExtension(target)) {
-        result.error =
-            "overlay not written: an image's overlay is a PNG or JPEG file, not " + target;
-      } else {
-        draw(read.image, result);
-        const std::string problem = imageio::writeImage(target, read.image);
-        if (!problem.empty()) result.error = "overlay not written: " + problem;
-      }
-    }
+    if (overlays_ && result.error.empty()) writeImageOverlay(path, read.image, result);
   } else {
     result.error = read.error;
   }
   report(result);
   return result.error.empty();
+}
+
+void Batch::writeImageOverlay(const std::string &path, imageio::RgbImage &frame,
+                              FileResult &result) {
+  const std::string target = overlayNames_.next(path);
+  if (!overlayFolder_ && videoio::hasVideoExtension(target)) {
+    result.overlayError =
+        "an image's overlay is a PNG or JPEG file (.png, .jpg, .jpeg), not " + target;
+    return;
+  }
+  draw(frame, result);
+  // PNG unless the name says JPEG; prepareOverlayTarget has refused names
+  // that say anything else.
+  result.overlayError = imageio::writeImage(target, frame);
 }
 
 bool Batch::processVideo(const std::string &path) {
@@ -88,14 +130,12 @@ bool Batch::processVideo(const std::string &path) {
   }
   const videoio::VideoInfo &info = reader.info();
   std::string overlayTarget;
-  if (!options_.overlay.empty()) {
+  if (overlays_) {
     overlayTarget = overlayNames_.next(path, videoOverlayExtension);
     if (!overlayFolder_ && !videoio::hasVideoExtension(overlayTarget)) {
-      reportUnreadable(path,
-                       "overlay not written: a video's overlay is a video file (.mp4, .mkv, "
-                       ".avi, ...), not " +
-                           overlayTarget);
-      return false;
+      noteOverlayProblem(
+          path, "a video's overlay is a video file (.mp4, .mkv, .avi, ...), not " + overlayTarget);
+      overlayTarget.clear();
     }
   }
   progress_.clear();
@@ -105,7 +145,7 @@ bool Batch::processVideo(const std::string &path) {
   videoio::VideoWriter writer;
   bool writing = false;
   bool usable = true;
-  long searched = 0, firstSearched = -1;
+  long searched = 0, firstSearched = -1, withMarker = 0, budgetSpent = 0;
   videoio::VideoFrame frame;
   while (reader.next(frame)) {
     const FrameChoice choice =
@@ -135,11 +175,13 @@ bool Batch::processVideo(const std::string &path) {
         written = writer.write(frame.image, frame.seconds);
       }
       if (!written.empty()) {
-        result.error = "overlay not written: " + written;
+        result.overlayError = written;
         overlayTarget.clear();  // one complaint, not one a frame
       }
     }
     usable = result.error.empty() && usable;
+    if (result.error.empty() && found(result)) ++withMarker;
+    if (result.budgetSpent) ++budgetSpent;
     report(result);
     frames.advance(path + " frame " + std::to_string(frame.index));
   }
@@ -154,19 +196,32 @@ bool Batch::processVideo(const std::string &path) {
   }
   if (writing) {
     const std::string finished = writer.finish();
-    if (!finished.empty()) {
-      reportUnreadable(path, "overlay not written: " + finished);
-      usable = false;
+    if (!finished.empty()) noteOverlayProblem(path, finished);
+  }
+  if (searched > 0) {
+    std::string summary = path + ": found in " + std::to_string(withMarker) + " of " +
+                          plural(searched, "frame", "frames");
+    if (budgetSpent > 0) {
+      summary += "; the work budget ran out in " + plural(budgetSpent, "frame", "frames");
     }
+    note(summary);
   }
   return usable;
 }
 
-void Batch::reportMeanProfile() {
-  if (!options_.profile || profiledFrames_ < 2) return;
-  for (StageTime &s : profileSums_) s.milliseconds /= profiledFrames_;
-  note("profile, mean of " + std::to_string(profiledFrames_) +
-       (profiledVideoFrames_ ? " frames: " : " files: ") + profileText(profileSums_));
+void Batch::finish() {
+  if (options_.profile && profiledFrames_ >= 2) {
+    for (Timing &t : profileSums_) t.milliseconds /= profiledFrames_;
+    note("profile, mean of " + std::to_string(profiledFrames_) +
+         (profiledVideoFrames_ ? " frames: " : " files: ") + profileText(profileSums_));
+  }
+  if (closingSummary_) {
+    std::string summary = "found in " + std::to_string(framesFound_) + " of " +
+                          plural(framesSearched_, "frame", "frames") + " of " +
+                          plural(filesDone_, "file", "files");
+    if (filesUnusable_ > 0) summary += " (" + std::to_string(filesUnusable_) + " not usable)";
+    note(summary);
+  }
 }
 
 void Batch::reportUnreadable(const std::string &path, const std::string &error) {
@@ -181,25 +236,31 @@ void Batch::note(const std::string &text) {
   std::fprintf(stderr, "ostrel-detect: %s\n", text.c_str());
 }
 
-void Batch::setOverlayFolder(bool folder) {
-  overlayFolder_ = folder;
-  overlayNames_ = OverlayNames(options_.overlay, folder);
+void Batch::noteOverlayProblem(const std::string &subject, const std::string &problem) {
+  overlayFailed_ = true;
+  note(subject + ": overlay not written: " + problem);
+}
+
+void Batch::setOverlayTarget(const OverlayTarget &target) {
+  overlayFolder_ = target.folder;
+  overlayNames_ = OverlayNames(options_.overlay, target.folder);
+  overlays_ = target.problem.empty();
+  if (!overlays_) {
+    overlayFailed_ = true;
+    note(target.problem + "; no overlay is written");
+  }
 }
 
 void Batch::profile(const imageio::RgbImage &frame, FileResult &result) {
-  const StageProfile p = profiler_.profile(frame, detector_);
-  // The stages are findPattern's: they are checked against its answer.
-  const std::optional<Corners> answer = options_.compat ? result.corners : detector_.detect(frame);
-  if (p.corners != answer) {
-    result.error = "the stage-by-stage run found other corners than the library";
-    return;
-  }
-  result.profile = p.stages;
+  // The call of the mode that runs, warm: the detector has just seen this
+  // frame. Per-stage timings are a developer's (ostrel-profile).
+  const double ms = options_.compat ? bestMilliseconds([&] { detector_.detect(frame); })
+                                    : bestMilliseconds([&] { validated_.search(frame); });
+  result.profile = {{options_.compat ? "findPattern" : "ostrel_detect", ms}};
   if (profileSums_.empty()) {
-    profileSums_ = p.stages;
+    profileSums_ = result.profile;
   } else {
-    for (std::size_t i = 0; i < p.stages.size(); ++i)
-      profileSums_[i].milliseconds += p.stages[i].milliseconds;
+    profileSums_[0].milliseconds += ms;
   }
   ++profiledFrames_;
   if (result.frame >= 0) ++profiledVideoFrames_;
@@ -207,49 +268,45 @@ void Batch::profile(const imageio::RgbImage &frame, FileResult &result) {
 
 void Batch::report(const FileResult &result) {
   progress_.clear();
+  const std::string subject = subjectOf(result);
   if (options_.json) {
     std::printf("%s\n", jsonLine(result).c_str());
   } else if (result.error.empty()) {
     std::printf("%s\n", textLine(result).c_str());
     if (!result.profile.empty()) {
-      std::fprintf(stderr, "ostrel-detect: %s: profile: %s\n", result.path.c_str(),
+      std::fprintf(stderr, "ostrel-detect: %s: profile: %s\n", subject.c_str(),
                    profileText(result.profile).c_str());
     }
+    if (result.budgetSpent) {
+      std::fprintf(stderr,
+                   "ostrel-detect: %s: the work budget (%lld units) ran out before the search "
+                   "was done; markers may be missing (--budget N raises it, 0 lifts it)\n",
+                   subject.c_str(), static_cast<long long>(validated_.workBudget()));
+    }
   } else {
-    const std::string subject =
-        result.frame < 0 ? result.path : result.path + " frame " + std::to_string(result.frame);
     std::fprintf(stderr, "ostrel-detect: %s: %s\n", subject.c_str(), result.error.c_str());
   }
   std::fflush(stdout);
-}
-
-bool isVideoInput(const std::string &path) {
-  std::uint8_t head[8];
-  std::size_t got = 0;
-  if (std::FILE *file = std::fopen(path.c_str(), "rb")) {
-    got = std::fread(head, 1, sizeof head, file);
-    std::fclose(file);
-  }
-  if (got == 0 || imageio::sniffFormat(head, got) != imageio::ImageFormat::unknown) return false;
-  return videoio::hasVideoExtension(path) || videoio::looksLikeVideo(path);
+  if (!result.overlayError.empty()) noteOverlayProblem(subject, result.overlayError);
 }
 
 OverlayTarget prepareOverlayTarget(const std::string &overlay, std::size_t files) {
   OverlayTarget target;
   std::error_code ec;
-  const bool namesOneFile =
-      hasOverlayImageExtension(overlay) || videoio::hasVideoExtension(overlay);
+  const bool namesOneFile = isOverlayImageName(overlay) || videoio::hasVideoExtension(overlay);
   target.folder = overlay.back() == '/' || std::filesystem::is_directory(overlay, ec) ||
                   (files > 1 && !namesOneFile);
   if (!target.folder && files > 1) {
-    target.error = "--overlay " + overlay + " names one file, but " + std::to_string(files) +
-                   " inputs were given: name a folder for their overlays (for example out/)";
+    target.refusal = "--overlay " + overlay + " names one file, but " + std::to_string(files) +
+                     " inputs were given: name a folder for their overlays (for example out/)";
     return target;
   }
-  if (target.folder) {
-    std::filesystem::create_directories(overlay, ec);
-    if (ec) target.error = "cannot create overlay folder " + overlay + ": " + ec.message();
+  if (!target.folder) {
+    target.refusal = overlayNameProblem(overlay);
+    return target;
   }
+  std::filesystem::create_directories(overlay, ec);
+  if (ec) target.problem = "cannot create overlay folder " + overlay + ": " + ec.message();
   return target;
 }
 

@@ -13,6 +13,7 @@ namespace {
 
 constexpr int exitFileError = 1;
 constexpr int exitUsage = 2;
+constexpr int exitOverlayError = 3;
 
 }  // namespace
 
@@ -30,15 +31,23 @@ int main(int argc, char **argv) {
   }
 
   const InputList inputs = expandInputs(options.inputs);
-  Batch batch(options, inputs.files.size(), isatty(STDERR_FILENO) == 1);
-  for (const std::string &text : inputs.notes) batch.note(text);
+  Batch batch(options, inputs, isatty(STDERR_FILENO) == 1);
   if (!options.overlay.empty()) {
     const OverlayTarget target = prepareOverlayTarget(options.overlay, inputs.files.size());
-    if (!target.error.empty()) {
-      batch.note(target.error);
+    if (!target.refusal.empty()) {
+      batch.note(target.refusal);
       return exitUsage;
     }
-    batch.setOverlayFolder(target.folder);
+    batch.setOverlayTarget(target);
+  }
+  for (const std::string &text : inputs.notes) batch.note(text);
+  if (options.verbose) {
+    for (const SkippedEntry &s : inputs.skipped) batch.note(s.path + ": skipped, " + s.why);
+  } else if (!inputs.skipped.empty()) {
+    const bool one = inputs.skipped.size() == 1;
+    batch.note(std::to_string(inputs.skipped.size()) + (one ? " entry" : " entries") +
+               " of the folders given skipped: no image or video (--verbose lists " +
+               (one ? "it)" : "them)"));
   }
 
   bool allUsable = inputs.unreadable.empty();
@@ -46,6 +55,7 @@ int main(int argc, char **argv) {
     batch.reportUnreadable(folder.path, folder.error);
   }
   for (const std::string &path : inputs.files) allUsable = batch.process(path) && allUsable;
-  batch.reportMeanProfile();
-  return allUsable ? 0 : exitFileError;
+  batch.finish();
+  if (!allUsable) return exitFileError;
+  return batch.overlayFailed() ? exitOverlayError : 0;
 }

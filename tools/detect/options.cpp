@@ -1,39 +1,50 @@
 #include "options.h"
 
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 
 namespace ostrel::detect {
 
 const char *const usageText =
-    "usage: ostrel-detect [OPTIONS] IMAGE|VIDEO|FOLDER...\n"
+    "usage: ostrel-detect [OPTIONS] IMAGE|VIDEO|FOLDER|-...\n"
     "\n"
     "Finds the printed markers in each image (PNG, JPEG, PPM/PGM/PBM/PAM) and in\n"
     "each frame of a video (MP4, MKV, AVI, MJPEG, ... through FFmpeg), and prints\n"
     "one line per marker found (or \"no marker\"): its score and its outer corners,\n"
     "sub-pixel, counter-clockwise from the corner by the dot, and the matching\n"
     "inner corners. Files are recognised by their content; a folder stands for\n"
-    "every image and video in it.\n"
+    "every image and video in it; - reads one image from standard input.\n"
     "\n"
     "  --json            one JSON object per image or frame instead of text\n"
     "  --camera FX,FY,CX,CY[,K1,K2,P1,P2,K3]\n"
     "                    the camera (pixels; distortion k1, k2, p1, p2, k3), with\n"
     "  --side S          the ring's printed outer side: add each marker's pose\n"
-    "                    (rotation, and translation in the unit of S)\n"
+    "                    (rotation matrix, and translation in the unit of S)\n"
+    "  --min-score S     report markers scoring at least S (0 to 1; default 0.5)\n"
+    "  --budget N        most work units one frame's search may spend (default\n"
+    "                    3000000; 0: no limit)\n"
     "  --compat          findPattern's answer instead (whole-pixel corners of the\n"
     "                    first two outlines, one line per image or frame)\n"
     "  --overlay PATH    write the frame with the corners drawn on it: to PATH for\n"
-    "                    one input (PNG or JPEG for an image, MP4, MKV, AVI...\n"
-    "                    for a video), else into the folder PATH as\n"
+    "                    one input (.png or .jpg/.jpeg for an image; .mp4, .mkv,\n"
+    "                    .avi... for a video), else into the folder PATH as\n"
     "                    NAME-overlay.png or NAME-overlay.mp4\n"
     "  --start N|Ts      in videos, begin at frame N (0 is the first) or at T seconds\n"
     "  --every N         in videos, search every Nth frame from the start\n"
     "  --frames N        in videos, search at most N frames\n"
-    "  --profile         time each stage of the detection\n"
+    "  --profile         time the library's call on each frame (ostrel_detect, or\n"
+    "                    findPattern with --compat; stage by stage: ostrel-profile\n"
+    "                    in a build tree, measure/profile)\n"
+    "  --verbose         list the files of a folder that were skipped, and why\n"
     "  -h, --help        show this text\n"
     "\n"
-    "Exit status: 0 when every file was read and searched (found or not), 1 when\n"
-    "a file could not be used, 2 for a wrong command line.\n";
+    "Exit status: 0 when every file was read and searched (found or not) and\n"
+    "every overlay written, 1 when a file could not be used, 2 for a wrong\n"
+    "command line, 3 when everything was searched and reported but an overlay\n"
+    "could not be written.\n";
 
 namespace {
 
@@ -72,6 +83,30 @@ long positiveCount(const std::string &text) {
   return !text.empty() && *end == '\0' && value > 0 ? value : 0;
 }
 
+// --min-score: a number from 0 to 1.
+std::string parseMinScore(const std::string &text, SearchLimits &limits) {
+  char *end = nullptr;
+  const double value = std::strtod(text.c_str(), &end);
+  if (text.empty() || *end != '\0' || !(value >= 0 && value <= 1)) {
+    return "--min-score " + text + ": a score from 0 to 1";
+  }
+  limits.minScore = static_cast<float>(value);
+  return {};
+}
+
+// --budget: a whole number of work units, 0 for no limit.
+std::string parseBudget(const std::string &text, SearchLimits &limits) {
+  char *end = nullptr;
+  errno = 0;
+  const long long value = std::strtoll(text.c_str(), &end, 10);
+  if (text.empty() || *end != '\0' || errno == ERANGE || value < 0 ||
+      !std::isdigit(static_cast<unsigned char>(text[0]))) {
+    return "--budget " + text + ": a whole number of work units, at least 0 (0: no limit)";
+  }
+  limits.workBudget = value;
+  return {};
+}
+
 }  // namespace
 
 ParsedOptions parseOptions(int argc, const char *const *argv) {
@@ -82,7 +117,7 @@ ParsedOptions parseOptions(int argc, const char *const *argv) {
   bool cameraGiven = false, sideGiven = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
-    if (onlyFiles || arg.empty() || arg[0] != '-') {
+    if (onlyFiles || arg.empty() || arg[0] != '-' || arg == "-") {
       o.inputs.push_back(arg);
     } else if (arg == "--") {
       onlyFiles = true;
@@ -90,6 +125,8 @@ ParsedOptions parseOptions(int argc, const char *const *argv) {
       o.json = true;
     } else if (arg == "--profile") {
       o.profile = true;
+    } else if (arg == "--verbose") {
+      o.verbose = true;
     } else if (arg == "-h" || arg == "--help") {
       o.help = true;
     } else if (arg == "--compat") {
@@ -109,6 +146,12 @@ ParsedOptions parseOptions(int argc, const char *const *argv) {
         }
         sideGiven = true;
       }
+    } else if (arg == "--min-score" || arg == "--budget") {
+      if (i + 1 >= argc) return {o, arg + " needs a number"};
+      const std::string value = argv[++i];
+      const std::string problem =
+          arg == "--budget" ? parseBudget(value, o.limits) : parseMinScore(value, o.limits);
+      if (!problem.empty()) return {o, problem};
     } else if (arg == "--every" || arg == "--frames" || arg == "--start") {
       if (i + 1 >= argc) return {o, arg + " needs a number"};
       const std::string value = argv[++i];
@@ -137,6 +180,14 @@ ParsedOptions parseOptions(int argc, const char *const *argv) {
                            : "--side needs --camera, the camera's focal lengths and centre"};
   }
   if (cameraGiven && o.compat) return {o, "--camera and --side give a pose; --compat gives none"};
+  if (o.compat && (o.limits.minScore || o.limits.workBudget)) {
+    return {o,
+            "--min-score and --budget tune the validated markers; --compat gives findPattern's "
+            "answer, which has neither"};
+  }
+  if (std::count(o.inputs.begin(), o.inputs.end(), "-") > 1) {
+    return {o, "- (standard input) can be read only once"};
+  }
   if (cameraGiven) o.pose = pose;
   if (!o.help && o.inputs.empty()) return {o, "no image given"};
   return parsed;

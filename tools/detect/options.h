@@ -12,8 +12,10 @@ namespace ostrel::detect {
 
 struct Options {
   bool json = false;                // JSON lines instead of text
-  bool profile = false;             // per-stage timings
+  bool profile = false;             // the time of the mode's library call
   bool compat = false;              // findPattern's answer instead of the validated markers
+  bool verbose = false;             // also list what a folder held that was skipped
+  SearchLimits limits;              // --min-score and --budget
   std::optional<PoseRequest> pose;  // --camera and --side: each marker's pose
   std::string overlay;              // file or folder for overlays; empty: none
   FrameSampling sampling;           // which frames of a video are searched

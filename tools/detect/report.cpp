@@ -69,20 +69,27 @@ std::string jsonPoints(const std::array<PointF, 4> &points) {
   return out + "]";
 }
 
+// A pose's numbers as both reports print them: nine significant digits for
+// the rotation and translation, four for the reprojection error.
+std::string poseNumbers(const double *values, std::size_t count) {
+  std::string out;
+  for (std::size_t i = 0; i < count; ++i) out += format(i ? ",%.9g" : "%.9g", values[i], 0);
+  return out;
+}
+
+std::string errorNumber(const MarkerPose &pose) {
+  return format("%.4g", pose.reprojectionError, 0);
+}
+
 std::string textPose(const MarkerPose &pose) {
-  const std::array<double, 3> r = rotationVector(pose.rotation);
-  const auto &t = pose.translation;
-  return " pose translation" + format(" (%.4g,%.4g,%.4g)", t[0], t[1], t[2]) + " rotation" +
-         format(" (%.4f,%.4f,%.4f)", r[0], r[1], r[2]) +
-         format(" error %.2f px", pose.reprojectionError, 0);
+  return " pose rotation (" + poseNumbers(pose.rotation.data(), 9) + ") translation (" +
+         poseNumbers(pose.translation.data(), 3) + ") error " + errorNumber(pose) + " px";
 }
 
 std::string jsonPose(const MarkerPose &pose) {
-  std::string out = "{\"rotation\":[";
-  for (std::size_t i = 0; i < 9; ++i) out += format(i ? ",%.9g" : "%.9g", pose.rotation[i], 0);
-  out += "],\"translation\":[";
-  for (std::size_t i = 0; i < 3; ++i) out += format(i ? ",%.9g" : "%.9g", pose.translation[i], 0);
-  return out + "]" + format(",\"reprojection_error\":%.4g}", pose.reprojectionError, 0);
+  return "{\"rotation\":[" + poseNumbers(pose.rotation.data(), 9) + "],\"translation\":[" +
+         poseNumbers(pose.translation.data(), 3) + "],\"reprojection_error\":" + errorNumber(pose) +
+         "}";
 }
 
 std::string textMarker(const ValidatedMarker &m) {
@@ -123,39 +130,12 @@ std::string textLine(const FileResult &r) {
          textCorners(*r.corners, 4);
 }
 
-std::array<double, 3> rotationVector(const std::array<double, 9> &m) {
-  const double trace = m[0] + m[4] + m[8];
-  const double angle = std::acos(std::clamp((trace - 1) / 2, -1.0, 1.0));
-  const std::array<double, 3> skew{m[7] - m[5], m[2] - m[6], m[3] - m[1]};
-  const double sine = std::sin(angle);
-  if (angle < 1e-9) return {skew[0] / 2, skew[1] / 2, skew[2] / 2};
-  if (sine > 1e-6) {
-    const double k = angle / (2 * sine);
-    return {skew[0] * k, skew[1] * k, skew[2] * k};
-  }
-  // Near a half turn: the axis from the diagonal, its signs from the largest.
-  std::array<double, 3> axis{std::sqrt(std::max(0.0, (m[0] + 1) / 2)),
-                             std::sqrt(std::max(0.0, (m[4] + 1) / 2)),
-                             std::sqrt(std::max(0.0, (m[8] + 1) / 2))};
-  if (axis[0] >= axis[1] && axis[0] >= axis[2]) {
-    if (m[1] < 0) axis[1] = -axis[1];
-    if (m[2] < 0) axis[2] = -axis[2];
-  } else if (axis[1] >= axis[2]) {
-    if (m[1] < 0) axis[0] = -axis[0];
-    if (m[5] < 0) axis[2] = -axis[2];
-  } else {
-    if (m[2] < 0) axis[0] = -axis[0];
-    if (m[5] < 0) axis[1] = -axis[1];
-  }
-  return {axis[0] * angle, axis[1] * angle, axis[2] * angle};
-}
-
-std::string jsonProfile(const std::vector<StageTime> &stages) {
+std::string jsonProfile(const std::vector<Timing> &timings) {
   std::string json = ",\"profile\":{";
   char item[80];
-  for (std::size_t i = 0; i < stages.size(); ++i) {
-    std::snprintf(item, sizeof item, "%s\"%s\":%.4f", i ? "," : "", stages[i].stage.c_str(),
-                  stages[i].milliseconds);
+  for (std::size_t i = 0; i < timings.size(); ++i) {
+    std::snprintf(item, sizeof item, "%s\"%s\":%.4f", i ? "," : "", timings[i].call.c_str(),
+                  timings[i].milliseconds);
     json += item;
   }
   return json + "}";
@@ -185,12 +165,12 @@ std::string jsonLine(const FileResult &r) {
   return out + "}";
 }
 
-std::string profileText(const std::vector<StageTime> &stages) {
+std::string profileText(const std::vector<Timing> &timings) {
   std::string text;
   char item[80];
-  for (std::size_t i = 0; i < stages.size(); ++i) {
-    std::snprintf(item, sizeof item, "%s%s %.3f ms", i ? ", " : "", stages[i].stage.c_str(),
-                  stages[i].milliseconds);
+  for (std::size_t i = 0; i < timings.size(); ++i) {
+    std::snprintf(item, sizeof item, "%s%s %.3f ms", i ? ", " : "", timings[i].call.c_str(),
+                  timings[i].milliseconds);
     text += item;
   }
   return text;

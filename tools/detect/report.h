@@ -10,9 +10,9 @@
 
 namespace ostrel::detect {
 
-// The time one stage of the detection took.
-struct StageTime {
-  std::string stage;
+// The time one library call took (the best of a few runs).
+struct Timing {
+  std::string call;  // "ostrel_detect" or "findPattern"
   double milliseconds;
 };
 
@@ -23,34 +23,34 @@ struct FileResult {
   int height = 0;
   std::optional<Corners> corners;          // findPattern's answer: set when a marker was found
   std::string error;                       // set when the file could not be used
-  std::vector<StageTime> profile;          // with --profile: per-stage timings
+  std::vector<Timing> profile;             // with --profile: the call's time
   long frame = -1;                         // a video's frame: its index (-1: an image)...
   double seconds = 0;                      // ...and when it is shown
   bool validated = false;                  // the validated markers below, not `corners`
   std::vector<ValidatedMarker> markers{};  // validated: best first
   bool budgetSpent = false;                // validated: the work budget cut the search short
+  std::string overlayError{};              // the overlay could not be written (stderr only)
 };
 
 // findPattern's answer: "PATH: marker outer (x,y) ... inner (x,y) ..." or
 // "PATH: no marker". Validated markers: one line per marker,
-// "PATH: marker score 0.93 outer (x.xx,y.yy) ... inner ... [pose ...]", or
+// "PATH: marker score 0.93 outer (x.xx,y.yy) ... inner ... [pose rotation
+// (9 values, row-major) translation (x,y,z) error E px]", or
 // "PATH: no marker". A video's frames are "PATH frame N at S s: ...". The
 // lines of several markers are joined by newlines.
 std::string textLine(const FileResult &result);
 
 // {"file":..., "width":..., "height":..., "found":..., "outer":[[x,y],...],
-//  "inner":[[x,y],...], "profile":{"toGray":ms,...}} or {"file":..., "error":...};
+//  "inner":[[x,y],...], "profile":{"findPattern":ms}} or {"file":..., "error":...};
 // "profile" only with timings; a video's frames add "frame":N,"time":S after
 // "file". Validated markers come as "markers":[{"score":...,"outer":[[x,y],...],
 // "inner":[...], "pose":{"rotation":[9],"translation":[3],"reprojection_error":e}}],
-// and "budget_spent":true when the work budget cut the search short.
+// and "budget_spent":true when the work budget cut the search short. The
+// pose's numbers are the text line's, digit for digit.
 std::string jsonLine(const FileResult &result);
 
-// "toGray 0.210 ms, gaussianSmooth 0.400 ms, ..." for the text report.
-std::string profileText(const std::vector<StageTime> &stages);
-
-// The rotation vector (axis times angle, radians) of a row-major rotation.
-std::array<double, 3> rotationVector(const std::array<double, 9> &rotation);
+// "ostrel_detect 0.512 ms" for the text report.
+std::string profileText(const std::vector<Timing> &timings);
 
 // `text` as a JSON string literal, quotes included.
 std::string jsonString(const std::string &text);

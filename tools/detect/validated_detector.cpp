@@ -29,20 +29,35 @@ ValidatedMarker markerOf(const ostrel_marker &m) {
 
 }  // namespace
 
-ValidatedDetector::ValidatedDetector() : detector_(ostrel_detector_create()) {}
+// The options and the markers of the last search.
+struct ValidatedDetector::Found {
+  ostrel_options options{};
+  ostrel_marker markers[markerCapacity]{};
+};
+
+ValidatedDetector::ValidatedDetector(const SearchLimits &limits)
+    : detector_(ostrel_detector_create()), found_(std::make_unique<Found>()) {
+  ostrel_options_init(&found_->options);
+  if (limits.minScore) found_->options.min_score = *limits.minScore;
+  if (limits.workBudget) found_->options.work_budget = *limits.workBudget;
+}
+
 ValidatedDetector::~ValidatedDetector() { ostrel_detector_destroy(detector_); }
+
+std::int64_t ValidatedDetector::workBudget() const { return found_->options.work_budget; }
+
+std::int32_t ValidatedDetector::search(const imageio::RgbImage &frame) {
+  if (!detector_) return OSTREL_ERROR_NO_MEMORY;
+  const ostrel_image image{frame.pixels.data(), frame.width, frame.height, frame.width * 3,
+                           OSTREL_RGB8};
+  return ostrel_detect(detector_, &image, &found_->options, found_->markers, markerCapacity);
+}
 
 Validated ValidatedDetector::detect(const imageio::RgbImage &frame,
                                     const std::optional<PoseRequest> &pose) {
   Validated out;
-  if (!detector_) {
-    out.error = ostrel_error_string(OSTREL_ERROR_NO_MEMORY);
-    return out;
-  }
-  const ostrel_image image{frame.pixels.data(), frame.width, frame.height, frame.width * 3,
-                           OSTREL_RGB8};
-  ostrel_marker found[markerCapacity];
-  const int32_t n = ostrel_detect(detector_, &image, nullptr, found, markerCapacity);
+  const int32_t n = search(frame);
+  const ostrel_marker *found = found_->markers;
   if (n < 0) {
     out.error = ostrel_error_string(n);
     return out;

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -47,17 +49,34 @@ struct Validated {
   std::string error;                     // the library's refusal, if any
 };
 
+// ostrel_options as the command line sets them: unset fields keep the
+// library's defaults (ostrel_options_init).
+struct SearchLimits {
+  std::optional<float> minScore;           // 0..1
+  std::optional<std::int64_t> workBudget;  // >= 0; 0: no limit
+};
+
 class ValidatedDetector {
  public:
-  ValidatedDetector();
+  explicit ValidatedDetector(const SearchLimits &limits = {});
   ~ValidatedDetector();
   ValidatedDetector(const ValidatedDetector &) = delete;
   ValidatedDetector &operator=(const ValidatedDetector &) = delete;
 
+  // The markers of `frame`, with their poses when `pose` is given.
   Validated detect(const imageio::RgbImage &frame, const std::optional<PoseRequest> &pose);
+
+  // One ostrel_detect call and nothing else (what --profile times): the
+  // count of markers, or a negative OSTREL_ERROR_ code.
+  std::int32_t search(const imageio::RgbImage &frame);
+
+  // The work budget in force: the one given, or the library's default.
+  std::int64_t workBudget() const;
 
  private:
   ostrel_detector *detector_;
+  struct Found;
+  std::unique_ptr<Found> found_;
 };
 
 // Where the marker's point (x, y, z), in its own frame, falls in the image.

@@ -3,7 +3,8 @@
 //   mono DetectImage.exe IMAGE
 // System.Drawing decodes the file (on Linux through Mono's libgdiplus); its
 // 24-bit rows hold blue, green, red and are padded to four bytes, and the
-// detector reads them in place.
+// detector reads them in place. A file it cannot decode is refused with a
+// message and exit status 1.
 using System;
 using System.Drawing;
 using System.Drawing.Imaging;
@@ -19,7 +20,9 @@ internal static class DetectImage
             Console.Error.WriteLine("usage: DetectImage.exe IMAGE");
             return 2;
         }
-        using (var bitmap = new Bitmap(args[0]))
+        Bitmap bitmap = Open(args[0]);
+        if (bitmap == null) return 1;
+        using (bitmap)
         using (var detector = new Detector())
         {
             var whole = new Rectangle(0, 0, bitmap.Width, bitmap.Height);
@@ -50,6 +53,29 @@ internal static class DetectImage
             }
         }
         return 0;
+    }
+
+    // The decoded image, or null (said on stderr) when the file is missing or
+    // holds no image System.Drawing reads.
+    private static Bitmap Open(string path)
+    {
+        if (!System.IO.File.Exists(path))
+        {
+            Console.Error.WriteLine(path + ": cannot read the image (no such file)");
+            return null;
+        }
+        try
+        {
+            return new Bitmap(path);
+        }
+        catch (Exception error)
+        {
+            if (!(error is ArgumentException || error is System.IO.IOException || error is OutOfMemoryException))
+                throw;
+            string why = error is ArgumentException ? "not an image System.Drawing reads" : error.Message;
+            Console.Error.WriteLine(path + ": cannot read the image (" + why + ")");
+            return null;
+        }
     }
 
     private static string Corners(int[] x, int[] y, int first)

@@ -74,9 +74,20 @@ namespace Ostrel
             return NativeMethods.Check(found, "ostrel_find_pattern") == 1;
         }
 
-        /// <summary>Every validated marker in the frame, best first, at most
-        /// capacity of them; options null for the library's defaults.
-        /// LastReport then says what the search did.</summary>
+        /// <summary>Every validated marker in a packed RGB frame (3 bytes a
+        /// pixel, rows without padding), best first, at most capacity of them;
+        /// options null for the library's defaults. LastReport then says what
+        /// the search did.</summary>
+        public Marker[] Detect(byte[] rgb, int width, int height, DetectOptions options = null,
+                               int capacity = DefaultCapacity)
+        {
+            long stride = (long)width * 3;
+            return Detect(rgb, width, height, stride > int.MaxValue ? -1 : (int)stride, FrameFormat.Rgb8, options,
+                          capacity);
+        }
+
+        /// <summary>Every validated marker in a frame in any format whose rows
+        /// start stride bytes apart, as above.</summary>
         public Marker[] Detect(byte[] pixels, int width, int height, int stride, FrameFormat format,
                                DetectOptions options = null, int capacity = DefaultCapacity)
         {

@@ -288,6 +288,20 @@ internal static class DetectorTests
                       string.Join(",", again[0].Outer) == string.Join(",", marker.Outer) &&
                       string.Join(",", again[0].Inner) == string.Join(",", marker.Inner),
                   "BGR with padding gives the same marker");
+            Marker[] packed = detector.Detect(rgb.Pixels, rgb.Width, rgb.Height);
+            Check(packed.Length == 1 && packed[0].Score == marker.Score &&
+                      string.Join(",", packed[0].Outer) == string.Join(",", marker.Outer) &&
+                      string.Join(",", packed[0].Inner) == string.Join(",", marker.Inner),
+                  "the packed RGB form gives the same marker");
+            var strict = DetectOptions.Defaults();
+            strict.MinScore = Math.Min(1, marker.Score + 0.001f);
+            Check(detector.Detect(rgb.Pixels, rgb.Width, rgb.Height, strict).Length == 0,
+                  "the packed RGB form takes the options");
+            Check(detector.Detect(rgb.Pixels, rgb.Width, rgb.Height, null, 0).Length == 0 &&
+                      detector.LastReport.Found == 1,
+                  "the packed RGB form takes the capacity");
+            Throws<ArgumentException>(() => detector.Detect(rgb.Pixels, rgb.Width, rgb.Height + 1),
+                                      "a packed RGB array too short for the frame");
             Check(detector.Detect(rgb.Pixels, rgb.Width, rgb.Height, rgb.Stride, rgb.Format, null, 0).Length == 0 &&
                       detector.LastReport.Found == 1,
                   "capacity 0 returns nothing but counts the marker");

@@ -1,8 +1,8 @@
-"""Frames per second of Detector.detect on one thread and on several at once,
-side by side in one run, on the sample frame read by OpenCV as BGR, and the
-time of a call on a 1 x 1 frame (what the binding adds to the library's):
+"""Frames per second of Detector.find_pattern on one thread and on several at
+once, side by side in one run, on the sample frame read by OpenCV as BGR, and
+the time of a call on a 1 x 1 frame (what the binding adds to the library's):
 
-    PYTHONPATH=bindings/python python3 bindings/python/bench/threads.py [THREADS] [SECONDS]
+    PYTHONPATH=bindings/python /usr/bin/python3 bindings/python/bench/threads.py [THREADS] [SECONDS]
 
 Each thread has its own detector; the library runs without the interpreter's
 lock, so the rate should grow with the threads up to the machine's cores.
@@ -30,10 +30,10 @@ def frames_per_second(threads, seconds, frame):
 
     def work(index):
         with ostrel.Detector() as detector:
-            detector.detect(frame, format="bgr")  # warm: buffers grown
+            detector.find_pattern(frame, format="bgr")  # warm: buffers grown
             start.wait()
             while not stop.is_set():
-                detector.detect(frame, format="bgr")
+                detector.find_pattern(frame, format="bgr")
                 counts[index] += 1
 
     pool = [threading.Thread(target=work, args=(i,)) for i in range(threads)]
@@ -55,13 +55,13 @@ def main():
     one = frames_per_second(1, seconds, frame)
     many = frames_per_second(threads, seconds, frame)
     height, width = frame.shape[:2]
-    print(f"{width}x{height} BGR, Detector.detect: 1 thread {one:.0f} frames/s, "
+    print(f"{width}x{height} BGR, Detector.find_pattern: 1 thread {one:.0f} frames/s, "
           f"{threads} threads {many:.0f} frames/s ({many / one:.2f}x)")
     tiny = np.zeros((1, 1, 3), dtype=np.uint8)
     with ostrel.Detector() as detector:
         calls = 20000
-        call = timeit.timeit(lambda: detector.detect(tiny), number=calls) / calls
-    print(f"1x1 frame, Detector.detect: {call * 1e6:.1f} us a call")
+        call = timeit.timeit(lambda: detector.find_pattern(tiny), number=calls) / calls
+    print(f"1x1 frame, Detector.find_pattern: {call * 1e6:.1f} us a call")
 
 
 if __name__ == "__main__":

@@ -28,12 +28,12 @@ def main(paths):
             if frame is None:
                 print(f"{path}: cannot read the image", file=sys.stderr)
                 return 1
-            corners = detector.detect(frame, format="bgr")
+            corners = detector.find_pattern(frame, format="bgr")
             if corners is None:
                 print(f"{path}: no marker")
             else:
                 print(f"{path}: marker outer {pairs(corners.outer)} inner {pairs(corners.inner)}")
-            for marker in detector.find_markers(frame, format="bgr"):
+            for marker in detector.detect(frame, format="bgr"):
                 outer, inner = sub_pixel(marker.outer), sub_pixel(marker.inner)
                 print(f"  validated: score {marker.score:.3f} outer {outer} inner {inner}")
     return 0

@@ -3,20 +3,25 @@
     import numpy as np
     import ostrel
 
-    corners = ostrel.detect(frame)                 # findPattern's answer, or None
-    if corners is not None:
-        outer, inner = corners                     # each a 4 x 2 int32 array of (x, y)
-
-    corners = ostrel.detect(bgr, format="bgr")     # an OpenCV frame as it comes
-
-    markers = ostrel.find_markers(frame)           # every validated marker, best first
+    markers = ostrel.detect(frame)                 # every validated marker, best first
     for marker in markers:
         print(marker.score, marker.outer)          # sub-pixel corners, 4 x 2 float32
         pose = ostrel.estimate_pose(marker, ostrel.Camera(fx, fy, cx, cy), side=0.1)
 
+    markers = ostrel.detect(bgr, format="bgr")     # an OpenCV frame as it comes
+
+    corners = ostrel.find_pattern(frame)           # findPattern's answer, or None
+    if corners is not None:
+        outer, inner = corners                     # each a 4 x 2 int32 array of (x, y)
+
     with ostrel.Detector() as detector:            # one per stream or per thread
         for frame in frames:
-            corners = detector.detect(frame)
+            markers = detector.detect(frame)
+
+detect, as in the C, C# and JavaScript interfaces, is the validated
+detection (ostrel_detect); find_pattern is findPattern's answer, bit for bit.
+find_markers, the old name of detect, still works for one release and warns
+(DeprecationWarning).
 
 Frames are uint8 numpy arrays: (height, width) grey, or (height, width, 3 or
 4) with format "rgb" (the default for 3 channels), "bgr", "rgba" (the default
@@ -34,11 +39,11 @@ distinct Detectors run in distinct threads at the same time.
 
 import threading
 
-from ._detector import DEFAULT_CAPACITY, Detector
+from ._detector import DEFAULT_CAPACITY, Detector, _warn_find_markers
 from ._pose import estimate_pose
 from ._records import Camera, Corners, Marker, Pose, Report
 
-__all__ = ["Camera", "Corners", "Detector", "Marker", "Pose", "Report", "detect", "estimate_pose", "find_markers"]
+__all__ = ["Camera", "Corners", "Detector", "Marker", "Pose", "Report", "detect", "estimate_pose", "find_pattern"]
 
 _thread_detectors = threading.local()  # each thread's own Detector, freed with the thread
 
@@ -50,13 +55,17 @@ def _thread_detector():
     return detector
 
 
-def detect(frame, format=None):
-    """findPattern's answer on one frame: its Corners, or None. See Detector.detect."""
-    return _thread_detector().detect(frame, format)
+def detect(frame, format=None, *, min_score=None, work_budget=None, capacity=DEFAULT_CAPACITY):
+    """Every validated marker in one frame, best first. See Detector.detect."""
+    return _thread_detector().detect(frame, format, min_score=min_score, work_budget=work_budget, capacity=capacity)
+
+
+def find_pattern(frame, format=None):
+    """findPattern's answer on one frame: its Corners, or None. See Detector.find_pattern."""
+    return _thread_detector().find_pattern(frame, format)
 
 
 def find_markers(frame, format=None, *, min_score=None, work_budget=None, capacity=DEFAULT_CAPACITY):
-    """Every validated marker in one frame, best first. See Detector.find_markers."""
-    return _thread_detector().find_markers(
-        frame, format, min_score=min_score, work_budget=work_budget, capacity=capacity
-    )
+    """Deprecated name of detect, kept for one release."""
+    _warn_find_markers()
+    return _thread_detector().detect(frame, format, min_score=min_score, work_budget=work_budget, capacity=capacity)

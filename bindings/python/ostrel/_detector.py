@@ -2,6 +2,7 @@
 
 import ctypes
 import threading
+import warnings
 import weakref
 
 import numpy as np
@@ -63,7 +64,7 @@ class Detector:
             raise RuntimeError("this ostrel.Detector is closed")
         return self._handle
 
-    def detect(self, frame, format=None):
+    def find_pattern(self, frame, format=None):
         """findPattern's answer on `frame`: its Corners, or None when there is no marker."""
         image = _frames.image_of(frame, format)
         xs = np.zeros(8, dtype=np.int32)
@@ -78,7 +79,7 @@ class Detector:
         points = np.stack([xs, ys], axis=1)
         return Corners(outer=points[:4].copy(), inner=points[4:].copy())
 
-    def find_markers(self, frame, format=None, *, min_score=None, work_budget=None, capacity=DEFAULT_CAPACITY):
+    def detect(self, frame, format=None, *, min_score=None, work_budget=None, capacity=DEFAULT_CAPACITY):
         """Every validated marker in `frame`, best first: a list of up to `capacity` Markers.
 
         min_score (0..1) and work_budget (work units, 0 for no limit) replace
@@ -105,9 +106,14 @@ class Detector:
         self._lib.check(count, "ostrel_detect")
         return [_marker_of(markers[i]) for i in range(count)]
 
+    def find_markers(self, frame, format=None, *, min_score=None, work_budget=None, capacity=DEFAULT_CAPACITY):
+        """Deprecated name of detect, kept for one release."""
+        _warn_find_markers()
+        return self.detect(frame, format, min_score=min_score, work_budget=work_budget, capacity=capacity)
+
     @property
     def report(self):
-        """The Report of the last find_markers call (all zero before the first)."""
+        """The Report of the last detect call (all zero before the first)."""
         report = c.DetectReport()
         with self._lock:
             self._lib.check(self._lib.ostrel_detector_report(self._open_handle(), ctypes.byref(report)), "ostrel_detector_report")
@@ -125,6 +131,14 @@ class Detector:
     def __exit__(self, *exc):
         self.close()
         return False
+
+
+def _warn_find_markers():
+    warnings.warn(
+        "ostrel: find_markers is now called detect (the validated markers); find_markers goes in the next release",
+        DeprecationWarning,
+        stacklevel=3,
+    )
 
 
 def _marker_of(record):

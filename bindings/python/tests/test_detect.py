@@ -1,4 +1,4 @@
-"""findPattern's answer through ostrel.detect and Detector.detect, and a detector's lifetime."""
+"""findPattern's answer through ostrel.find_pattern and Detector.find_pattern, and a detector's lifetime."""
 
 import ctypes
 import gc
@@ -11,7 +11,7 @@ from ostrel import _library
 from frames import marker_frame
 
 
-def find_pattern(rgb):
+def three_functions(rgb):
     """The three functions' answer on a packed RGB frame, called directly."""
     lib = _library.load()
     height, width = rgb.shape[:2]
@@ -34,7 +34,7 @@ PLACEMENTS = [
 
 class Detect(unittest.TestCase):
     def test_finds_the_marker_dot_corner_first(self):
-        corners = ostrel.detect(marker_frame())
+        corners = ostrel.find_pattern(marker_frame())
         self.assertIsNotNone(corners)
         outer, inner = corners
         self.assertEqual(outer.shape, (4, 2))
@@ -49,8 +49,8 @@ class Detect(unittest.TestCase):
     def test_gives_the_three_functions_answer_exactly(self):
         for placement in PLACEMENTS:
             frame = marker_frame(**placement)
-            found, xs, ys = find_pattern(frame)
-            corners = ostrel.detect(frame)
+            found, xs, ys = three_functions(frame)
+            corners = ostrel.find_pattern(frame)
             with self.subTest(**placement):
                 self.assertEqual(found, 1)
                 self.assertIsNotNone(corners)
@@ -60,10 +60,10 @@ class Detect(unittest.TestCase):
 
     def test_rotating_the_frame_rotates_the_corners(self):
         frame = marker_frame()
-        outer, inner = ostrel.detect(frame)
+        outer, inner = ostrel.find_pattern(frame)
         # A quarter turn counter-clockwise: (x, y) goes to (y, width - 1 - x).
         turned = np.ascontiguousarray(np.rot90(frame))
-        t_outer, t_inner = ostrel.detect(turned)
+        t_outer, t_inner = ostrel.find_pattern(turned)
         width = frame.shape[1]
         # The outlines are traced in scan order, so corners may move by a few
         # pixels; a swapped axis or channel would move them by far more.
@@ -72,19 +72,19 @@ class Detect(unittest.TestCase):
             np.testing.assert_allclose(rotated, moved, atol=6)
 
     def test_no_marker_gives_none(self):
-        self.assertIsNone(ostrel.detect(np.full((48, 64, 3), 200, dtype=np.uint8)))
-        self.assertIsNone(ostrel.detect(np.zeros((1, 1, 3), dtype=np.uint8)))
-        self.assertIsNone(ostrel.detect(np.zeros((1, 1), dtype=np.uint8)))
+        self.assertIsNone(ostrel.find_pattern(np.full((48, 64, 3), 200, dtype=np.uint8)))
+        self.assertIsNone(ostrel.find_pattern(np.zeros((1, 1, 3), dtype=np.uint8)))
+        self.assertIsNone(ostrel.find_pattern(np.zeros((1, 1), dtype=np.uint8)))
 
 
 class DetectorLifetime(unittest.TestCase):
     def test_frames_of_any_size_in_turn_give_each_frame_its_own_answer(self):
         frames = [marker_frame(**placement) for placement in PLACEMENTS]
-        alone = [find_pattern(frame) for frame in frames]
+        alone = [three_functions(frame) for frame in frames]
         with ostrel.Detector() as detector:
             for round in range(2):
                 for frame, expected in zip(frames, alone):
-                    corners = detector.detect(frame)
+                    corners = detector.find_pattern(frame)
                     points = np.concatenate([corners.outer, corners.inner])
                     self.assertEqual((1, points[:, 0].tolist(), points[:, 1].tolist()), expected)
         self.assertTrue(detector.closed)
@@ -93,10 +93,10 @@ class DetectorLifetime(unittest.TestCase):
         big, small = marker_frame(), marker_frame(**PLACEMENTS[1])
         first, second = ostrel.Detector(), ostrel.Detector()
         try:
-            a = first.detect(big)
-            b = second.detect(small)
-            np.testing.assert_array_equal(first.detect(big).outer, a.outer)
-            np.testing.assert_array_equal(second.detect(small).outer, b.outer)
+            a = first.find_pattern(big)
+            b = second.find_pattern(small)
+            np.testing.assert_array_equal(first.find_pattern(big).outer, a.outer)
+            np.testing.assert_array_equal(second.find_pattern(small).outer, b.outer)
             self.assertFalse(np.array_equal(a.outer, b.outer))
         finally:
             first.close()
@@ -105,11 +105,11 @@ class DetectorLifetime(unittest.TestCase):
     def test_memory_grows_to_the_largest_frame_and_is_kept(self):
         with ostrel.Detector() as detector:
             empty = detector.memory
-            detector.detect(marker_frame(**PLACEMENTS[1]))
+            detector.find_pattern(marker_frame(**PLACEMENTS[1]))
             small = detector.memory
-            detector.detect(marker_frame())
+            detector.find_pattern(marker_frame())
             large = detector.memory
-            detector.detect(marker_frame(**PLACEMENTS[1]))
+            detector.find_pattern(marker_frame(**PLACEMENTS[1]))
             self.assertLess(empty, small)
             self.assertLess(small, large)
             self.assertEqual(detector.memory, large)
@@ -120,11 +120,11 @@ class DetectorLifetime(unittest.TestCase):
         detector.close()
         detector.close()
         with self.assertRaisesRegex(RuntimeError, "closed"):
-            detector.detect(marker_frame())
+            detector.find_pattern(marker_frame())
 
     def test_a_dropped_detector_is_destroyed(self):
         detector = ostrel.Detector()
-        detector.detect(marker_frame())
+        detector.find_pattern(marker_frame())
         finalizer = detector._finalizer
         del detector
         gc.collect()

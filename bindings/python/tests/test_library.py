@@ -18,7 +18,7 @@ def run_python(code, env, cwd=None):
 class FindingTheLibrary(unittest.TestCase):
     def test_a_wrong_ostrel_library_says_so(self):
         env = dict(os.environ, OSTREL_LIBRARY="/nonexistent/libostrel.so")
-        result = run_python("import ostrel, numpy; ostrel.detect(numpy.zeros((8, 8, 3), numpy.uint8))", env)
+        result = run_python("import ostrel, numpy; ostrel.find_pattern(numpy.zeros((8, 8, 3), numpy.uint8))", env)
         self.assertNotEqual(result.returncode, 0)
         self.assertIn("OSTREL_LIBRARY names '/nonexistent/libostrel.so'", result.stderr)
 
@@ -30,7 +30,7 @@ class FindingTheLibrary(unittest.TestCase):
             shutil.copy(os.environ["OSTREL_LIBRARY"], copy / "libostrel.so")
             env = {k: v for k, v in os.environ.items() if k != "OSTREL_LIBRARY"}
             env["PYTHONPATH"] = tmp
-            code = "import ostrel, ostrel._library as l, numpy; print(l.find_library()); ostrel.detect(numpy.zeros((8, 8, 3), numpy.uint8))"
+            code = "import ostrel, ostrel._library as l, numpy; print(l.find_library()); ostrel.find_pattern(numpy.zeros((8, 8, 3), numpy.uint8))"
             result = run_python(code, env, cwd=tmp)
             self.assertEqual(result.returncode, 0, result.stderr)
             self.assertEqual(result.stdout.strip(), str(copy / "libostrel.so"))
@@ -46,7 +46,7 @@ class FindingTheLibrary(unittest.TestCase):
         if libc is None:
             self.skipTest("no libc.so.6 at a known path")
         env = dict(os.environ, OSTREL_LIBRARY=libc)
-        result = run_python("import ostrel, numpy; ostrel.detect(numpy.zeros((8, 8, 3), numpy.uint8))", env)
+        result = run_python("import ostrel, numpy; ostrel.find_pattern(numpy.zeros((8, 8, 3), numpy.uint8))", env)
         self.assertNotEqual(result.returncode, 0)
         self.assertIn("has no function ostrel_detector_create", result.stderr)
 

@@ -1,6 +1,7 @@
-"""Validated markers from Detector.find_markers: corners, scores, several markers, options and reports."""
+"""Validated markers from Detector.detect: corners, scores, several markers, options and reports."""
 
 import unittest
+import warnings
 
 import numpy as np
 
@@ -37,9 +38,9 @@ def same_markers(test, got, expected):
 
 
 @needs_function("ostrel_detect")
-class FindMarkers(unittest.TestCase):
+class Detect(unittest.TestCase):
     def test_the_marker_with_sub_pixel_corners_in_corner_order(self):
-        markers = ostrel.find_markers(marker_frame())
+        markers = ostrel.detect(marker_frame())
         self.assertEqual(len(markers), 1)
         marker = markers[0]
         self.assertEqual(marker.outer.shape, (4, 2))
@@ -54,11 +55,11 @@ class FindMarkers(unittest.TestCase):
         noise = np.random.default_rng(5).integers(0, 256, size=(240, 320, 3), dtype=np.uint8)
         for frame in (np.full((240, 320, 3), 200, dtype=np.uint8), noise, np.zeros((1, 1), dtype=np.uint8)):
             with self.subTest(shape=frame.shape):
-                self.assertEqual(ostrel.find_markers(frame), [])
+                self.assertEqual(ostrel.detect(frame), [])
 
     def test_every_format_and_view_gives_the_same_markers(self):
         rgb = coloured_marker_frame()
-        expected = ostrel.find_markers(rgb)
+        expected = ostrel.detect(rgb)
         self.assertEqual(len(expected), 1)
         grey = library_grey(rgb)
         cases = [
@@ -72,10 +73,10 @@ class FindMarkers(unittest.TestCase):
         ]
         for name, frame in cases:
             with self.subTest(format=name, contiguous=frame.flags["C_CONTIGUOUS"]):
-                same_markers(self, ostrel.find_markers(frame, format=name), expected)
+                same_markers(self, ostrel.detect(frame, format=name), expected)
 
     def test_several_markers_best_first(self):
-        markers = ostrel.find_markers(two_markers())
+        markers = ostrel.detect(two_markers())
         self.assertEqual(len(markers), 2)
         self.assertGreaterEqual(markers[0].score, markers[1].score)
         centres = sorted(float(m.outer[:, 0].mean()) for m in markers)
@@ -88,11 +89,11 @@ class OptionsAndReports(unittest.TestCase):
     def test_capacity_limits_the_list_but_not_the_count(self):
         frame = two_markers()
         with ostrel.Detector() as detector:
-            both = detector.find_markers(frame)
+            both = detector.detect(frame)
             self.assertEqual(detector.report.found, 2)
-            one = detector.find_markers(frame, capacity=1)
+            one = detector.detect(frame, capacity=1)
             self.assertEqual(detector.report.found, 2)
-            none = detector.find_markers(frame, capacity=0)
+            none = detector.detect(frame, capacity=0)
             self.assertEqual(detector.report.found, 2)
         same_markers(self, one, both[:1])
         self.assertEqual(none, [])
@@ -100,9 +101,9 @@ class OptionsAndReports(unittest.TestCase):
     def test_reports_are_deterministic(self):
         with ostrel.Detector() as detector:
             self.assertEqual(detector.report, ostrel.Report(False, 0, 0, 0))
-            detector.find_markers(marker_frame())
+            detector.detect(marker_frame())
             first = detector.report
-            detector.find_markers(marker_frame())
+            detector.detect(marker_frame())
             self.assertEqual(detector.report, first)
         self.assertFalse(first.budget_spent)
         self.assertEqual(first.found, 1)
@@ -111,17 +112,17 @@ class OptionsAndReports(unittest.TestCase):
 
     def test_a_spent_budget_is_reported(self):
         with ostrel.Detector() as detector:
-            detector.find_markers(marker_frame(), work_budget=1)
+            detector.detect(marker_frame(), work_budget=1)
             self.assertTrue(detector.report.budget_spent)
-            self.assertEqual(len(detector.find_markers(marker_frame(), work_budget=0)), 1)
+            self.assertEqual(len(detector.detect(marker_frame(), work_budget=0)), 1)
             self.assertFalse(detector.report.budget_spent)
 
     def test_a_minimum_score_above_the_markers_reports_nothing(self):
-        marker = ostrel.find_markers(marker_frame())[0]
-        same_markers(self, ostrel.find_markers(marker_frame(), min_score=marker.score), [marker])
+        marker = ostrel.detect(marker_frame())[0]
+        same_markers(self, ostrel.detect(marker_frame(), min_score=marker.score), [marker])
         if marker.score < 1.0:
             above = float(np.nextafter(np.float32(marker.score), np.float32(2)))
-            self.assertEqual(ostrel.find_markers(marker_frame(), min_score=above), [])
+            self.assertEqual(ostrel.detect(marker_frame(), min_score=above), [])
 
     def test_bad_options_raise(self):
         frame = marker_frame()
@@ -137,7 +138,52 @@ class OptionsAndReports(unittest.TestCase):
         for options, error, message in cases:
             with self.subTest(**options):
                 with self.assertRaisesRegex(error, message):
-                    ostrel.find_markers(frame, **options)
+                    ostrel.detect(frame, **options)
+
+
+@needs_function("ostrel_detect")
+class Names(unittest.TestCase):
+    """detect is the validated detection, as in C, C# and JavaScript; find_pattern is findPattern's answer."""
+
+    def test_detect_gives_markers_and_find_pattern_corners(self):
+        frame = marker_frame()
+        with ostrel.Detector() as detector:
+            markers = detector.detect(frame)
+            corners = detector.find_pattern(frame)
+        self.assertIsInstance(markers, list)
+        self.assertIsInstance(markers[0], ostrel.Marker)
+        self.assertIsInstance(corners, ostrel.Corners)
+        self.assertIsInstance(ostrel.detect(frame)[0], ostrel.Marker)
+        self.assertIsInstance(ostrel.find_pattern(frame), ostrel.Corners)
+
+    def test_find_markers_is_detect_with_a_deprecation_warning(self):
+        frame = marker_frame()
+        expected = ostrel.detect(frame, min_score=0.6, capacity=2)
+        with ostrel.Detector() as detector:
+            calls = {
+                "ostrel.find_markers": lambda: ostrel.find_markers(frame, min_score=0.6, capacity=2),
+                "Detector.find_markers": lambda: detector.find_markers(frame, min_score=0.6, capacity=2),
+            }
+            for name, call in calls.items():
+                with self.subTest(name):
+                    with warnings.catch_warnings(record=True) as caught:
+                        warnings.simplefilter("always")
+                        got = call()
+                    same_markers(self, got, expected)
+                    self.assertEqual([w.category for w in caught], [DeprecationWarning])
+                    self.assertIn("find_markers is now called detect", str(caught[0].message))
+                    # Reported at the caller's line, not inside the package.
+                    self.assertEqual(caught[0].filename, __file__)
+
+    def test_the_new_names_do_not_warn(self):
+        frame = marker_frame()
+        with warnings.catch_warnings():
+            warnings.simplefilter("error")
+            with ostrel.Detector() as detector:
+                detector.detect(frame)
+                detector.find_pattern(frame)
+            ostrel.detect(frame)
+            ostrel.find_pattern(frame)
 
 
 if __name__ == "__main__":

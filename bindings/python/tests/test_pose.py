@@ -120,7 +120,7 @@ class EstimatePose(unittest.TestCase):
             truth_r, truth_t = rotation(*angles), np.array(translation)
             frame = posed_marker_frame(truth_r, truth_t, SIDE, FX, FY, CX, CY)
             with self.subTest(angles=angles, translation=translation):
-                markers = ostrel.find_markers(frame)
+                markers = ostrel.detect(frame)
                 self.assertEqual(len(markers), 1)
                 np.testing.assert_allclose(markers[0].outer, pinhole(outer_corners_of(SIDE), truth_r, truth_t), atol=0.5)
                 pose = ostrel.estimate_pose(markers[0], self.camera, SIDE)

@@ -63,7 +63,7 @@ class Threads(unittest.TestCase):
     def setUpClass(cls):
         cls.frames = thread_frames()
         with ostrel.Detector() as detector:
-            cls.serial = [answer(detector.detect(frame, format=fmt)) for frame, fmt in cls.frames]
+            cls.serial = [answer(detector.find_pattern(frame, format=fmt)) for frame, fmt in cls.frames]
         assert sum(a is not None for a in cls.serial) >= THREADS, "the frames must have markers to compare"
 
     def check_results(self, errors, results):
@@ -80,7 +80,7 @@ class Threads(unittest.TestCase):
             with ostrel.Detector() as detector:
                 for r in range(ROUNDS * len(self.frames)):
                     frame, fmt = self.frames[(index + r) % len(self.frames)]
-                    got.append(answer(detector.detect(frame, format=fmt)))
+                    got.append(answer(detector.find_pattern(frame, format=fmt)))
 
         self.check_results(run_threads(work), results)
 
@@ -91,7 +91,7 @@ class Threads(unittest.TestCase):
             got = results[index] = []
             for r in range(ROUNDS * len(self.frames)):
                 frame, fmt = self.frames[(index + r) % len(self.frames)]
-                got.append(answer(ostrel.detect(frame, format=fmt)))
+                got.append(answer(ostrel.find_pattern(frame, format=fmt)))
 
         self.check_results(run_threads(work), results)
 
@@ -103,7 +103,7 @@ class Threads(unittest.TestCase):
                 got = results[index] = []
                 for r in range(ROUNDS * len(self.frames)):
                     frame, fmt = self.frames[(index + r) % len(self.frames)]
-                    got.append(answer(detector.detect(frame, format=fmt)))
+                    got.append(answer(detector.find_pattern(frame, format=fmt)))
 
             errors = run_threads(work)
         self.check_results(errors, results)
@@ -119,7 +119,7 @@ class Threads(unittest.TestCase):
                 return
             for _ in range(ROUNDS):
                 try:
-                    outcomes.append(answer(detector.detect(frame, format=fmt)) == self.serial[0])
+                    outcomes.append(answer(detector.find_pattern(frame, format=fmt)) == self.serial[0])
                 except RuntimeError as error:
                     outcomes.append("closed" in str(error))
 
@@ -132,7 +132,7 @@ class Threads(unittest.TestCase):
         seen = []
 
         def work():
-            ostrel.detect(self.frames[0][0])
+            ostrel.find_pattern(self.frames[0][0])
             seen.append(weakref.ref(ostrel._thread_detector()))
             seen.append(ostrel._thread_detector()._finalizer)
 

@@ -1,0 +1,20 @@
+#include "call_timing.h"
+
+#include <algorithm>
+#include <chrono>
+
+namespace ostrel::detect {
+
+double bestMilliseconds(const std::function<void()> &work, int runs) {
+  using Clock = std::chrono::steady_clock;
+  double best = 0;
+  for (int run = 0; run < runs; ++run) {
+    const Clock::time_point start = Clock::now();
+    work();
+    const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    best = run == 0 ? ms : std::min(best, ms);
+  }
+  return best;
+}
+
+}  // namespace ostrel::detect
