@@ -33,18 +33,19 @@ std::function<double(double, double)> cellLookup(Cells cells, int n, int offset,
 
 }  // namespace
 
-MarkerPattern ostrelPattern(int id, double gridMargin) {
+MarkerPattern ostrelPattern(int id, double gridMargin, double cellShade) {
   const marker::MarkerDesign d = marker::markerDesign;
   MarkerPattern p;
   const double ring = d.ringGrey / 255.0, t = d.ringWidth;
   const std::uint16_t word = markerCodewords[static_cast<std::size_t>(id)];
   const double start = idGridStart(t, gridMargin), side = idCellSide(t, gridMargin);
-  p.inside = [ring, t, word, start, side](double u, double v) {
+  const double cell = cellShade < 0 ? ink : cellShade;
+  p.inside = [ring, t, word, start, side, cell](double u, double v) {
     const bool inner = u > t && u < 1 - t && v > t && v < 1 - t;
     if (!inner) return ring;
     const double cu = (u - start) / side, cv = (v - start) / side;
     if (word == 0 || !(cu >= 0 && cu < idGridSide && cv >= 0 && cv < idGridSide)) return 1.0;
-    return cellIsDark(word, cellIndex(static_cast<int>(cv), static_cast<int>(cu))) ? ink : 1.0;
+    return cellIsDark(word, cellIndex(static_cast<int>(cv), static_cast<int>(cu))) ? cell : 1.0;
   };
   const double at = d.dotOffset(), r2 = d.dotRadius * d.dotRadius;
   p.outside = [at, r2](double u, double v) {
