@@ -2,10 +2,13 @@
 # The browser build: the WebAssembly module built with Emscripten into
 # build-wasm, its answers on rendered markers, noise and stress frames
 # compared byte for byte with the native library's (through the C driver
-# under Node and through the npm package's JavaScript), the packed npm
+# under Node and through the npm package's JavaScript), the package's own
+# rules under Node (web/tests/package_test.mjs), the packed npm
 # package installed into a fresh project and used there, and the demo page
-# in headless Chromium following a fake camera's moving marker and finding
-# the marker on a picture picked through its file input.
+# in headless Chromium: following a fake camera's moving marker, and the
+# page's rules (one loop, Stop, still pictures, junk files, a picked video's
+# pause and seek, no camera, sizes, colours, no missing file), with
+# screenshots of a desktop and a phone's width in build-wasm/web/check/screenshots.
 #
 # Without Emscripten, Node, npm or Chromium the check says SKIPPED and
 # passes; under CI (CI=true), which installs them through
@@ -42,8 +45,9 @@ emcmake cmake -S . -B build-wasm -G Ninja -DCMAKE_BUILD_TYPE=Release >"$configur
   check_fail "the WebAssembly build could not be configured (log above)"
 }
 rm -f "$configure_log"
-cmake --build build-wasm -j "$jobs" --target ostrel_package ostrel_answers ostrel_wasm_rows_check
-[ -f build-wasm/web/npm/demo/ostrel-marker.svg ] || cmake --build build-wasm --target ostrel_package_marker
+# The whole build at once, in parallel: every target must hold at any -j.
+cmake --build build-wasm -j "$jobs"
+[ -f build-wasm/web/npm/demo/ostrel-marker.svg ] || check_fail "the build staged no printable marker for the demo"
 package=$root/build-wasm/web/npm
 out=$root/build-wasm/web/check
 rm -rf "$out"
@@ -71,19 +75,22 @@ echo "   $frames frames, $(wc -l <"$out/native.txt") answer lines: identical"
 [ "$(grep -c '^findPattern 1' "$out/native.txt")" -gt 0 ] || check_fail "no frame had a marker found"
 
 # The package's lines for the calls it makes, beside the native lines for
-# the same calls (its findPattern goes through ostrel_find_pattern when the
-# library has the detector object).
-native_lines_for() {
-  if grep -q '^find_pattern' "$1"; then grep -v '^findPattern' "$out/native.txt"; else
-    grep -E '^(frame|findPattern)' "$out/native.txt"; fi
-}
+# the same calls (its findPattern goes through ostrel_find_pattern, so the
+# three functions' own lines are left out).
 node web/tests/js_answers.mjs "$package" "$out/frames" >"$out/package.txt"
-native_lines_for "$out/package.txt" >"$out/native-package.txt"
+grep -v '^findPattern' "$out/native.txt" >"$out/native-package.txt"
 cmp -s "$out/native-package.txt" "$out/package.txt" || {
   diff "$out/native-package.txt" "$out/package.txt" | head -20 >&2
   check_fail "the npm package's answers differ from the native ones (first lines above)"
 }
 echo "   the package's JavaScript: $(wc -l <"$out/package.txt") lines, identical"
+
+echo "-- the package's own rules under Node: errors, option defaults and ranges, fy, maxMarkers"
+node web/tests/package_test.mjs "$package" "$out/frames" >"$out/package-test.txt" 2>&1 || {
+  grep -B2 -A25 '^not ok' "$out/package-test.txt" | head -80 >&2
+  check_fail "the package's tests failed (above; all of it in $out/package-test.txt)"
+}
+echo "   $(grep -c '^ok' "$out/package-test.txt") tests pass (web/tests/package_test.mjs)"
 
 echo "-- npm pack, installed into a fresh project and used there"
 (cd "$package" && npm pack --silent --pack-destination "$out" >/dev/null)
@@ -102,14 +109,27 @@ cp web/tests/typed_use.mts "$project/"
   cat "$out/tsc.txt" >&2
   check_fail "a TypeScript consumer of the packed package does not type-check (errors above)"
 }
-for file in src/index.js src/index.d.ts dist/ostrel.mjs dist/ostrel.wasm bin/serve.js demo/index.html; do
+for file in src/index.js src/index.d.ts dist/ostrel.mjs dist/ostrel.wasm bin/serve.js demo/index.html \
+  demo/favicon.svg README.md LICENSE; do
   [ -f "$project/node_modules/ostrel/$file" ] || check_fail "the packed package lacks $file"
 done
+cmp -s LICENSE "$project/node_modules/ostrel/LICENSE" || check_fail "the packed package's LICENSE is not the project's"
 echo "   $(basename "$tarball"): installs, type-checks and answers as the native library"
 
 echo "-- the demo page in headless Chromium, with a fake camera"
-build/web/ostrel_camera_video "$out/camera.y4m" "$out/camera-truth.txt" 60
+webm=()
+if build/web/ostrel_camera_video "$out/camera.y4m" "$out/camera-truth.txt" 60 "$out/camera.webm" \
+  2>"$out/camera-video.txt"; then
+  webm=(--webm "$out/camera.webm")
+else
+  # Without FFmpeg's libraries there is no WebM for the page's player.
+  cat "$out/camera-video.txt" >&2
+  [ "${CI:-}" != "true" ] || check_fail "no WebM video for the page's player (above)"
+  build/web/ostrel_camera_video "$out/camera.y4m" "$out/camera-truth.txt" 60
+fi
 build/tools/marker/ostrel-marker "$out/marker.png"
+build/tools/marker/ostrel-marker --size 1600 "$out/marker-large.png"
 /usr/bin/python3 web/tests/browser_test.py --package "$package" --video "$out/camera.y4m" \
-  --truth "$out/camera-truth.txt" --screenshot "$out/browser.png" --picture "$out/marker.png"
+  --truth "$out/camera-truth.txt" --screenshots "$out/screenshots" --picture "$out/marker.png" \
+  --large-picture "$out/marker-large.png" "${webm[@]}" || check_fail "the demo page's checks failed (above)"
 rm -f "$out/camera.y4m"

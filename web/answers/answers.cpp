@@ -39,7 +39,6 @@ void printCorners(const char *what, std::int32_t result, const std::int32_t (&x)
   std::printf("\n");
 }
 
-#if OSTREL_ANSWERS_DETECTOR
 // The frame's pixels in another layout: the formats' channel orders, with
 // padding bytes (set to a value that must never be read) between rows.
 struct Layout {
@@ -81,9 +80,7 @@ std::vector<std::uint8_t> relayout(const render::Frame &frame, const Layout &lay
     }
   return bytes;
 }
-#endif
 
-#if OSTREL_ANSWERS_POSE
 void printPose(const ostrel_marker &marker, const render::Frame &frame) {
   ostrel_camera camera = {};
   camera.fx = camera.fy = 1.2 * frame.width;
@@ -96,7 +93,6 @@ void printPose(const ostrel_marker &marker, const render::Frame &frame) {
   for (double v : pose.translation) std::printf(" %s", bits(v).c_str());
   std::printf(" %s\n", bits(pose.reprojection_error).c_str());
 }
-#endif
 
 void answerThreeFunctions(const render::Frame &frame) {
   initOstrel(frame.width, frame.height);
@@ -104,7 +100,6 @@ void answerThreeFunctions(const render::Frame &frame) {
   const std::int32_t found = findPattern(x, y, frame.data(), frame.width, frame.height);
   printCorners("findPattern", found, x, y);
   finishOstrel();
-#if OSTREL_ANSWERS_POSE
   // The pose of findPattern's whole-pixel corners.
   if (found != 1) return;
   ostrel_marker marker = {};
@@ -115,10 +110,8 @@ void answerThreeFunctions(const render::Frame &frame) {
   }
   marker.score = 1;
   printPose(marker, frame);
-#endif
 }
 
-#if OSTREL_ANSWERS_DETECTOR
 void answerFindPattern(ostrel_detector *detector, const render::Frame &frame) {
   for (const Layout &layout : layouts) {
     const std::vector<std::uint8_t> bytes = relayout(frame, layout);
@@ -129,9 +122,7 @@ void answerFindPattern(ostrel_detector *detector, const render::Frame &frame) {
     printCorners(what.c_str(), ostrel_find_pattern(detector, &image, x, y), x, y);
   }
 }
-#endif
 
-#if OSTREL_ANSWERS_DETECT
 void printMarker(const ostrel_marker &marker) {
   std::printf("  marker score %s", bits(marker.score).c_str());
   for (const auto &corner : marker.outer)
@@ -158,36 +149,25 @@ void answerDetect(ostrel_detector *detector, const render::Frame &frame) {
                 report.found, static_cast<long long>(report.work));
     for (int i = 0; i < n; ++i) {
       printMarker(markers[i]);
-#if OSTREL_ANSWERS_POSE
       printPose(markers[i], frame);
-#endif
     }
   }
 }
-#endif
 
 int answer(const std::string &folder) {
   const std::vector<NamedFrame> frames = readFrames(folder);
-#if OSTREL_ANSWERS_DETECTOR
   ostrel_detector *detector = ostrel_detector_create();
   if (!detector) {
     std::fprintf(stderr, "ostrel_answers: no memory for a detector\n");
     return 1;
   }
-#endif
   for (const auto &[name, frame] : frames) {
     std::printf("frame %s %dx%d\n", name.c_str(), frame.width, frame.height);
     answerThreeFunctions(frame);
-#if OSTREL_ANSWERS_DETECTOR
     answerFindPattern(detector, frame);
-#endif
-#if OSTREL_ANSWERS_DETECT
     answerDetect(detector, frame);
-#endif
   }
-#if OSTREL_ANSWERS_DETECTOR
   ostrel_detector_destroy(detector);
-#endif
   return 0;
 }
 

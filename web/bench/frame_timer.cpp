@@ -92,11 +92,9 @@ int timeFrames(const std::string &folder, int repeats, const std::string &only) 
         {"find_pattern_rgb", [&] { ostrel_find_pattern(detector, &packed, x, y); }},
         {"find_pattern_rgba", [&] { ostrel_find_pattern(detector, &image, x, y); }},
     };
-#if OSTREL_ANSWERS_DETECT
     ostrel_marker markers[16];
     calls.push_back(
         {"detect_rgba", [&] { ostrel_detect(detector, &image, nullptr, markers, 16); }});
-#endif
     initOstrel(frame.width, frame.height);
     for (auto &[call, run] : calls) {
       if (!only.empty() && call != only) continue;

@@ -2,9 +2,10 @@
 // turning and tilting across the frame, as a Y4M file (4:2:0, the form a
 // browser's file camera plays), with every frame's index written into its
 // bottom row as a strip of black and white blocks, and the true corners of
-// every frame in a truth file:
+// every frame in a truth file; and, when asked, the same frames as a WebM
+// file for the page's video player (a browser plays no Y4M file):
 //
-//   ostrel_camera_video <out.y4m> <truth.txt> [frames]
+//   ostrel_camera_video <out.y4m> <truth.txt> [frames [out.webm]]
 //
 // truth.txt: one line per frame, "index x0 y0 x1 y1 x2 y2 x3 y3" for the
 // outer corners in findPattern's order.
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "render.h"
+#include "video.h"
 
 namespace {
 
@@ -30,7 +32,8 @@ void writeTag(Frame &frame, int index) {
     const int value = bit < tagBits ? (index >> bit) & 1 : (~index >> (bit - tagBits)) & 1;
     const std::uint8_t level = value ? 16 : 235;
     for (int y = height - tagHeight; y < height; ++y)
-      for (int x = bit * tagBlock; x < (bit + 1) * tagBlock; ++x) frame.set(x, y, {level, level, level});
+      for (int x = bit * tagBlock; x < (bit + 1) * tagBlock; ++x)
+        frame.set(x, y, {level, level, level});
   }
 }
 
@@ -66,12 +69,20 @@ void writeY4mFrame(std::ofstream &out, const Frame &frame) {
 }  // namespace
 
 int main(int argc, char **argv) {
-  if (argc < 3 || argc > 4) {
-    std::fprintf(stderr, "usage: ostrel_camera_video <out.y4m> <truth.txt> [frames]\n");
+  if (argc < 3 || argc > 5) {
+    std::fprintf(stderr, "usage: ostrel_camera_video <out.y4m> <truth.txt> [frames [out.webm]]\n");
     return 2;
   }
-  const int frames = argc == 4 ? std::stoi(argv[3]) : 60;
+  const int frames = argc >= 4 ? std::stoi(argv[3]) : 60;
   std::ofstream video(argv[1], std::ios::binary), truth(argv[2]);
+  ostrel::videoio::VideoWriter webm;
+  if (argc == 5) {
+    const std::string error = webm.create(argv[4], {width, height, 30, "", false});
+    if (!error.empty()) {
+      std::fprintf(stderr, "ostrel_camera_video: %s: %s\n", argv[4], error.c_str());
+      return 1;
+    }
+  }
   video << "YUV4MPEG2 W" << width << " H" << height << " F30:1 Ip A1:1 C420jpeg\n";
   constexpr double pi = 3.14159265358979323846;
   for (int i = 0; i < frames; ++i) {
@@ -91,12 +102,24 @@ int main(int argc, char **argv) {
     auto [frame, corners] = ostrel::render::renderMarker(p);
     writeTag(frame, i);
     writeY4mFrame(video, frame);
+    if (argc == 5) {
+      const std::string error = webm.write({width, height, frame.pixels}, i / 30.0);
+      if (!error.empty()) {
+        std::fprintf(stderr, "ostrel_camera_video: %s: %s\n", argv[4], error.c_str());
+        return 1;
+      }
+    }
     truth << i;
     for (const auto &c : corners.outer) truth << " " << c.x << " " << c.y;
     truth << "\n";
   }
   video.close();
   truth.close();
+  const std::string finished = argc == 5 ? webm.finish() : std::string();
+  if (!finished.empty()) {
+    std::fprintf(stderr, "ostrel_camera_video: %s: %s\n", argv[4], finished.c_str());
+    return 1;
+  }
   if (!video || !truth) {
     std::fprintf(stderr, "ostrel_camera_video: cannot write the video or the truth\n");
     return 1;

@@ -63,14 +63,13 @@ function cameraOf(frame) {
 
 function detectLines(frame, camera) {
   for (const budget of [defaultBudget(), 250000n]) {
-    const markers = detector.detect({ ...frame, format: 'rgb' },
-        { workBudget: budget, maxMarkers: 8, ...(detector.features.pose ? { camera, side: 0.1 } : {}) });
+    const markers = detector.detect({ ...frame, format: 'rgb' }, { workBudget: budget, maxMarkers: 8, camera, side: 0.1 });
     const r = detector.report();
     out.push(`detect budget ${budget}: ${markers.length} spent ${r.budgetSpent ? 1 : 0} candidates ${r.candidates} found ${r.found} work ${r.work}`);
     for (const m of markers) {
       const corners = [...m.outer, ...m.inner].map((p) => `${floatBits(p.x)},${floatBits(p.y)}`);
       out.push(`  marker score ${floatBits(m.score)} ${corners.join(' ')}`);
-      if (detector.features.pose) out.push(poseLine(m.pose));
+      out.push(poseLine(m.pose));
     }
   }
 }
@@ -78,15 +77,11 @@ function detectLines(frame, camera) {
 for (const name of frameNames(framesFolder)) {
   const frame = readPpm(`${framesFolder}/${name}.ppm`);
   out.push(`frame ${name} ${frame.width}x${frame.height}`);
-  const pattern = detector.findPattern({ ...frame, format: 'rgb' });
-  if (!detector.features.detector) out.push(cornersLine('findPattern', pattern));
   // The pose of findPattern's whole-pixel corners, as the driver takes it.
-  if (detector.features.pose && pattern) {
-    out.push(poseLine(detector.estimatePose({ ...pattern, score: 1 }, cameraOf(frame), 0.1)));
-  }
-  if (!detector.features.detector) continue;
+  const pattern = detector.findPattern({ ...frame, format: 'rgb' });
+  if (pattern) out.push(poseLine(detector.estimatePose({ ...pattern, score: 1 }, cameraOf(frame), 0.1)));
   for (const layout of layouts) out.push(cornersLine(`find_pattern ${layout[0]}`, detector.findPattern(relayout(frame, layout))));
-  if (detector.features.detect) detectLines(frame, cameraOf(frame));
+  detectLines(frame, cameraOf(frame));
 }
 detector.dispose();
 process.stdout.write(out.join('\n') + '\n');

@@ -1,7 +1,7 @@
 // A consumer of the package's declarations, type-checked (tsc --noEmit
 // --strict) in the fresh project that installed the packed package. Lines
 // marked @ts-expect-error must stay errors: the declarations reject them.
-import { createDetector, loadOstrel, OstrelError } from 'ostrel';
+import { createDetector, ERRORS, loadOstrel, OstrelError } from 'ostrel';
 import type { Camera, Frame, Marker, Pattern, Pose } from 'ostrel';
 
 export async function use(pixels: Uint8Array): Promise<number> {
@@ -9,20 +9,24 @@ export async function use(pixels: Uint8Array): Promise<number> {
   const frame: Frame = { data: pixels, width: 64, height: 48, stride: 192, format: 'rgb' };
   const pattern: Pattern | null = detector.findPattern(frame);
   const camera: Camera = { fx: 800, cx: 320, cy: 240, distortion: [0, 0, 0, 0, 0] };
-  let markers: Marker[] = [];
-  if (detector.features.detect) markers = detector.detect(frame, { camera, side: 0.1, minScore: 0.5 });
+  const markers: Marker[] = detector.detect(frame, { camera, side: 0.1, minScore: 0.5, workBudget: 10n });
   const pose: Pose | null | undefined = markers[0]?.pose;
+  const id: number | undefined = markers[0]?.id;
   // @ts-expect-error: not a pixel format
   detector.findPattern({ data: pixels, width: 64, height: 48, format: 'yuv' });
   // @ts-expect-error: a camera needs its principal point
   detector.estimatePose(markers[0], { fx: 800 }, 0.1);
+  // @ts-expect-error: a pose needs the printed side as well as the camera
+  detector.detect(frame, { camera });
+  // @ts-expect-error: and the camera as well as the side
+  detector.detect(frame, { side: 0.1 });
   const module = await loadOstrel();
   const pointer: number = module._malloc(16);
   module._free(pointer);
   detector.dispose();
   try {
-    return (pattern?.outer[0].x ?? 0) + (pose?.translation[2] ?? 0);
+    return (pattern?.outer[0].x ?? 0) + (pose?.translation[2] ?? 0) + (id ?? 0);
   } catch (error) {
-    return error instanceof OstrelError ? error.code : -1;
+    return error instanceof OstrelError && error.code === ERRORS.ARGUMENT ? error.code : -1;
   }
 }

@@ -16,7 +16,10 @@ const types = {
   '.mjs': 'text/javascript; charset=utf-8', '.css': 'text/css; charset=utf-8',
   '.wasm': 'application/wasm', '.svg': 'image/svg+xml', '.json': 'application/json',
   '.png': 'image/png', '.jpg': 'image/jpeg', '.y4m': 'application/octet-stream',
+  '.webm': 'video/webm', '.mp4': 'video/mp4',
 };
+// Browsers that ask for /favicon.ico before reading the page's icon link get the page's icon.
+const aliases = { '/favicon.ico': '/demo/favicon.svg' };
 
 function option(name, fallback) {
   const at = process.argv.indexOf(name);
@@ -26,7 +29,14 @@ const port = Number(option('--port', process.env.PORT || 8080));
 const host = option('--host', '127.0.0.1');
 
 const server = createServer((request, response) => {
-  const path = decodeURIComponent(new URL(request.url, 'http://x').pathname);
+  let asked;
+  try {
+    asked = decodeURIComponent(new URL(request.url, 'http://x').pathname);
+  } catch {
+    response.writeHead(400).end('bad request');
+    return;
+  }
+  const path = aliases[asked] ?? asked;
   if (path === '/') {
     response.writeHead(302, { Location: '/demo/' });
     response.end();
@@ -35,6 +45,7 @@ const server = createServer((request, response) => {
   let file = normalize(join(root, path));
   if (!file.startsWith(root) && file + sep !== root) {
     response.writeHead(403).end('forbidden');
+    console.error(`403 ${request.method} ${asked}`);
     return;
   }
   try {
@@ -45,6 +56,7 @@ const server = createServer((request, response) => {
     createReadStream(file).pipe(response);
   } catch {
     response.writeHead(404, { 'Content-Type': 'text/plain' }).end('not found');
+    console.error(`404 ${request.method} ${asked}`); // a missing file of the page shows here
   }
 });
 server.listen(port, host, () => {

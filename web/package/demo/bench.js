@@ -19,8 +19,8 @@ export function parsePpm(buffer) {
 
 export function timeFrames(detector, frames, repeats = 20, batch = 5) {
   const times = new Map(); // "call size" -> milliseconds
-  const calls = [['find_pattern_rgba', (image) => detector.findPattern(image)]];
-  if (detector.features.detect) calls.push(['detect_rgba', (image) => detector.detect(image)]);
+  const calls = [['find_pattern_rgba', (image) => detector.findPattern(image)],
+                 ['detect_rgba', (image) => detector.detect(image)]];
   // Half a second of every call first: the engine compiles the module's hot
   // functions again, optimised, only once they have run for a while.
   for (const [, run] of calls) {

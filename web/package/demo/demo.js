@@ -1,180 +1,446 @@
 // The demo page: runs the detector on every frame of the camera or of a
-// picked file, draws what it finds and how long it took.
+// picked video, or once on a picked picture, and draws what it finds with
+// the colours of `ostrel-detect --overlay`, the marker's axes and a cube
+// standing on it.
 //
-// window.ostrelDemo exposes the page's state to scripts (the browser test
-// reads it): `last` holds the newest frame's answer, and `onFrame`, when
-// set, is called with each frame's ImageData and answer.
+// One loop follows the page's one <video> element whatever plays in it (the
+// camera's stream or a picked video): starting a source never starts a
+// second loop. window.ostrelDemo exposes the page's state to scripts (the
+// browser test reads it): `calls` counts detector runs, `loops` the loops
+// running (0 or 1), `last` holds the newest answer, `message` the last plain
+// message shown, and `onFrame`, when set, is called with each frame's
+// ImageData and answer.
 import { createDetector } from '../src/index.js';
 
 const $ = (id) => document.getElementById(id);
 const view = $('view'), context = view.getContext('2d', { willReadFrequently: true });
-const video = $('video'), stats = $('stats');
-const demo = (window.ostrelDemo = { ready: false, error: null, frames: 0, last: null, onFrame: null });
+const video = $('video'), stats = $('stats'), cameraButton = $('camera');
+const demo = (window.ostrelDemo = { ready: false, error: null, message: null, calls: 0, loops: 0,
+                                    frames: 0, last: null, onFrame: null });
+
+// The colours of ostrel-detect --overlay (tools/detect/overlay.h).
+const COLOURS = {
+  outer: 'rgb(0, 200, 0)', inner: 'rgb(0, 110, 255)', pair: 'rgb(255, 210, 0)', origin: 'rgb(255, 0, 0)',
+  axes: ['rgb(255, 0, 255)', 'rgb(0, 255, 255)', 'rgb(255, 128, 0)'], cube: '#fff',
+};
 
 let detector = null;
-let source = null; // { element, width(), height(), live }
+let source = null; // { kind: 'camera' | 'video' | 'picture', element }
+let fileUrl = null; // the object URL of the picked file
+// Bumped by every change of source: a start still waiting for the camera or
+// a file when another source is chosen gives way to it.
+let generation = 0;
 let timings = []; // detector milliseconds of the latest frames
 let frameTimes = []; // when the latest frames were shown
 
 function fail(error) {
   demo.error = String(error && error.message ? error.message : error);
+  stats.classList.add('message');
   stats.textContent = `Error: ${demo.error}`;
 }
 
+// A plain sentence for the user in place of the statistics.
+function say(text) {
+  demo.message = text;
+  stats.classList.add('message');
+  stats.textContent = text;
+}
+
+// ---- The one loop ------------------------------------------------------
+
+// The loop runs once per new frame of the video element: the browser calls
+// back for each frame it presents (a frame sought to while paused too).
+// Where it cannot, the loop runs at each repaint that finds the video's time
+// moved on (at most once per repaint, so a 60 Hz screen may see a 30 fps
+// frame twice).
+const loop = { handle: 0, byVideoFrames: 'requestVideoFrameCallback' in HTMLVideoElement.prototype, shown: -1 };
+
+function scheduleNext() {
+  loop.handle = loop.byVideoFrames ? video.requestVideoFrameCallback(step) : requestAnimationFrame(step);
+}
+
+function step() {
+  loop.handle = 0;
+  const fresh = loop.byVideoFrames || video.currentTime !== loop.shown;
+  loop.shown = video.currentTime;
+  try {
+    if (fresh) processFrame();
+  } catch (error) {
+    fail(error);
+  }
+  scheduleNext();
+}
+
+function startLoop() {
+  if (loop.handle) return; // already following the video element
+  demo.loops += 1;
+  loop.shown = -1;
+  scheduleNext();
+}
+
+function stopLoop() {
+  if (!loop.handle) return;
+  if (loop.byVideoFrames) video.cancelVideoFrameCallback(loop.handle);
+  else cancelAnimationFrame(loop.handle);
+  loop.handle = 0;
+  demo.loops -= 1;
+}
+
+// ---- Drawing -----------------------------------------------------------
+
 function camera() {
-  const width = view.width, fov = Number($('fov').value) || 60;
-  const f = width / 2 / Math.tan((fov * Math.PI) / 360);
-  return { fx: f, fy: f, cx: (width - 1) / 2, cy: (view.height - 1) / 2 };
+  const fov = Number($('fov').value) || 60;
+  const f = view.width / 2 / Math.tan((fov * Math.PI) / 360);
+  return { fx: f, fy: f, cx: (view.width - 1) / 2, cy: (view.height - 1) / 2 };
 }
 
-// The answer for one frame, as markers with the corners the overlay draws.
-function findMarkers(image) {
-  const side = Number($('side').value) / 100, withPose = detector.features.pose && side > 0;
-  if (detector.features.detect) return detector.detect(image, withPose ? { camera: camera(), side } : {});
-  // Without the trustworthy detection: findPattern's whole-pixel corners.
-  const pattern = detector.findPattern(image);
-  if (!pattern) return [];
-  const marker = { ...pattern, score: 1 };
-  if (withPose) marker.pose = detector.estimatePose(marker, camera(), side);
-  return [marker];
+// The printed side in metres, or 0 when the field holds no usable side.
+function printedSide() {
+  const side = Number($('side').value) / 100;
+  return Number.isFinite(side) && side > 0 ? side : 0;
 }
 
+// A point of the marker's frame (x towards corner 3, y towards corner 1, z
+// into the sheet) on the picture, or null behind the camera.
 function project(pose, cam, [x, y, z]) {
   const r = pose.rotation, t = pose.translation;
   const X = r[0] * x + r[1] * y + r[2] * z + t[0];
   const Y = r[3] * x + r[4] * y + r[5] * z + t[1];
   const Z = r[6] * x + r[7] * y + r[8] * z + t[2];
-  return { x: (cam.fx * X) / Z + cam.cx, y: (cam.fy * Y) / Z + cam.cy };
+  return Z > 0 ? { x: (cam.fx * X) / Z + cam.cx, y: (cam.fy * Y) / Z + cam.cy } : null;
 }
 
-function path(points, colour, width) {
+// Canvas pixels per CSS pixel, so that lines keep their width on the
+// screen however much the picture is scaled to fit.
+function pixelScale() {
+  const shown = view.getBoundingClientRect().width;
+  return shown > 0 ? view.width / shown : 1;
+}
+
+function line(points, colour, width, closed = false) {
+  if (points.some((p) => !p)) return;
   context.strokeStyle = colour;
   context.lineWidth = width;
   context.beginPath();
   points.forEach((p, i) => (i ? context.lineTo(p.x, p.y) : context.moveTo(p.x, p.y)));
-  context.closePath();
+  if (closed) context.closePath();
   context.stroke();
 }
 
-function drawMarker(marker) {
-  const scale = Math.max(1, view.width / 640);
-  path(marker.outer, '#0f0', 2 * scale);
-  path(marker.inner, '#0a0', 1.5 * scale);
-  const first = marker.outer[0];
-  context.fillStyle = '#f0f';
-  context.beginPath();
-  context.arc(first.x, first.y, 5 * scale, 0, 2 * Math.PI);
-  context.fill();
-  if (marker.pose) {
-    const cam = camera(), half = Number($('side').value) / 200;
-    const origin = project(marker.pose, cam, [0, 0, 0]);
-    const axes = [[[half, 0, 0], '#f33'], [[0, half, 0], '#3f3'], [[0, 0, -half], '#39f']];
-    for (const [end, colour] of axes) {
-      const tip = project(marker.pose, cam, end);
-      context.strokeStyle = colour;
-      context.lineWidth = 3 * scale;
-      context.beginPath();
-      context.moveTo(origin.x, origin.y);
-      context.lineTo(tip.x, tip.y);
-      context.stroke();
-    }
+// A cube standing on the ring's inner square (half the printed side), out
+// of the sheet towards the camera.
+function drawCube(pose, cam, side, px) {
+  const h = side / 4;
+  const base = [[-h, -h], [-h, h], [h, h], [h, -h]];
+  const bottom = base.map(([x, y]) => project(pose, cam, [x, y, 0]));
+  const top = base.map(([x, y]) => project(pose, cam, [x, y, -2 * h]));
+  const edges = [[...top, top[0]], ...bottom.map((p, i) => [p, top[i]])];
+  // A dark rim under each white edge keeps it visible on white paper too.
+  for (const [colour, width] of [['rgba(0, 0, 0, 0.6)', 4 * px], [COLOURS.cube, 2 * px]]) {
+    for (const edge of edges) line(edge, colour, width);
   }
 }
 
-function showStats(markers) {
+function drawMarker(marker, px) {
+  line(marker.outer, COLOURS.outer, 2 * px, true);
+  line(marker.inner, COLOURS.inner, 2 * px, true);
+  for (let i = 0; i < 4; ++i) line([marker.outer[i], marker.inner[i]], COLOURS.pair, 1.5 * px);
+  const first = marker.outer[0];
+  context.strokeStyle = COLOURS.origin;
+  context.lineWidth = 2.5 * px;
+  context.beginPath();
+  context.arc(first.x, first.y, 7 * px, 0, 2 * Math.PI);
+  context.stroke();
+  if (!marker.pose) return;
+  const cam = camera(), side = printedSide(), half = side / 2;
+  drawCube(marker.pose, cam, side, px);
+  const origin = project(marker.pose, cam, [0, 0, 0]);
+  [[half, 0, 0], [0, half, 0], [0, 0, half]].forEach((end, axis) => {
+    line([origin, project(marker.pose, cam, end)], COLOURS.axes[axis], 3 * px);
+  });
+}
+
+// ---- Statistics --------------------------------------------------------
+
+function describe(markers) {
+  if (!markers.length) return 'no marker';
+  const shown = markers.slice(0, 3).map((m) => {
+    const parts = [`score ${m.score.toFixed(2)}`];
+    if (m.pose) parts.push(`${(Math.hypot(...m.pose.translation) * 100).toFixed(1)} cm away`);
+    if (m.id !== undefined) parts.push(`id ${m.id}`);
+    return parts.join(', ');
+  });
+  const more = markers.length > 3 ? `; ${markers.length - 3} more` : '';
+  return `${markers.length} marker${markers.length > 1 ? 's' : ''}: ${shown.join('; ')}${more}` +
+      (markers.length && printedSide() === 0 ? ' (no pose: give the printed side)' : '');
+}
+
+// A live source (the camera, a playing video) shows the mean time and the
+// frames per second; a picture or a paused video the time of its one call.
+function showStats(markers, ms, live) {
+  stats.classList.remove('message');
+  demo.message = null;
+  const size = `${view.width}×${view.height}`;
+  if (!live) {
+    const what = source.kind === 'picture' ? 'picture' : 'paused video';
+    stats.textContent = `${size} ${what} · detector ${ms.toFixed(2)} ms (a warm call) · ${describe(markers)}`;
+    return null;
+  }
   const now = performance.now();
   frameTimes.push(now);
   while (frameTimes.length > 1 && now - frameTimes[0] > 1000) frameTimes.shift();
-  const ms = timings.reduce((a, b) => a + b, 0) / timings.length;
-  const fps = frameTimes.length > 1 ? ((frameTimes.length - 1) * 1000) / (now - frameTimes[0]) : 0;
-  const found = markers.length ? `${markers.length} marker${markers.length > 1 ? 's' : ''}` +
-      (markers[0].pose ? `, ${(markers[0].pose.translation[2] * 100).toFixed(1)} cm away` : '') : 'no marker';
-  stats.textContent = `${view.width}×${view.height} · detector ${ms.toFixed(2)} ms/frame · ${fps.toFixed(1)} fps · ${found}` +
-      (detector.features.detect ? '' : ' (findPattern)');
+  const mean = timings.reduce((a, b) => a + b, 0) / timings.length;
+  const fps = frameTimes.length > 1 ? ((frameTimes.length - 1) * 1000) / (now - frameTimes[0]) : null;
+  stats.textContent = `${size} · detector ${mean.toFixed(2)} ms/frame` +
+      (fps === null ? '' : ` · ${fps.toFixed(1)} fps`) + ` · ${describe(markers)}`;
+  return fps;
+}
+
+// ---- One frame ---------------------------------------------------------
+
+function findMarkers(image) {
+  demo.calls += 1;
+  const side = printedSide();
+  return detector.detect(image, side ? { camera: camera(), side } : {});
 }
 
 function processFrame() {
-  const width = source.width(), height = source.height();
+  if (!source) return;
+  const element = source.element, still = source.kind === 'picture';
+  const live = source.kind === 'camera' || (source.kind === 'video' && !video.paused);
+  const width = still ? element.naturalWidth : element.videoWidth;
+  const height = still ? element.naturalHeight : element.videoHeight;
   if (!width || !height) return;
   if (view.width !== width || view.height !== height) {
     view.width = width;
     view.height = height;
   }
-  context.drawImage(source.element, 0, 0, width, height);
+  context.drawImage(element, 0, 0, width, height);
   const image = context.getImageData(0, 0, width, height);
+  // A picture is found once: its time is that of a second, warm call, not
+  // of the first call's growing of the detector's buffers.
+  if (still) findMarkers(image);
   const start = performance.now();
   const markers = findMarkers(image);
   const ms = performance.now() - start;
-  timings.push(ms);
-  if (timings.length > 30) timings.shift();
-  markers.forEach(drawMarker);
+  if (live) {
+    timings.push(ms);
+    if (timings.length > 30) timings.shift();
+  }
+  const px = pixelScale();
+  markers.forEach((marker) => drawMarker(marker, px));
   demo.frames += 1;
-  demo.last = { frame: demo.frames, width, height, ms, markers,
-                method: detector.features.detect ? 'detect' : 'findPattern' };
+  const fps = showStats(markers, ms, live);
+  demo.last = { frame: demo.frames, kind: source.kind, width, height, ms, fps, markers };
   if (demo.onFrame) demo.onFrame(image, demo.last);
-  showStats(markers);
+  if (source.kind === 'video') showTime();
 }
 
-// Runs processFrame for every new frame of a playing video.
-function follow(element) {
-  const step = () => {
-    if (source?.element !== element) return;
-    try {
-      processFrame();
-    } catch (error) {
-      fail(error);
-    }
-    if ('requestVideoFrameCallback' in element) element.requestVideoFrameCallback(step);
-    else requestAnimationFrame(step);
-  };
-  if ('requestVideoFrameCallback' in element) element.requestVideoFrameCallback(step);
-  else requestAnimationFrame(step);
+// ---- Sources -----------------------------------------------------------
+
+function clearPicture() {
+  context.clearRect(0, 0, view.width, view.height);
+  demo.last = null;
 }
 
-function stopCamera() {
+// Ends whatever plays or shows: the camera's tracks stop, a picked file's
+// URL is let go.
+function stopSource() {
+  generation += 1;
+  stopLoop();
   const stream = video.srcObject;
   if (stream) stream.getTracks().forEach((track) => track.stop());
   video.srcObject = null;
+  video.pause();
+  video.removeAttribute('src');
+  video.load();
+  if (fileUrl) URL.revokeObjectURL(fileUrl);
+  fileUrl = null;
+  source = null;
+  timings = [];
+  frameTimes = [];
+  $('playback').hidden = true;
+  cameraButton.textContent = 'Camera';
+  cameraButton.classList.remove('on');
+}
+
+// The browser's reasons for giving no camera, in plain words.
+function cameraTrouble(error) {
+  switch (error && error.name) {
+    case 'NotFoundError':
+    case 'OverconstrainedError':
+      return 'No camera was found. Connect one, or pick a picture or a video.';
+    case 'NotAllowedError':
+    case 'SecurityError':
+      return 'The camera was not allowed. Allow it in the browser\'s settings for this page, or pick a file.';
+    case 'NotReadableError':
+    case 'AbortError':
+      return 'The camera could not be opened: another program may be using it.';
+    default:
+      return `The camera could not be opened (${error && error.message ? error.message : error}).`;
+  }
+}
+
+function cameraConstraints() {
+  const choice = $('facing').value;
+  const wanted = choice.startsWith('device:') ? { deviceId: { exact: choice.slice(7) } }
+                                              : { facingMode: { ideal: choice } };
+  return { audio: false, video: { ...wanted, width: { ideal: 1280 }, height: { ideal: 720 } } };
+}
+
+// Once the camera is allowed, the browser names the cameras: each one joins
+// the choice after front and back.
+async function listCameras() {
+  const select = $('facing');
+  const devices = (await navigator.mediaDevices.enumerateDevices()).filter((d) => d.kind === 'videoinput' && d.deviceId);
+  if (devices.length < 2) return;
+  for (const device of devices) {
+    const value = `device:${device.deviceId}`;
+    if ([...select.options].some((o) => o.value === value)) continue;
+    select.add(new Option(device.label || `Camera ${select.options.length - 1}`, value));
+  }
 }
 
 async function startCamera() {
-  stopCamera();
-  const stream = await navigator.mediaDevices.getUserMedia({
-    audio: false, video: { facingMode: 'environment', width: { ideal: 1280 }, height: { ideal: 720 } } });
+  stopSource();
+  clearPicture();
+  const mine = generation;
+  if (!navigator.mediaDevices || !navigator.mediaDevices.getUserMedia) {
+    say('The camera needs a secure page: open the demo on localhost or over HTTPS, or pick a file.');
+    return;
+  }
+  cameraButton.disabled = true;
+  stats.textContent = 'Opening the camera…';
+  let stream;
+  try {
+    stream = await navigator.mediaDevices.getUserMedia(cameraConstraints());
+  } catch (error) {
+    if (mine === generation) say(cameraTrouble(error));
+    return;
+  } finally {
+    cameraButton.disabled = false;
+  }
+  if (mine !== generation) {
+    stream.getTracks().forEach((track) => track.stop());
+    return;
+  }
   video.srcObject = stream;
+  source = { kind: 'camera', element: video };
+  cameraButton.textContent = 'Stop camera';
+  cameraButton.classList.add('on');
+  try {
+    await video.play();
+  } catch (error) {
+    if (mine === generation) throw error;
+  }
+  if (mine !== generation) return;
+  startLoop();
+  listCameras().catch(() => {});
+}
+
+function stopCamera() {
+  stopSource();
+  stats.classList.remove('message');
+  stats.textContent = 'Camera stopped: start it again or pick a file.';
+}
+
+function unreadable(file) {
+  stopSource();
+  clearPicture();
+  say(`"${file.name}" is not a picture or video this browser can open.`);
+}
+
+async function openPicture(file, mine) {
+  const picture = new Image();
+  fileUrl = URL.createObjectURL(file);
+  picture.src = fileUrl;
+  await picture.decode();
+  if (mine !== generation) return;
+  source = { kind: 'picture', element: picture };
+  processFrame();
+}
+
+async function openVideo(file, mine) {
+  fileUrl = URL.createObjectURL(file);
+  video.loop = true;
+  video.src = fileUrl;
+  await new Promise((resolve, reject) => {
+    video.addEventListener('loadeddata', resolve, { once: true });
+    video.addEventListener('error', () => reject(video.error), { once: true });
+  });
+  if (mine !== generation) return;
+  source = { kind: 'video', element: video };
+  $('playback').hidden = false;
+  $('seek').max = String(Number.isFinite(video.duration) ? video.duration : 0);
   await video.play();
-  source = { element: video, width: () => video.videoWidth, height: () => video.videoHeight };
-  follow(video);
+  if (mine !== generation) return;
+  showTime();
+  startLoop();
 }
 
 async function openFile(file) {
-  stopCamera();
-  const url = URL.createObjectURL(file);
-  if (file.type.startsWith('video/')) {
-    video.src = url;
-    await video.play();
-    source = { element: video, width: () => video.videoWidth, height: () => video.videoHeight };
-    follow(video);
-    return;
+  stopSource();
+  const mine = generation, asVideo = file.type.startsWith('video/');
+  try {
+    await (asVideo ? openVideo(file, mine) : openPicture(file, mine));
+  } catch {
+    if (mine === generation) unreadable(file);
   }
-  const picture = new Image();
-  picture.src = url;
-  await picture.decode();
-  source = { element: picture, width: () => picture.naturalWidth, height: () => picture.naturalHeight };
-  processFrame();
+}
+
+// ---- A picked video's controls -----------------------------------------
+
+const clock = (s) => `${Math.floor(s / 60)}:${String(Math.floor(s % 60)).padStart(2, '0')}`;
+
+function showTime() {
+  $('play').textContent = video.paused ? 'Play' : 'Pause';
+  const duration = Number.isFinite(video.duration) ? video.duration : 0;
+  if (document.activeElement !== $('seek')) $('seek').value = String(video.currentTime);
+  $('time').textContent = `${clock(video.currentTime)} / ${clock(duration)}`;
+}
+
+function wirePlayback() {
+  $('play').addEventListener('click', () => {
+    if (source?.kind !== 'video') return;
+    if (video.paused) video.play().catch(fail);
+    else video.pause();
+  });
+  $('seek').addEventListener('input', () => {
+    if (source?.kind === 'video') video.currentTime = Number($('seek').value);
+  });
+  for (const event of ['play', 'pause', 'timeupdate']) video.addEventListener(event, () => source?.kind === 'video' && showTime());
+}
+
+// ---- The page ----------------------------------------------------------
+
+// A still picture or a paused video is found again as soon as the side or
+// the field of view changes; a playing source takes them at its next frame.
+function redrawStill() {
+  if (source?.kind === 'picture' || (source?.kind === 'video' && video.paused)) processFrame();
 }
 
 async function main() {
   detector = await createDetector();
   demo.ready = true;
-  demo.features = detector.features;
   stats.textContent = 'Ready: start the camera or pick a file.';
-  $('camera').addEventListener('click', () => startCamera().catch(fail));
-  $('file').addEventListener('change', (event) => {
-    if (event.target.files[0]) openFile(event.target.files[0]).catch(fail);
+  cameraButton.addEventListener('click', () => {
+    if (source?.kind === 'camera') stopCamera();
+    else startCamera().catch(fail);
   });
-  for (const id of ['side', 'fov']) $(id).addEventListener('change', () => source && !('videoWidth' in source.element) && processFrame());
-  fetch($('marker').href, { method: 'HEAD' }).then((r) => { if (!r.ok) $('marker').hidden = true; }, () => { $('marker').hidden = true; });
+  $('facing').addEventListener('change', () => {
+    if ($('facing').value === 'user') $('mirror').checked = true, view.classList.add('mirrored');
+    if (source?.kind === 'camera') startCamera().catch(fail);
+  });
+  $('mirror').addEventListener('change', () => view.classList.toggle('mirrored', $('mirror').checked));
+  $('file').addEventListener('change', (event) => {
+    const file = event.target.files[0];
+    event.target.value = ''; // the same file picked again is a new choice
+    if (file) openFile(file).catch(fail);
+  });
+  for (const id of ['side', 'fov']) $(id).addEventListener('input', redrawStill);
+  wirePlayback();
+  fetch($('marker').href, { method: 'HEAD' }).then((r) => { if (!r.ok) $('marker').hidden = true; },
+                                                   () => { $('marker').hidden = true; });
   if (new URLSearchParams(location.search).get('start') === 'camera') await startCamera();
 }
 

@@ -1,49 +1,115 @@
 // The detector object over the module's C functions. Each Detector owns one
 // ostrel_detector, a block for the records the calls exchange and a pixel
 // buffer in the module's memory that grows with the largest frame; once warm
-// a frame costs one copy of its pixels and no allocation.
-import { CAMERA, FORMATS, IMAGE, MARKER, OPTIONS, POSE, REPORT } from './layout.js';
+// a frame costs one copy of its pixels and no allocation. Every fault comes
+// out as an OstrelError with the library's code, and every argument is
+// checked before anything is written into the module's memory.
+import { OstrelError } from './errors.js';
 import { FrameReader } from './frames.js';
+import { CAMERA, ERRORS, IMAGE, MARKER, OPTIONS, POSE, REPORT, readField, writeField } from './layout.js';
 
-export class OstrelError extends Error {
-  constructor(code, message) {
-    super(message);
-    this.name = 'OstrelError';
-    this.code = code;
+// The most marker records one detector keeps: more markers than any frame
+// holds, in a block far below the module's memory limit.
+export const MAX_MARKERS = 65536;
+const INT64_MAX = 2n ** 63n - 1n;
+const OPTION_NAMES = ['minScore', 'workBudget', 'maxMarkers', 'camera', 'side'];
+
+const alignUp = (at, align) => Math.ceil(at / align) * align;
+
+// Where each record lies in the detector's block, each aligned as its C
+// record is; the marker records come last, as many as the detector keeps.
+export const BLOCK = (() => {
+  const corners = { size: 8 * 4, align: 4 }; // int32_t[8] of ostrel_find_pattern
+  const parts = [['options', OPTIONS], ['report', REPORT], ['camera', CAMERA], ['pose', POSE],
+                 ['image', IMAGE], ['outX', corners], ['outY', corners]];
+  const at = {};
+  let end = 0;
+  for (const [name, { size, align }] of parts) {
+    at[name] = alignUp(end, align);
+    end = at[name] + size;
+  }
+  at.markers = alignUp(end, MARKER.align);
+  return Object.freeze(at);
+})();
+
+// The fields of a marker record beyond its corners (score, and whatever
+// the record gains), as the marker's properties: snake_case to camelCase.
+const MARKER_VALUES = MARKER.fields.filter((f) => f.name !== 'outer' && f.name !== 'inner')
+    .map((f) => [f.name, f.name.replace(/_(.)/g, (_, c) => c.toUpperCase())]);
+
+const argument = (message) => new OstrelError(ERRORS.ARGUMENT, message);
+
+function points(flat) {
+  return [0, 1, 2, 3].map((i) => ({ x: flat[2 * i], y: flat[2 * i + 1] }));
+}
+
+function flatten(corners, what) {
+  const flat = Array.isArray(corners) && corners.length === 4 ? corners.flatMap((p) => [p?.x, p?.y]) : [];
+  if (flat.length !== 8 || !flat.every((v) => typeof v === 'number')) {
+    throw argument(`a marker's ${what} corners are four { x, y } of numbers`);
+  }
+  return flat;
+}
+
+function checkCount(value, what, least) {
+  if (!Number.isInteger(value) || value < least || value > MAX_MARKERS) {
+    throw argument(`${what} must be a whole number from ${least} to ${MAX_MARKERS}`);
   }
 }
 
-// Where each record lies in the detector's block (8-byte aligned where the
-// record holds doubles or a 64-bit integer).
-const AT = { options: 0, report: 16, camera: 40, pose: 112, image: 216, outX: 236, outY: 268, markers: 300 };
-
-function points(view, at) {
-  const corners = [];
-  for (let i = 0; i < 4; ++i) {
-    corners.push({ x: view.getFloat32(at + 8 * i, true), y: view.getFloat32(at + 8 * i + 4, true) });
+function checkOptions(options) {
+  if (options === null || typeof options !== 'object') throw argument('detect options must be an object');
+  for (const key of Object.keys(options)) {
+    if (!OPTION_NAMES.includes(key)) throw argument(`unknown option "${key}" (options: ${OPTION_NAMES.join(', ')})`);
   }
-  return corners;
+  const { minScore, workBudget, maxMarkers, camera, side } = options;
+  if (minScore !== undefined && !(typeof minScore === 'number' && minScore >= 0 && minScore <= 1)) {
+    throw argument('minScore must be a number from 0 to 1');
+  }
+  if (workBudget !== undefined) {
+    const whole = typeof workBudget === 'bigint' || Number.isInteger(workBudget);
+    if (!whole || workBudget < 0 || BigInt(workBudget) > INT64_MAX) {
+      throw argument('workBudget must be a whole number of work units from 0 (no limit) to 2^63 - 1');
+    }
+  }
+  if (maxMarkers !== undefined && !(Number.isInteger(maxMarkers) && maxMarkers >= 0)) {
+    throw argument('maxMarkers must be a whole number, 0 or more');
+  }
+  if ((camera === undefined) !== (side === undefined)) {
+    throw argument('a pose needs both the camera and the printed side: give both or neither');
+  }
+  if (camera !== undefined) checkPoseArguments(camera, side);
+}
+
+function checkPoseArguments(camera, side) {
+  if (camera === null || typeof camera !== 'object') throw new OstrelError(ERRORS.CAMERA, 'the camera must be { fx, fy?, cx, cy, distortion? }');
+  for (const key of ['fx', 'cx', 'cy']) {
+    if (typeof camera[key] !== 'number') throw new OstrelError(ERRORS.CAMERA, `the camera's ${key} must be a number`);
+  }
+  if (camera.fy !== undefined && typeof camera.fy !== 'number') throw new OstrelError(ERRORS.CAMERA, "the camera's fy must be a number");
+  const k = camera.distortion;
+  if (k !== undefined && !(Array.isArray(k) && k.length <= 5 && k.every((v) => typeof v === 'number'))) {
+    throw new OstrelError(ERRORS.CAMERA, "the camera's distortion is up to five numbers: k1, k2, p1, p2, k3");
+  }
+  if (!(typeof side === 'number' && Number.isFinite(side) && side > 0)) {
+    throw argument('side (the printed outer side of the ring) must be a number above 0');
+  }
 }
 
 export class Detector {
   // Use createDetector(); `module` is a loaded Ostrel module.
   constructor(module, { maxMarkers = 16 } = {}) {
+    checkCount(maxMarkers, 'maxMarkers', 1);
     this.module = module;
     this.maxMarkers = maxMarkers;
-    this.features = {
-      detector: typeof module._ostrel_detector_create === 'function',
-      detect: typeof module._ostrel_detect === 'function',
-      pose: typeof module._ostrel_estimate_pose === 'function',
-    };
     this.reader = new FrameReader();
-    this.block = module._malloc(AT.markers + MARKER.size * maxMarkers);
     this.pixels = 0;
     this.pixelBytes = 0;
-    this.handle = this.features.detector ? module._ostrel_detector_create() : 0;
-    this.initialisedSize = null; // the three functions' frame size, without a detector object
-    if (!this.block || (this.features.detector && !this.handle)) {
+    this.block = module._malloc(BLOCK.markers + MARKER.size * maxMarkers);
+    this.handle = module._ostrel_detector_create();
+    if (!this.block || !this.handle) {
       this.dispose();
-      throw new OstrelError(-5, 'out of memory while creating the detector');
+      throw new OstrelError(ERRORS.NO_MEMORY, 'out of memory while creating the detector');
     }
   }
 
@@ -53,13 +119,15 @@ export class Detector {
 
   check(code) {
     if (code >= 0) return code;
-    const text = this.features.detector ? this.module.UTF8ToString(this.module._ostrel_error_string(code))
-                                        : `error ${code}`;
-    throw new OstrelError(code, text);
+    throw new OstrelError(code, this.module.UTF8ToString(this.module._ostrel_error_string(code)));
   }
 
   alive() {
-    if (!this.block) throw new Error('the detector has been disposed of');
+    if (!this.block) throw new OstrelError(ERRORS.NULL, 'the detector has been disposed of');
+  }
+
+  markerAt(i) {
+    return this.block + BLOCK.markers + MARKER.size * i;
   }
 
   // Copies the frame into the module's memory and fills the image record.
@@ -70,149 +138,109 @@ export class Detector {
       if (this.pixels) this.module._free(this.pixels);
       this.pixels = this.module._malloc(used);
       this.pixelBytes = this.pixels ? used : 0;
-      if (!this.pixels) throw new OstrelError(-5, 'out of memory for the frame');
+      if (!this.pixels) throw new OstrelError(ERRORS.NO_MEMORY, 'out of memory for the frame');
     }
     this.module.HEAPU8.set(bytes.subarray(0, used), this.pixels);
-    const view = this.view(), at = this.block + AT.image;
-    view.setUint32(at + IMAGE.pixels, this.pixels, true);
-    view.setInt32(at + IMAGE.width, width, true);
-    view.setInt32(at + IMAGE.height, height, true);
-    view.setInt32(at + IMAGE.stride, stride, true);
-    view.setInt32(at + IMAGE.format, format.code, true);
-    return { width, height, stride, format };
+    const view = this.view(), at = this.block + BLOCK.image;
+    const values = { pixels: this.pixels, width, height, stride, format: format.code };
+    for (const [name, value] of Object.entries(values)) writeField(view, at, IMAGE, name, value);
   }
 
   // findPattern's answer: { outer, inner } (four { x, y } each, whole
   // pixels, corner 0 beside the dot, counter-clockwise), or null.
   findPattern(frame) {
     this.alive();
-    const staged = this.stage(frame);
-    const m = this.module, outX = this.block + AT.outX, outY = this.block + AT.outY;
-    let found;
-    if (this.features.detector) {
-      found = this.check(m._ostrel_find_pattern(this.handle, this.block + AT.image, outX, outY));
-    } else {
-      found = this.findWithThreeFunctions(staged, outX, outY);
-    }
+    this.stage(frame);
+    const outX = this.block + BLOCK.outX, outY = this.block + BLOCK.outY;
+    const found = this.check(this.module._ostrel_find_pattern(this.handle, this.block + BLOCK.image, outX, outY));
     if (found !== 1) return null;
     const view = this.view(), corner = (i) => ({ x: view.getInt32(outX + 4 * i, true), y: view.getInt32(outY + 4 * i, true) });
     return { outer: [0, 1, 2, 3].map(corner), inner: [4, 5, 6, 7].map(corner) };
   }
 
-  // Libraries without the detector object take packed RGB frames of one
-  // size through initOstrel and findPattern.
-  findWithThreeFunctions({ width, height, stride, format }, outX, outY) {
-    const heap = this.module.HEAPU8, n = format.bytes;
-    const source = heap.slice(this.pixels, this.pixels + stride * (height - 1) + width * n);
-    const swap = format === FORMATS.bgr || format === FORMATS.bgra;
-    const rgb = new Uint8Array(width * height * 3);
-    for (let y = 0; y < height; ++y) {
-      for (let x = 0; x < width; ++x) {
-        const from = y * stride + x * n, to = (y * width + x) * 3;
-        if (n === 1) {
-          rgb[to] = rgb[to + 1] = rgb[to + 2] = source[from];
-        } else {
-          rgb[to] = source[from + (swap ? 2 : 0)];
-          rgb[to + 1] = source[from + 1];
-          rgb[to + 2] = source[from + (swap ? 0 : 2)];
-        }
-      }
-    }
-    this.stage({ data: rgb, width, height, format: 'rgb' });
-    const key = `${width}x${height}`;
-    if (this.initialisedSize !== key) {
-      this.module._initOstrel(width, height);
-      this.initialisedSize = key;
-    }
-    return this.module._findPattern(outX, outY, this.pixels, width, height);
-  }
-
   // Every printed marker in the frame, best first: { outer, inner, score }
   // with sub-pixel corners, and `pose` when options give a camera and the
-  // printed side. Options: minScore, workBudget, maxMarkers, camera
-  // ({ fx, fy, cx, cy, distortion }), side.
+  // printed side. Options: minScore, workBudget, maxMarkers (at most the
+  // detector's own), camera ({ fx, fy, cx, cy, distortion }) with side.
   detect(frame, options = {}) {
     this.alive();
-    if (!this.features.detect) throw new OstrelError(-6, 'this build of the library has no ostrel_detect');
+    checkOptions(options);
     this.stage(frame);
-    const m = this.module, optionsAt = this.block + AT.options;
+    const m = this.module, optionsAt = this.block + BLOCK.options;
     m._ostrel_options_init(optionsAt);
     let view = this.view();
-    if (options.minScore !== undefined) view.setFloat32(optionsAt + OPTIONS.minScore, options.minScore, true);
-    if (options.workBudget !== undefined) view.setBigInt64(optionsAt + OPTIONS.workBudget, BigInt(options.workBudget), true);
+    if (options.minScore !== undefined) writeField(view, optionsAt, OPTIONS, 'min_score', options.minScore);
+    if (options.workBudget !== undefined) writeField(view, optionsAt, OPTIONS, 'work_budget', options.workBudget);
     const capacity = Math.min(options.maxMarkers ?? this.maxMarkers, this.maxMarkers);
-    const count = this.check(m._ostrel_detect(this.handle, this.block + AT.image, optionsAt, this.block + AT.markers, capacity));
+    const count = this.check(m._ostrel_detect(this.handle, this.block + BLOCK.image, optionsAt,
+                                              this.markerAt(0), capacity));
     view = this.view();
     const markers = [];
-    for (let i = 0; i < count; ++i) {
-      const at = this.block + AT.markers + MARKER.size * i;
-      markers.push({ outer: points(view, at + MARKER.outer), inner: points(view, at + MARKER.inner),
-                     score: view.getFloat32(at + MARKER.score, true) });
-    }
-    if (options.camera && options.side) {
-      for (let i = 0; i < markers.length; ++i) {
-        markers[i].pose = this.poseAt(this.block + AT.markers + MARKER.size * i, options.camera, options.side);
-      }
+    for (let i = 0; i < count; ++i) markers.push(this.readMarker(view, this.markerAt(i)));
+    if (options.camera !== undefined) {
+      for (let i = 0; i < count; ++i) markers[i].pose = this.poseAt(this.markerAt(i), options.camera, options.side);
     }
     return markers;
+  }
+
+  readMarker(view, at) {
+    const marker = { outer: points(readField(view, at, MARKER, 'outer')),
+                     inner: points(readField(view, at, MARKER, 'inner')) };
+    for (const [field, property] of MARKER_VALUES) marker[property] = readField(view, at, MARKER, field);
+    return marker;
   }
 
   // What the last detect() did: { budgetSpent, candidates, found, work }.
   report() {
     this.alive();
-    if (!this.features.detect) return null;
-    const at = this.block + AT.report;
+    const at = this.block + BLOCK.report;
     this.check(this.module._ostrel_detector_report(this.handle, at));
-    const view = this.view();
-    return { budgetSpent: view.getInt32(at + REPORT.budgetSpent, true) === 1,
-             candidates: view.getInt32(at + REPORT.candidates, true),
-             found: view.getInt32(at + REPORT.found, true),
-             work: Number(view.getBigInt64(at + REPORT.work, true)) };
+    const view = this.view(), field = (name) => readField(view, at, REPORT, name);
+    return { budgetSpent: field('budget_spent') === 1, candidates: field('candidates'),
+             found: field('found'), work: field('work') };
   }
 
-  // The pose of a marker that detect() returned, or null when none fits.
+  // The pose of a marker (as detect() returns them), or null when none fits.
   estimatePose(marker, camera, side) {
     this.alive();
-    const at = this.block + AT.markers; // slot 0 is free again once detect() has returned
+    if (marker === null || typeof marker !== 'object') throw new OstrelError(ERRORS.NULL, 'no marker');
+    const outer = flatten(marker.outer, 'outer'), inner = flatten(marker.inner, 'inner');
+    checkPoseArguments(camera, side);
+    const at = this.markerAt(0); // slot 0 is free again once detect() has returned
     const view = this.view();
-    marker.outer.forEach((p, i) => { view.setFloat32(at + MARKER.outer + 8 * i, p.x, true); view.setFloat32(at + MARKER.outer + 8 * i + 4, p.y, true); });
-    marker.inner.forEach((p, i) => { view.setFloat32(at + MARKER.inner + 8 * i, p.x, true); view.setFloat32(at + MARKER.inner + 8 * i + 4, p.y, true); });
-    view.setFloat32(at + MARKER.score, marker.score ?? 1, true);
+    writeField(view, at, MARKER, 'outer', outer);
+    writeField(view, at, MARKER, 'inner', inner);
+    for (const [field, property] of MARKER_VALUES) writeField(view, at, MARKER, field, marker[property] ?? 0);
     return this.poseAt(at, camera, side);
   }
 
   poseAt(markerAt, camera, side) {
-    if (!this.features.pose) throw new OstrelError(-6, 'this build of the library has no ostrel_estimate_pose');
-    const cameraAt = this.block + AT.camera, poseAt = this.block + AT.pose;
+    const cameraAt = this.block + BLOCK.camera, poseAt = this.block + BLOCK.pose;
     let view = this.view();
-    view.setFloat64(cameraAt + CAMERA.fx, camera.fx, true);
-    view.setFloat64(cameraAt + CAMERA.fy, camera.fy ?? camera.fx, true);
-    view.setFloat64(cameraAt + CAMERA.cx, camera.cx, true);
-    view.setFloat64(cameraAt + CAMERA.cy, camera.cy, true);
-    for (let i = 0; i < 5; ++i) view.setFloat64(cameraAt + CAMERA.distortion + 8 * i, camera.distortion?.[i] ?? 0, true);
+    const values = { fx: camera.fx, fy: camera.fy ?? camera.fx, cx: camera.cx, cy: camera.cy,
+                     distortion: camera.distortion ?? [] };
+    for (const [name, value] of Object.entries(values)) writeField(view, cameraAt, CAMERA, name, value);
     const found = this.check(this.module._ostrel_estimate_pose(markerAt, cameraAt, side, poseAt));
     if (found !== 1) return null;
     view = this.view();
-    const doubles = (from, n) => Array.from({ length: n }, (_, i) => view.getFloat64(poseAt + from + 8 * i, true));
-    return { rotation: doubles(POSE.rotation, 9), translation: doubles(POSE.translation, 3),
-             reprojectionError: view.getFloat64(poseAt + POSE.reprojectionError, true) };
+    const field = (name) => readField(view, poseAt, POSE, name);
+    return { rotation: field('rotation'), translation: field('translation'),
+             reprojectionError: field('reprojection_error') };
   }
 
   // Bytes the detector holds in the module's memory.
   memory() {
     this.alive();
-    const own = this.pixelBytes + AT.markers + MARKER.size * this.maxMarkers;
-    return own + (this.features.detector ? Number(this.module._ostrel_detector_memory(this.handle)) : 0);
+    return this.pixelBytes + BLOCK.markers + MARKER.size * this.maxMarkers +
+        Number(this.module._ostrel_detector_memory(this.handle));
   }
 
   // Frees everything the detector holds; the object is unusable afterwards.
   dispose() {
     const m = this.module;
     if (this.handle) m._ostrel_detector_destroy(this.handle);
-    if (!this.features.detector && this.initialisedSize) m._finishOstrel();
     if (this.pixels) m._free(this.pixels);
     if (this.block) m._free(this.block);
     this.handle = this.pixels = this.block = this.pixelBytes = 0;
-    this.initialisedSize = null;
   }
 }

@@ -2,7 +2,8 @@
 
 export type PixelFormat = 'rgb' | 'bgr' | 'rgba' | 'bgra' | 'gray';
 
-export declare const FORMATS: Readonly<Record<PixelFormat, { code: number; bytes: number }>>;
+/** The pixel formats: the library's code, bytes per pixel and the header's constant. */
+export declare const FORMATS: Readonly<Record<PixelFormat, { code: number; bytes: number; c: string }>>;
 
 /** Pixels in memory: rows `stride` bytes apart (default width x bytes per pixel), RGBA by default. */
 export interface PixelFrame {
@@ -50,6 +51,7 @@ export interface Pattern {
 
 export interface Camera {
   fx: number;
+  /** fx when left out. */
   fy?: number;
   cx: number;
   cy: number;
@@ -71,18 +73,26 @@ export interface Marker {
   inner: [Point, Point, Point, Point];
   /** 0..1: how well the frame matches the printed marker here. */
   score: number;
+  /** The marker's identity, where the library's marker record carries one. */
+  id?: number;
   /** Present when detect() was given a camera and the printed side (null: no pose fits). */
   pose?: Pose | null;
 }
 
-export interface DetectOptions {
+/** Options of detect(); anything else is refused (OstrelError, ERRORS.ARGUMENT). */
+export interface SearchOptions {
+  /** 0..1, default 0.5: markers scoring below are not reported. */
   minScore?: number;
-  workBudget?: number;
+  /** Work units, 0 (no limit) to 2^63 - 1, default 3,000,000. */
+  workBudget?: number | bigint;
+  /** The most markers returned, 0 or more; at most the detector's own (the default). */
   maxMarkers?: number;
-  camera?: Camera;
-  /** The ring's printed outer side, in the unit the pose's translation should use. */
-  side?: number;
 }
+
+/** With a camera and the ring's printed outer side (above 0, in the unit the pose's translation
+ * should use) each marker gets its pose; one without the other is refused. */
+export type DetectOptions = SearchOptions &
+  ({ camera: Camera; side: number } | { camera?: undefined; side?: undefined });
 
 export interface DetectReport {
   budgetSpent: boolean;
@@ -91,26 +101,26 @@ export interface DetectReport {
   work: number;
 }
 
-export interface Features {
-  /** The detector object and ostrel_find_pattern (any format and stride). */
-  detector: boolean;
-  /** ostrel_detect. */
-  detect: boolean;
-  /** ostrel_estimate_pose. */
-  pose: boolean;
-}
+/** The library's OSTREL_ERROR_ codes, by the name after OSTREL_ERROR_. */
+export declare const ERRORS: Readonly<
+  Record<'NULL' | 'FORMAT' | 'SIZE' | 'STRIDE' | 'NO_MEMORY' | 'ARGUMENT' | 'CAMERA', number>
+>;
 
+/** The most markers a detector keeps (createDetector's maxMarkers). */
+export declare const MAX_MARKERS: number;
+
+/** Every fault the package reports, a bad frame or option included. */
 export declare class OstrelError extends Error {
-  /** The library's negative OSTREL_ERROR_ code. */
+  constructor(code: number, message: string, options?: { cause?: unknown });
+  /** The library's negative OSTREL_ERROR_ code (one of ERRORS). */
   code: number;
 }
 
 export declare class Detector {
-  readonly features: Features;
   readonly maxMarkers: number;
   findPattern(frame: Frame): Pattern | null;
   detect(frame: Frame, options?: DetectOptions): Marker[];
-  report(): DetectReport | null;
+  report(): DetectReport;
   estimatePose(marker: Marker, camera: Camera, side: number): Pose | null;
   memory(): number;
   dispose(): void;
@@ -124,6 +134,7 @@ export interface ModuleSettings {
 }
 
 export declare function createDetector(options?: {
+  /** 1 to MAX_MARKERS, default 16: marker records the detector keeps. */
   maxMarkers?: number;
   module?: ModuleSettings;
 }): Promise<Detector>;

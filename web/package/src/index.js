@@ -5,16 +5,27 @@
 //   const detector = await createDetector();
 //   const markers = detector.detect(imageData, { camera, side: 0.1 });
 //   detector.dispose();
-import { Detector, OstrelError } from './detector.js';
+import { Detector, MAX_MARKERS } from './detector.js';
+import { OstrelError } from './errors.js';
+import { ERRORS } from './layout.js';
 import { loadModule } from './load_module.js';
 
-export { Detector, OstrelError };
-export { FORMATS } from './layout.js';
+export { Detector, MAX_MARKERS, OstrelError };
+export { ERRORS, FORMATS } from './layout.js';
 
 // A detector on the shared module (loaded on first use). `module` settings
 // load a module of its own instead: { wasmUrl } for a browser that serves
 // ostrel.wasm elsewhere, { wasmBinary } for bytes at hand.
-export async function createDetector({ maxMarkers = 16, module = {} } = {}) {
+export async function createDetector(options = {}) {
+  if (options === null || typeof options !== 'object') {
+    throw new OstrelError(ERRORS.ARGUMENT, 'createDetector takes { maxMarkers, module }');
+  }
+  for (const key of Object.keys(options)) {
+    if (key !== 'maxMarkers' && key !== 'module') {
+      throw new OstrelError(ERRORS.ARGUMENT, `unknown option "${key}" (options: maxMarkers, module)`);
+    }
+  }
+  const { maxMarkers, module = {} } = options;
   return new Detector(await loadModule(module), { maxMarkers });
 }
 
