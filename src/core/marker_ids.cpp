@@ -171,17 +171,23 @@ IdReading decodeCells(const CellObservation &o, const SoftDecodeLimits &limits) 
   const std::uint16_t word = markerCodewords[static_cast<std::size_t>(r.best)];
   const double ink = std::max(r.ink, o.faintestInk);
   expectedCoverage(o, word, e);
+  double residuals[idCellCount];
   for (int i = 0; i < idCellCount; ++i) {
     const double expected = r.offset + r.ink * e[i];
     const double flipped = expected + ink * o.spread[i][i] * (cellIsDark(word, i) ? -1 : 1);
     r.disagreements += std::abs(o.darkness[i] - flipped) < std::abs(o.darkness[i] - expected);
+    residuals[i] = std::abs(o.darkness[i] - expected);
   }
+  // The misfit leaves out the largest differences, as many as may be misread.
+  std::sort(residuals, residuals + idCellCount);
+  for (int i = 0; i < idCellCount - limits.disagreements; ++i) r.misfit += residuals[i];
   // One cell's worth of difference: a whole cell's ink as the picture shows
   // it on the cell's own reading.
   double self = 0;
   for (int i = 0; i < idCellCount; ++i) self += o.spread[i][i] / idCellCount;
   const double cellWorth = ink * self;
-  if (r.runnerUp - r.cost >= limits.margin * cellWorth && r.disagreements <= limits.disagreements)
+  if (r.misfit <= limits.misfit * cellWorth && r.runnerUp - r.cost >= limits.margin * cellWorth &&
+      r.disagreements <= limits.disagreements)
     r.id = r.best;
   return r;
 }

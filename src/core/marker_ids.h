@@ -34,7 +34,7 @@ inline constexpr int idCellCount = idGridSide * idGridSide;  // one bit each
 // units of the outer side) but for a white margin between it and the inner
 // outline, which keeps that outline a clean quadrilateral for the outline
 // stages and the inner edges' refinement (docs/marker.md: why this width).
-inline constexpr double idGridMargin = 0.0625;
+inline constexpr double idGridMargin = 0.1;
 
 // Where the grid starts and how wide one cell is, in units of the outer
 // side, for a ring of width `ringWidth`: cell (r, c) covers
@@ -129,6 +129,7 @@ struct IdReading {
   double ink = 0;         // the best fit's ink darkness
   double offset = 0;      // and its common offset
   int disagreements = 0;  // cells read nearer to the opposite shade than the best fit's
+  double misfit = 0;      // the best fit's differences but for the largest (misread) ones
 };
 
 // The decision's thresholds.
@@ -137,12 +138,17 @@ struct SoftDecodeLimits {
   // difference (a cell's ink as its own reading shows it).
   double margin = 1.0;
   int disagreements = idCorrectableCells;
+  // And the best fit itself must be close: but for the correctable number
+  // of cells (misread ones), its differences add up to at most this many
+  // cells' worth. Cells read off their places (a grid printed otherwise, a
+  // map gone astray) fit no codeword that well.
+  double misfit = 1.0;
 };
 
 // Compares the readings with every codeword's expected readings (each with
 // the ink darkness and offset that fit it best, by the sum of absolute
-// differences), picks the best, and decides its id
-// when it beats the runner-up by the margin and disagrees with at most the
+// differences), picks the best, and decides its id when it fits closely
+// enough, beats the runner-up by the margin and disagrees with at most the
 // correctable number of cells.
 IdReading decodeCells(const CellObservation &observation, const SoftDecodeLimits &limits = {});
 
