@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/marker_ids.h"
+
 namespace ostrel::test {
 
 render::MarkerParams printedMarker(const Pose &pose) {
@@ -16,6 +18,10 @@ render::MarkerParams printedMarker(const Pose &pose) {
   p.inside = render::grey(255);
   p.dotRadius = 0.035 * pose.side;
   p.dotColour = render::grey(0);
+  p.cells = markerCodewords[static_cast<std::size_t>(pose.id)];
+  p.cellStart = idGridStart(p.ringWidth);
+  p.cellSide = idCellSide(p.ringWidth);
+  p.cellColour = render::grey(0);
   p.background.colour = render::grey(255);
   p.effects.blurSigma = pose.blur;
   p.effects.noiseSigma = pose.noise;
