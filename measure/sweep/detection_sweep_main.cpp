@@ -43,7 +43,7 @@ struct Options {
   // The id markers' white margin between the inner outline and the cells,
   // for measuring other designs than the library's.
   double idMargin = ostrel::idGridMargin;
-  double idCellShade = -1;  // the cells' grey, a part of the paper's; negative: black ink
+  double idCellShade = -1;  // the cells' grey, a part of the paper's; negative: the design's
 };
 
 bool parse(int argc, char **argv, Options &o) {

@@ -39,7 +39,7 @@ MarkerPattern ostrelPattern(int id, double gridMargin, double cellShade) {
   const double ring = d.ringGrey / 255.0, t = d.ringWidth;
   const std::uint16_t word = markerCodewords[static_cast<std::size_t>(id)];
   const double start = idGridStart(t, gridMargin), side = idCellSide(t, gridMargin);
-  const double cell = cellShade < 0 ? ink : cellShade;
+  const double cell = cellShade < 0 ? ring : cellShade;
   p.inside = [ring, t, word, start, side, cell](double u, double v) {
     const bool inner = u > t && u < 1 - t && v > t && v < 1 - t;
     if (!inner) return ring;

@@ -14,8 +14,8 @@ namespace ostrel::sweep {
 
 // This library's marker of identity `id` (0: the plain marker, no dark
 // cell); `gridMargin` the white between its inner outline and its cells,
-// `cellShade` the cells' grey as a part of the paper's (negative: printed
-// black).
+// `cellShade` the cells' grey as a part of the paper's (negative: the
+// design's, the ring's grey).
 scene::MarkerPattern ostrelPattern(int id = 0, double gridMargin = idGridMargin,
                                    double cellShade = -1);
 // The marker of `id` in OpenCV's DICT_4X4_50, black border included: the

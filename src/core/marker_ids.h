@@ -34,7 +34,7 @@ inline constexpr int idCellCount = idGridSide * idGridSide;  // one bit each
 // units of the outer side) but for a white margin between it and the inner
 // outline, which keeps that outline a clean quadrilateral for the outline
 // stages and the inner edges' refinement (docs/marker.md: why this width).
-inline constexpr double idGridMargin = 0.1;
+inline constexpr double idGridMargin = 0.125;
 
 // Where the grid starts and how wide one cell is, in units of the outer
 // side, for a ring of width `ringWidth`: cell (r, c) covers

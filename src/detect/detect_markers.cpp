@@ -111,6 +111,7 @@ bool examineRegion(const GreyImage &grey, const TileThresholds &tiles, const Dar
   // reported with score s is kept by a minimum score of s.
   if (check.dotCorner < 0 || !(static_cast<float>(check.score) >= minScore)) return false;
   out = markerFrom(outer, inner, check.dotCorner, check.score, check.id);
+  out.cells = check.cells;
   return true;
 }
 

@@ -19,10 +19,13 @@ constexpr int sampleCount = 5;
 constexpr int marginCount = 8;
 
 // Readable cells: at least this many pixels wide, and the measured blur's
-// deviation at most this share of a cell (docs/marker.md: how the limits
-// were measured).
-constexpr double readableCellPixels = 2.5;
-constexpr double readableBlurShare = 0.8;
+// deviation at most this share of a cell. On the detection sweep's scenes
+// the decoding never chose a wrong id even on cells of 1 px, but below
+// 1.75 px it chose the right one less often (under 90 %): the limit keeps
+// the ids it reports well inside what it reads right (measure/ids,
+// docs/marker.md).
+constexpr double readableCellPixels = 1.75;
+constexpr double readableBlurShare = 0.9;
 // When the edges give no blur to go by, the model assumes this much.
 constexpr double assumedBlur = 1.0;
 // Black cells are never lighter than the grey ring printed beside them:

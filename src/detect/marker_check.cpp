@@ -244,9 +244,11 @@ MarkerCheck checkMarker(const GreyImage &grey, const Quad &outer, const Quad &in
   // the inner outline: it lies nearer to them than the outer one.
   Quad innerFromDot;
   for (int i = 0; i < 4; ++i) innerFromDot.corner[i] = inner.corner[(i + dot.corner) & 3];
+  const double blur = measureEdgeBlur(grey, outer);
   const IdCells cells = readIdCells(grey, squareThroughInner(innerFromDot, ringWidth), ringWidth,
-                                    r.light, r.contrast / r.paper, measureEdgeBlur(grey, outer));
+                                    r.light, r.contrast / r.paper, blur);
   result.id = cells.id;
+  result.cells = {cells.reading.id, static_cast<float>(cells.cellPixels), static_cast<float>(blur)};
   result.score = r.uniform * std::min({r.shade, dot.score, geometry, cells.agreement});
   return result;
 }

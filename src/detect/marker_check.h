@@ -9,6 +9,7 @@
 // it, and inside it paper but for the dark cells of its id.
 #pragma once
 
+#include "detect/detect_types.h"
 #include "detect/point2.h"
 #include "detect/tile_threshold.h"
 
@@ -18,6 +19,7 @@ struct MarkerCheck {
   double score = 0;    // 0..1
   int dotCorner = -1;  // corner of the outer outline with the dot beside it
   int id = -1;         // the identity its cells show, or -1 when they cannot be read
+  CellsSeen cells;     // how they were read
 };
 
 // The ring's width as a part of its outer side, and the dot's centre beyond

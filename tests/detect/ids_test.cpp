@@ -78,23 +78,27 @@ TEST(IdMarkers, MisprintedCellsAreCorrectedUpToTwoAndRefusedFromThree) {
   EXPECT_GT(three, 20);
 }
 
-// Below the size and above the blur at which cells can be read, the marker
-// is still reported, with id -1; no size and no blur gives another id.
+// Below the size and above the blur at which cells can be read (cells of
+// 1.75 px, a blur deviation of 0.9 cells, as measured by the detection), the
+// marker is still reported, with id -1; no size and no blur gives another id.
 TEST(IdMarkers, CellsTooSmallOrBlurredGiveMinusOneNeverAnotherId) {
   int unread = 0, read = 0;
   for (int id : {3, 77, 160, 255})
-    for (double side : {24.0, 30.0, 36.0, 44.0, 56.0})
-      for (double blur : {0.6, 1.5, 2.5, 3.5}) {
+    for (double side : {18.0, 22.0, 26.0, 30.0, 36.0, 44.0, 56.0})
+      for (double blur : {0.6, 1.5, 2.5}) {
         const Pose pose{side, 23.0 + id, 0, 0, 120, 120, blur, 1, id};
         render::MarkerParams p = printedMarker(pose);
         p.width = p.height = 240;
         for (const FoundMarker &m : detectIn(render::renderMarker(p).frame)) {
-          EXPECT_TRUE(m.id == id || m.id == -1)
-              << "id " << id << " read as " << m.id << ", side " << side << ", blur " << blur;
-          (m.id == id ? read : unread)++;
+          const bool readable = m.cells.cellPixels >= 1.75f && m.cells.blur > 0 &&
+                                m.cells.blur <= 0.9f * m.cells.cellPixels;
+          EXPECT_TRUE(m.id == -1 || (readable && m.id == id))
+              << "id " << id << " read as " << m.id << ", side " << side << ", blur " << blur
+              << ": cells of " << m.cells.cellPixels << " px, blur " << m.cells.blur;
+          (readable ? read : unread)++;
         }
       }
-  EXPECT_GT(unread, 5);  // the smallest and most blurred ones
+  EXPECT_GT(unread, 10);
   EXPECT_GT(read, 20);
 }
 

@@ -21,7 +21,7 @@ render::MarkerParams printedMarker(const Pose &pose) {
   p.cells = markerCodewords[static_cast<std::size_t>(pose.id)];
   p.cellStart = idGridStart(p.ringWidth);
   p.cellSide = idCellSide(p.ringWidth);
-  p.cellColour = render::grey(0);
+  p.cellColour = render::grey(128);  // the ring's grey
   p.background.colour = render::grey(255);
   p.effects.blurSigma = pose.blur;
   p.effects.noiseSigma = pose.noise;

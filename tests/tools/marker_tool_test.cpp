@@ -72,7 +72,7 @@ TEST(MarkerTool, SvgIsSizedInMillimetres) {
       << svg;
 }
 
-// The cells of an id in the PNG: each cell's middle is black exactly where
+// The cells of an id in the PNG: each cell's middle is the ring's grey exactly where
 // the id's codeword has a bit, row by row from the dot's corner; the margin
 // between the grid and the inner outline is white.
 TEST(MarkerTool, PngOfAnIdHasItsCellsWhereTheCodeSays) {
@@ -88,7 +88,8 @@ TEST(MarkerTool, PngOfAnIdHasItsCellsWhereTheCodeSays) {
   for (int i = 0; i < idCellCount; ++i) {
     const int x = static_cast<int>(start + (i % 4 + 0.5) * cell);
     const int y = static_cast<int>(start + (i / 4 + 0.5) * cell);
-    EXPECT_EQ(greyAt(m.image, x, y), cellIsDark(word, i) ? d.dotGrey : d.paperGrey) << "cell " << i;
+    EXPECT_EQ(greyAt(m.image, x, y), cellIsDark(word, i) ? d.ringGrey : d.paperGrey)
+        << "cell " << i;
   }
   const int marginMiddle = static_cast<int>(80 + (d.ringWidth + idGridMargin / 2) * 320);
   for (int along = marginMiddle; along < 320 + 80 - marginMiddle + 80; along += 7)

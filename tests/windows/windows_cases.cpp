@@ -279,7 +279,7 @@ render::MarkerParams printedMarker(Random &random, int width, int height, double
   p.cells = markerCodewords[random.next() % markerIdCount];
   p.cellStart = idGridStart(p.ringWidth);
   p.cellSide = idCellSide(p.ringWidth);
-  p.cellColour = grey(0);
+  p.cellColour = grey(128);  // the ring's grey
   p.background.colour = grey(static_cast<std::uint8_t>(235 + random.next() % 21));
   p.effects.blurSigma = random.uniform(0.3, 1.5);
   p.effects.noiseSigma = random.uniform(0, 4);

@@ -19,7 +19,7 @@ render::MarkerParams markerOnPaper(const MarkerDesign &d, int width, int height,
   p.cells = markerCodewords[static_cast<std::size_t>(id)];
   p.cellStart = idGridStart(d.ringWidth);
   p.cellSide = idCellSide(d.ringWidth);
-  p.cellColour = render::grey(d.dotGrey);  // the cells print in the dot's black
+  p.cellColour = render::grey(d.ringGrey);  // the cells print in the ring's grey
   p.background = render::Background{};
   p.background.kind = render::BackgroundKind::plain;
   p.background.colour = render::grey(d.paperGrey);

@@ -38,8 +38,9 @@ def marker_codewords():
 
 def marker_frame(width=480, height=360, left=150, top=100, side=160, paper=PAPER, ring=RING, dot=DOT, id=0):
     """An upright printed marker: a ring a quarter of the side wide, paper
-    inside with the cells of `id` black (a 4 x 4 grid a sixteenth of the side
-    in from the ring, row by row from the dot's corner), a dot half the
+    inside with the cells of `id` in the ring's colour (a 4 x 4 grid of cells a
+    sixteenth of the side wide, an eighth of the side in from the ring, row by
+    row from the dot's corner), a dot half the
     ring's width up and left of the outer corner, softened by a small blur
     as a camera would. RGB, C-contiguous."""
     colours = np.empty((height, width, 3), dtype=np.float64)
@@ -47,11 +48,11 @@ def marker_frame(width=480, height=360, left=150, top=100, side=160, paper=PAPER
     band = side // 4
     colours[top : top + side, left : left + side] = ring
     colours[top + band : top + side - band, left + band : left + side - band] = paper
-    word, start, cell = marker_codewords()[id], band + side / 16, (side / 2 - side / 8) / 4
+    word, start, cell = marker_codewords()[id], band + side / 8, side / 16
     for index in range(16):
         if word >> (15 - index) & 1:
             x0, y0 = left + start + (index % 4) * cell, top + start + (index // 4) * cell
-            colours[round(y0) : round(y0 + cell), round(x0) : round(x0 + cell)] = 0
+            colours[round(y0) : round(y0 + cell), round(x0) : round(x0 + cell)] = ring
     yy, xx = np.mgrid[0:height, 0:width]
     cx, cy = left - band / 2, top - band / 2
     colours[(xx - cx) ** 2 + (yy - cy) ** 2 <= (0.035 * side) ** 2] = dot
