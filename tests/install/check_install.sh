@@ -50,7 +50,7 @@ LD_LIBRARY_PATH=$libdir "$work/pc-consumer"
 env -u LD_LIBRARY_PATH "$work/pc-rpath-consumer"
 
 detect_from() {
-  env -u LD_LIBRARY_PATH "$1/bin/ostrel-detect" "$source/samples/sample.png" | grep -q ": marker score" ||
+  env -u LD_LIBRARY_PATH "$1/bin/ostrel-detect" "$source/samples/sample.png" | grep -q ": marker id 0 score" ||
     { echo "$1/bin/ostrel-detect found no marker in the sample"; exit 1; }
 }
 if [ -x "$prefix/bin/ostrel-detect" ]; then
