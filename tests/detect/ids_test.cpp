@@ -102,6 +102,28 @@ TEST(IdMarkers, CellsTooSmallOrBlurredGiveMinusOneNeverAnotherId) {
   EXPECT_GT(read, 20);
 }
 
+// A grid printed with another margin (a print scaled inside the ring, a
+// design of other proportions) puts the cells up to half a cell off the
+// places the reading looks at, some larger, some smaller: no id rather than
+// a wrong one. (A pattern that differs from a codeword in at most two cells
+// is that codeword by the code's own rule, whatever printed it.)
+TEST(IdMarkers, CellsOffTheirPlacesGiveNoWrongId) {
+  int unread = 0;
+  for (double margin : {0.07, 0.09, 0.15, 0.16})
+    for (int id = 5; id < markerIdCount; id += 25) {
+      render::MarkerParams p = printedMarker({110, 13.0 * id, 0.05, 0, 120, 120, 0.8, 1, id});
+      p.width = p.height = 240;
+      p.cellStart = idGridStart(p.ringWidth, margin);
+      p.cellSide = idCellSide(p.ringWidth, margin);
+      for (const FoundMarker &m : detectIn(render::renderMarker(p).frame)) {
+        EXPECT_TRUE(m.id == -1 || m.id == id)
+            << "id " << id << " read as " << m.id << " with the grid's margin at " << margin;
+        unread += m.id == -1;
+      }
+    }
+  EXPECT_GT(unread, 10);
+}
+
 struct Corners {
   int found = 0;
   std::int32_t x[8] = {}, y[8] = {};
