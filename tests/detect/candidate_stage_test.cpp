@@ -62,7 +62,8 @@ TEST(CandidateStage, TheFirstLookRefusesARingOfTheWrongShadeAtAnyMinimumScore) {
   anyScore.minScore = 0.0f;
   for (const double rotation : {0.0, 27.0}) {
     SCOPED_TRACE(rotation);
-    render::MarkerParams p = printedMarker({120, rotation});
+    render::MarkerParams p = printedMarker({120, rotation, 0, 0, 110.3, 100.3});
+    p.width = 220, p.height = 200;
     const render::Frame printed = render::renderMarker(p).frame;
     ASSERT_EQ(detectIn(printed, anyScore).size(), 1u);
     p.ring = render::grey(0);

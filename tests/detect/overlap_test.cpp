@@ -20,6 +20,7 @@ struct Nested {
 
 render::MarkerFrame draw(const Pose &pose, int ring, bool dot) {
   render::MarkerParams p = printedMarker(pose);
+  p.width = p.height = 480;
   p.ring = render::grey(static_cast<std::uint8_t>(ring));
   p.dot = dot;
   return render::renderMarker(p);
@@ -36,9 +37,9 @@ render::Frame darker(const render::Frame &a, const render::Frame &b) {
 // small ones sit clear of those points: concentric ones within the middle
 // point's paper, the others between four points, turned so that their
 // corners point between the points too.
-const Pose large{360, 0, 0, 0, 320, 240, 0.6, 0};
-const Pose concentric{44, 0, 0, 0, 320, 240, 0.6, 0};
-const Pose offCentre{44, 45, 0, 0, 293, 213, 0.6, 0};
+const Pose large{360, 0, 0, 0, 240, 240, 0.6, 0};
+const Pose concentric{44, 0, 0, 0, 240, 240, 0.6, 0};
+const Pose offCentre{44, 45, 0, 0, 213, 213, 0.6, 0};
 // A ring of grey 175 reads about a third as dark as it should: score ~0.4.
 const Nested nestedCases[] = {
     {"off centre, the large one better", large, offCentre, 128, 175, true},
