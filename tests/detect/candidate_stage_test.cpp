@@ -4,8 +4,6 @@
 // that bounds it.
 #include <gtest/gtest.h>
 
-#include <cstring>
-
 #include "grey_canvas.h"
 #include "ostrel/detector.h"
 #include "printed_frames.h"
@@ -13,13 +11,11 @@
 namespace ostrel::test {
 namespace {
 
-DetectReport detectReport(const ImageView &view, DetectOptions options = {},
-                          std::vector<FoundMarker> *found = nullptr) {
+DetectReport detectReport(const ImageView &view, DetectOptions options = {}) {
   DetectWorkspace ws;
-  std::vector<FoundMarker> markers;
+  std::vector<FoundMarker> found;
   DetectReport report;
-  detectMarkers(view, options, ws, markers, report);
-  if (found) *found = markers;
+  detectMarkers(view, options, ws, found, report);
   return report;
 }
 
@@ -116,8 +112,9 @@ constexpr int ringSide = 41, ringWidthPx = 10;
 constexpr std::int64_t ringRuns = 10 + 2 * 21 + 10, ringSteps = 4 * 40;
 
 // The sides' profiles of a ring whose outline runs 40 px between pixel
-// centres (41 px once the sides are found): 20 profiles a side on the outer
-// square, 10 on the inner. Each profile reaches 4.5 then 4 px either side of
+// centres (41 px once the sides are found): one every 2 px, 20 a side on
+// the outer square and the least, 10, on the inner. A marker this small
+// gets the shortest reaches of the two passes: 4.5 then 4 px either side of
 // the outer sides, 3 then 2.5 px of the inner ones, sampled every half
 // pixel: 19, 17, 13 and 11 samples.
 constexpr std::int64_t ringSamples = 4 * 20 * (19 + 17) + 4 * 10 * (13 + 11);
