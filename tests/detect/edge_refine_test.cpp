@@ -59,7 +59,7 @@ double worstCornerError(const Quad &a, const Quad &b) {
 
 // The rough outline a little off the edges, as traced pixels give it.
 Quad roughened(const Quad &q) {
-  const Point2 offsets[4] = {{0.7, -0.5}, {-0.6, -0.4}, {0.5, 0.6}, {-0.4, 0.7}};
+  const Vec2 offsets[4] = {{0.7, -0.5}, {-0.6, -0.4}, {0.5, 0.6}, {-0.4, 0.7}};
   Quad r = q;
   for (int k = 0; k < 4; ++k) r.corner[k] = r.corner[k] + offsets[k];
   return r;
@@ -83,36 +83,36 @@ void flattenBlock(GreyImage &g, int bx, int by) {
 
 struct Blemish {
   const char *name;
-  void (*apply)(GreyImage &, Point2 onEdge, Point2 outward);
+  void (*apply)(GreyImage &, Vec2 onEdge, Vec2 outward);
 };
 
 // Each blemish spoils a few pixels of the edge a third of the way along
 // side 0, moving the edge points there a pixel or more off the side.
 const Blemish blemishes[] = {
     {"a dark smudge on the side",
-     [](GreyImage &g, Point2 at, Point2) {
+     [](GreyImage &g, Vec2 at, Vec2) {
        for (int y = -3; y <= 3; ++y)
          for (int x = -3; x <= 3; ++x)
            if (x * x + y * y <= 9) setGrey(g, int(at.x) + x, int(at.y) + y, 60);
      }},
     {"a light scratch into the side",
-     [](GreyImage &g, Point2 at, Point2 out) {
-       const Point2 c = at - 2.0 * out;
+     [](GreyImage &g, Vec2 at, Vec2 out) {
+       const Vec2 c = at - 2.0 * out;
        for (int y = -3; y <= 3; ++y)
          for (int x = -3; x <= 3; ++x)
            if (x * x + y * y <= 9) setGrey(g, int(c.x) + x, int(c.y) + y, 230);
      }},
     {"a block of the frame flattened by coarse compression",
-     [](GreyImage &g, Point2 at, Point2) { flattenBlock(g, int(at.x) & ~7, int(at.y) & ~7); }},
+     [](GreyImage &g, Vec2 at, Vec2) { flattenBlock(g, int(at.x) & ~7, int(at.y) & ~7); }},
 };
 
 TEST(EdgeRefinement, TheSecondFitLeavesOutEdgePointsFarFromTheFirstLine) {
   for (const Blemish &b : blemishes) {
     SCOPED_TRACE(b.name);
     Shape s = darkShape(turnedSquare());
-    const Point2 a = s.truth.corner[0], c = s.truth.corner[1];
-    const Point2 along = (1.0 / length(c - a)) * (c - a);
-    const Point2 outward{-along.y, along.x};  // away from the centre
+    const Vec2 a = s.truth.corner[0], c = s.truth.corner[1];
+    const Vec2 along = (1.0 / length(c - a)) * (c - a);
+    const Vec2 outward{-along.y, along.x};  // away from the centre
     b.apply(s.grey, a + (1.0 / 3) * (c - a), outward);
     Quad q = roughened(s.truth);
     EdgeScratch scratch;
@@ -126,13 +126,13 @@ TEST(EdgeRefinement, TheSecondFitLeavesOutEdgePointsFarFromTheFirstLine) {
 
 // The rough outline grown or shrunk by `by` pixels on every side.
 Quad offsetSquare(const Quad &q, double by) {
-  Point2 centre{};
-  for (const Point2 &p : q.corner) centre = centre + 0.25 * p;
+  Vec2 centre{};
+  for (const Vec2 &p : q.corner) centre = centre + 0.25 * p;
   Quad r;
   // For a square, moving every side by d moves every corner by d sqrt(2)
   // along its diagonal.
   for (int k = 0; k < 4; ++k) {
-    const Point2 d = q.corner[k] - centre;
+    const Vec2 d = q.corner[k] - centre;
     r.corner[k] = q.corner[k] + (by * std::sqrt(2.0) / length(d)) * d;
   }
   return r;
@@ -170,17 +170,17 @@ TEST(EdgeRefinement, FindsTheEdgesWithinTheReachAndNoneBeyondIt) {
 // The line through a and b moved by d away from the inside of a
 // quadrilateral counter-clockwise on the image.
 struct Line2 {
-  Point2 a, b;
+  Vec2 a, b;
 };
 
-Line2 movedOut(Point2 a, Point2 b, double d) {
-  const Point2 u = (1.0 / length(b - a)) * (b - a);
-  const Point2 n{-u.y, u.x};
+Line2 movedOut(Vec2 a, Vec2 b, double d) {
+  const Vec2 u = (1.0 / length(b - a)) * (b - a);
+  const Vec2 n{-u.y, u.x};
   return {a + d * n, b + d * n};
 }
 
-Point2 meet(const Line2 &l, const Line2 &m) {
-  const Point2 r = l.b - l.a, s = m.b - m.a;
+Vec2 meet(const Line2 &l, const Line2 &m) {
+  const Vec2 r = l.b - l.a, s = m.b - m.a;
   const double t = cross(m.a - l.a, s) / cross(r, s);
   return l.a + t * r;
 }

@@ -78,8 +78,8 @@ TEST(MarkerCheck, TheFirstLookRefusesARingWithNoShadeLeft) {
 struct GeometryCase {
   const char *name;
   int corner[2];
-  Point2 moved[2];  // of those two inner corners
-  double score;     // 1 - (farthest corner / mean outer side) / 0.06
+  Vec2 moved[2];  // of those two inner corners
+  double score;   // 1 - (farthest corner / mean outer side) / 0.06
 };
 
 // Geometry alone: the ring as printed, the inner outline handed to the

@@ -17,13 +17,13 @@
 
 namespace {
 
+using ostrel::Mat3;
+using ostrel::Vec2;
+using ostrel::Vec3;
 using ostrel::pose::CameraModel;
 using ostrel::pose::ImageCorners;
-using ostrel::pose::Mat3;
 using ostrel::pose::ModelCorners;
 using ostrel::pose::RigidPose;
-using ostrel::pose::Vec2;
-using ostrel::pose::Vec3;
 
 // ---- Gaussian elimination
 
@@ -129,8 +129,8 @@ ImageCorners pixelsOf(const CameraModel &camera, const RigidPose &pose, const Mo
   ImageCorners out;
   for (int i = 0; i < ostrel::pose::cornerCount; ++i) {
     const auto p = ostrel::pose::projectToPixel(
-        camera, ostrel::pose::multiply(pose.rotation, model[static_cast<std::size_t>(i)]) +
-                    pose.translation);
+        camera,
+        ostrel::multiply(pose.rotation, model[static_cast<std::size_t>(i)]) + pose.translation);
     EXPECT_TRUE(p);
     out[static_cast<std::size_t>(i)] = *p;
   }
@@ -145,7 +145,7 @@ double rotationDistance(const Mat3 &a, const Mat3 &b) {
   return std::sqrt(s);
 }
 
-double distance(Vec3 a, Vec3 b) { return std::sqrt(ostrel::pose::dot(a - b, a - b)); }
+double distance(Vec3 a, Vec3 b) { return std::sqrt(ostrel::dot(a - b, a - b)); }
 
 // An oblique marker near the frame's corner, seen through a barrel lens.
 ostrel::testing::KnownPose obliqueThroughBarrel() {
@@ -182,11 +182,11 @@ TEST(PoseRefinement, ReachesThePoseThatFitsFromAStartOffInAnyParameter) {
   const ModelCorners model = ostrel::pose::markerModel(truth.side);
   const RigidPose exact = poseOf(truth);
   const ImageCorners pixels = pixelsOf(camera, exact, model);
-  const double depth = std::sqrt(ostrel::pose::dot(exact.translation, exact.translation));
+  const double depth = std::sqrt(ostrel::dot(exact.translation, exact.translation));
   for (const StartCase &s : starts) {
     SCOPED_TRACE(s.name);
     RigidPose start;
-    start.rotation = ostrel::pose::multiply(rotationAbout(s.axis, s.angle), exact.rotation);
+    start.rotation = ostrel::multiply(rotationAbout(s.axis, s.angle), exact.rotation);
     start.translation = exact.translation + depth * s.shift;
     const auto refined = ostrel::pose::refinePose(camera, start, model, pixels);
     EXPECT_LT(refined.cost, 1e-16);
@@ -209,12 +209,12 @@ TEST(PoseRefinement, EndsOnAMinimumOfTheCost) {
   for (Vec2 &p : pixels) p.x += random.uniform(-0.4, 0.4), p.y += random.uniform(-0.4, 0.4);
   const auto refined = ostrel::pose::refinePose(camera, exact, model, pixels);
   ASSERT_GT(refined.cost, 0.05);
-  const double depth = std::sqrt(ostrel::pose::dot(exact.translation, exact.translation));
+  const double depth = std::sqrt(ostrel::dot(exact.translation, exact.translation));
   const Vec3 axes[3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
   for (double step : {1e-6, -1e-6}) {
     for (const Vec3 &axis : axes) {
       RigidPose turned = refined.pose, shifted = refined.pose;
-      turned.rotation = ostrel::pose::multiply(rotationAbout(axis, step), refined.pose.rotation);
+      turned.rotation = ostrel::multiply(rotationAbout(axis, step), refined.pose.rotation);
       shifted.translation = refined.pose.translation + (step * depth) * axis;
       EXPECT_GE(ostrel::pose::reprojectionCost(camera, turned, model, pixels), refined.cost)
           << "turned " << step << " about " << axis.x << axis.y << axis.z;
@@ -254,8 +254,8 @@ TEST(BehindTheCamera, ThePoseMirroredThroughTheCameraCostsInfinity) {
           -front.rotation[static_cast<std::size_t>(3 * r + c)];
   behind.translation = -1.0 * front.translation;
   for (int i = 0; i < ostrel::pose::cornerCount; ++i) {
-    const Vec3 p = ostrel::pose::multiply(behind.rotation, model[static_cast<std::size_t>(i)]) +
-                   behind.translation;
+    const Vec3 p =
+        ostrel::multiply(behind.rotation, model[static_cast<std::size_t>(i)]) + behind.translation;
     ASSERT_LT(p.z, 0.0);
   }
   EXPECT_LT(ostrel::pose::reprojectionCost(camera, front, model, pixels), 1e-18);
@@ -276,11 +276,10 @@ TEST(BehindTheCamera, ACornerInThePlaneOfTheCameraCostsInfinity) {
   // nearest the camera.
   pose.rotation = {1 / 9.0, -4 / 9.0, 8 / 9.0, 8 / 9.0, 4 / 9.0,
                    1 / 9.0, -4 / 9.0, 7 / 9.0, 4 / 9.0};
-  pose.translation = {0, 0, -ostrel::pose::multiply(pose.rotation, model[3]).z};
+  pose.translation = {0, 0, -ostrel::multiply(pose.rotation, model[3]).z};
   for (int i = 0; i < ostrel::pose::cornerCount; ++i) {
-    const double z = (ostrel::pose::multiply(pose.rotation, model[static_cast<std::size_t>(i)]) +
-                      pose.translation)
-                         .z;
+    const double z =
+        (ostrel::multiply(pose.rotation, model[static_cast<std::size_t>(i)]) + pose.translation).z;
     if (i == 3)
       ASSERT_EQ(z, 0.0);
     else
