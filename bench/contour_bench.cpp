@@ -89,7 +89,7 @@ void countEdges(benchmark::State &state, const test::Image &map, std::size_t loo
 
 void BM_FindShapes(benchmark::State &state, const char *name) {
   const test::Image &map = edgeMap(name);
-  test::Image trace(map.width, map.height);
+  test::Plane trace(map.width, map.height);
   std::size_t loops = 0, shapes = 0;
   for (auto _ : state) {
     ShapeList found;

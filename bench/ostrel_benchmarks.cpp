@@ -137,7 +137,8 @@ std::vector<Entry> ostrelEntries() {
                        Buffers b(frameBytes(frames[0]));
                        FilterRows rows;
                        eachFrame(state, frames, [&](const render::Frame &f) {
-                         runFusedFilters(f.data(), b.work(), f.width, f.height, rows);
+                         runFusedFilters(packedRgbView(f.data(), f.width, f.height), nullptr,
+                                         b.edges.data(), rows);
                          benchmark::ClobberMemory();
                        });
                      }});

@@ -27,9 +27,6 @@ int runPipeline(PatternWorkspace &ws, const ImageView &frame, std::int32_t *outX
   reserveFrames(ws, frame.width, frame.height);
   ShapeList &shapes = ws.shapes;
   recycleShapes(ws.contour, shapes);
-  // The pending index grows by rows as the searches reach them; it never
-  // needs more rows than the frame has.
-  ws.contour.topAtPoint.rowLimit = static_cast<std::size_t>(frame.height);
   // Grey, smoothing, edges and closing straight into the trace buffer, then
   // the searches; runReferenceFilters and findShapes give the same trace
   // buffer and seeds one stage at a time. The smoothing buffer's

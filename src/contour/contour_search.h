@@ -59,7 +59,6 @@ bool closeLoops(ContourWorkspace &ws, PathId current, Measure &measure) {
 template <class Measure>
 void traceContourWith(Point seed, ImageBuffer trace, ShapeList &shapes, int width,
                       ContourWorkspace &ws, Measure &&measure) {
-  prepareIndex(ws.topAtPoint, width);
   beginSearch(ws);
   pushPending(ws, seed, emptyPath);
   while (!ws.pending.empty()) {
@@ -90,7 +89,7 @@ template <class Measure>
 bool searchFromSeed(Point seed, ImageBuffer trace, ShapeList &shapes, int width,
                     ContourWorkspace &ws, Measure &measure, std::size_t enough) {
   if (shapes.size() >= enough) return false;
-  if (trace[pixelOffset(pointX(seed), pointY(seed), width)] != 0)
+  if (trace[planeIndex(pointX(seed), pointY(seed), width)] != 0)
     traceContourWith(seed, trace, shapes, width, ws, measure);
   return true;
 }

@@ -8,13 +8,21 @@
 
 namespace ostrel {
 
-// A frame or working buffer: width x height pixels of 3 bytes, rows top to
-// bottom without gaps; pixel (x, y) starts at byte pixelOffset(x, y, width).
-// Working buffers hold one value in all three bytes of a pixel; stages read
-// byte 0.
+// Image-sized bytes, rows top to bottom without gaps. The library's working
+// planes (the trace buffer, the closed edge map) hold one byte per pixel:
+// pixel (x, y) is byte planeIndex(x, y, width).
 using ImageBuffer = std::uint8_t *;
 using ConstImageBuffer = const std::uint8_t *;
 
+inline std::size_t planeIndex(int x, int y, int width) {
+  return static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+         static_cast<std::size_t>(x);
+}
+
+// A packed RGB frame, and the straightforward stages' working buffers: 3
+// bytes per pixel, pixel (x, y) starting at byte pixelOffset(x, y, width).
+// Working buffers hold one value in all three bytes of a pixel; stages read
+// byte 0.
 constexpr std::size_t bytesPerPixel = 3;
 
 // Byte index of pixel (x, y) in a buffer of the given width.

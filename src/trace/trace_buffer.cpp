@@ -18,10 +18,9 @@ void clearLastMap(ImageBuffer trace, const ScanSeeds &seeds, int width, int heig
   const SeedColumns &last = seeds.inScanOrder;
   const bool sameSize = last.width() == width && last.height() == height;
   if (seeds.traceKnown && sameSize && seeds.count < seeds.sparseLimit) {
-    for (Point p : seeds.byRow)
-      std::memset(trace + pixelOffset(pointX(p), pointY(p), width), traceClear, bytesPerPixel);
+    for (Point p : seeds.byRow) trace[planeIndex(pointX(p), pointY(p), width)] = traceClear;
   } else {
-    std::memset(trace, traceClear, toSize(width) * toSize(height) * bytesPerPixel);
+    std::memset(trace, traceClear, toSize(width) * toSize(height));
   }
 }
 
@@ -44,20 +43,17 @@ void copyWithBorder(ConstImageBuffer edges, ImageBuffer trace, int width, int he
   for (int y = 0; y < height; ++y) {
     const bool innerRow = y >= borderWidth && y <= height - 1 - borderWidth;
     for (int x = 0; x < width; ++x) {
-      const std::size_t off = pixelOffset(x, y, width);
+      const std::uint8_t edge = edges[pixelOffset(x, y, width)];
+      std::uint8_t &mark = trace[planeIndex(x, y, width)];
       if (innerRow && x >= borderWidth && x <= width - 1 - borderWidth) {
-        trace[off] = edges[off];
-        trace[off + 1] = edges[off + 1];
-        trace[off + 2] = edges[off + 2];
-        if (edges[off] != 0) {
+        mark = edge;
+        if (edge != 0) {
           rowOrder.push_back(
               makePoint(static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y)));
           ++perColumn[toSize(x) + 1];
         }
       } else {
-        trace[off] = traceClear;
-        trace[off + 1] = traceClear;
-        trace[off + 2] = traceClear;
+        mark = traceClear;
       }
     }
   }

@@ -20,6 +20,7 @@ namespace ostrel {
 namespace {
 
 using test::Image;
+using test::Plane;
 
 Point at(int x, int y) { return makePoint(x, y); }
 
@@ -44,12 +45,12 @@ bool acceptAll(Shape &shape) {
 struct SearchResult {
   ShapeList shapes;
   std::vector<PointList> loops;
-  Image trace{1, 1};
+  Plane trace{1, 1};
 };
 
 SearchResult searchFrame(const Image &edges, std::function<bool(Shape &)> decide) {
   SearchResult result;
-  result.trace = Image(edges.width, edges.height, 77);
+  result.trace = Plane(edges.width, edges.height, 77);
   LoopRecorder recorder{std::move(decide), {}};
   findShapesWith(edges.data(), result.trace.data(), result.shapes, edges.width, edges.height,
                  recorder);
@@ -63,10 +64,16 @@ Image squareOutline(int w, int h, int x0, int y0, int x1, int y1) {
   return map;
 }
 
-bool allZero(const Image &image) {
-  for (std::uint8_t b : image.bytes)
+bool allZero(const Plane &plane) {
+  for (std::uint8_t b : plane.bytes)
     if (b != 0) return false;
   return true;
+}
+
+// The trace buffer of the plain search, which keeps 3-byte pixels, as the
+// library's plane: byte 0 of each pixel holds its mark.
+std::vector<std::uint8_t> marksOf(const Image &plainTrace) {
+  return test::byteZeroOf(plainTrace.data(), plainTrace.width, plainTrace.height);
 }
 
 TEST(ContourSearch, FramesOfFourPixelsOrLessHoldOnlyBorder) {
@@ -79,26 +86,28 @@ TEST(ContourSearch, FramesOfFourPixelsOrLessHoldOnlyBorder) {
   }
 }
 
-TEST(ContourSearch, CopyClearsATwoPixelBorderAndKeepsAllBytesInside) {
+TEST(ContourSearch, CopyClearsATwoPixelBorderAndKeepsByteZeroInside) {
+  // Byte 0 set on every other column, bytes 1 and 2 on every pixel.
   Image edges(9, 7);
-  for (std::size_t i = 0; i < edges.bytes.size(); ++i) edges.bytes[i] = (i % 3 == 0) ? 0 : 9;
-  Image trace(9, 7, 77);
+  for (int y = 0; y < 7; ++y)
+    for (int x = 0; x < 9; ++x) edges.setRgb(x, y, x % 2 ? 9 : 0, 9, 9);
+  Plane trace(9, 7, 77);
   PointList seeds;
   copyWithBorder(edges.data(), trace.data(), 9, 7, seeds);
   for (int y = 0; y < 7; ++y) {
     for (int x = 0; x < 9; ++x) {
       const bool inside = x >= 2 && x <= 6 && y >= 2 && y <= 4;
-      for (int c = 0; c < 3; ++c) EXPECT_EQ(trace.at(x, y, c), inside ? edges.at(x, y, c) : 0);
+      EXPECT_EQ(trace.at(x, y), inside ? edges.at(x, y) : 0) << x << "," << y;
     }
   }
   // Only byte 0 decides whether a pixel is set.
-  EXPECT_TRUE(seeds.empty());
+  EXPECT_EQ(seeds, (PointList{at(3, 2), at(3, 3), at(3, 4), at(5, 2), at(5, 3), at(5, 4)}));
 }
 
 TEST(ContourSearch, SeedsComeColumnByColumn) {
   Image edges(12, 12);
   for (const auto &[x, y] : {std::pair{7, 3}, {3, 8}, {3, 2}, {9, 9}, {7, 2}}) edges.set(x, y, 255);
-  Image trace(12, 12);
+  Plane trace(12, 12);
   PointList seeds;
   copyWithBorder(edges.data(), trace.data(), 12, 12, seeds);
   EXPECT_EQ(seeds, (PointList{at(3, 2), at(3, 8), at(7, 2), at(7, 3), at(9, 9)}));
@@ -129,7 +138,7 @@ TEST(ContourSearch, SquareOutlineClosesIntoFourVertexLoop) {
   EXPECT_TRUE(allZero(r.trace));
 
   // The public entry point gives the same.
-  Image trace(60, 60, 9);
+  Plane trace(60, 60, 9);
   ShapeList shapes;
   findShapes(edges.data(), trace.data(), shapes, 60, 60);
   ASSERT_EQ(shapes.size(), 1u);
@@ -214,17 +223,19 @@ TEST(ContourSearch, AcceptedShapeLeavesItsPendingVerticesMarked) {
   // a vertex on the spur is still pending.
   Image edges = squareOutline(60, 60, 10, 10, 40, 40);
   test::drawLine(edges, 25, 10, 25, 3);
-  Image trace(60, 60);
+  Plane trace(60, 60);
   PointList seeds;
   copyWithBorder(edges.data(), trace.data(), 60, 60, seeds);
-  Image plain = trace;
+  Image plain(60, 60);
+  for (int y = 0; y < 60; ++y)
+    for (int x = 0; x < 60; ++x) plain.set(x, y, trace.at(x, y));
   ContourWorkspace ws;
   ShapeList shapes, plainShapes;
   traceContourWith(at(10, 10), trace.data(), shapes, 60, ws, acceptAll);
   reference::traceContour(at(10, 10), plain.data(), plainShapes, 60, acceptAll);
   ASSERT_EQ(shapes.size(), 1u);
   EXPECT_EQ(trace.at(25, 7), 2);
-  EXPECT_EQ(trace.bytes, plain.bytes);
+  EXPECT_EQ(trace.bytes, marksOf(plain));
   for (int y = 0; y < 60; ++y)
     for (int x = 0; x < 60; ++x)
       if (x != 25 || y != 7) {
@@ -235,7 +246,7 @@ TEST(ContourSearch, AcceptedShapeLeavesItsPendingVerticesMarked) {
 TEST(ContourSearch, ForeignPendingMarkClosesNothing) {
   // A mark 2 that no entry of this search stands at: the exploration reports
   // it as a contact, and nothing is measured.
-  Image trace(40, 20);
+  Plane trace(40, 20);
   for (int x = 5; x <= 30; ++x) trace.set(x, 10, 255);
   trace.set(20, 11, 2);
   LoopRecorder recorder{acceptAll, {}};
@@ -247,7 +258,7 @@ TEST(ContourSearch, ForeignPendingMarkClosesNothing) {
 }
 
 TEST(ContourSearch, PublicSearchFromOneSeedUsesMeasurement) {
-  Image trace = squareOutline(60, 60, 10, 10, 40, 40);
+  Plane trace = test::planeOf(squareOutline(60, 60, 10, 10, 40, 40));
   ShapeList shapes;
   traceContour(at(10, 10), trace.data(), shapes, 60, 60);
   ASSERT_EQ(shapes.size(), 1u);
@@ -294,14 +305,14 @@ TEST(ContourSearch, MatchesPlainSearchOnGeneratedMaps) {
     for (const Decision &d : decisions) {
       const std::string what = named.name + " " + d.name;
       const SearchResult fast = searchFrame(named.map, d.decide);
-      SearchResult slow;
-      slow.trace = Image(named.map.width, named.map.height, 77);
+      Image slowTrace(named.map.width, named.map.height, 77);
+      ShapeList slowShapes;
       LoopRecorder recorder{d.decide, {}};
-      reference::findShapes(named.map.data(), slow.trace.data(), slow.shapes, named.map.width,
+      reference::findShapes(named.map.data(), slowTrace.data(), slowShapes, named.map.width,
                             named.map.height, std::ref(recorder));
       ASSERT_EQ(fast.loops, recorder.loops) << what;
-      ASSERT_EQ(fast.trace.bytes, slow.trace.bytes) << what;
-      expectSameShapes(fast.shapes, slow.shapes, what);
+      ASSERT_EQ(fast.trace.bytes, marksOf(slowTrace)) << what;
+      expectSameShapes(fast.shapes, slowShapes, what);
       loopsSeen += static_cast<int>(fast.loops.size());
       if (d.decide == measureShape) measuredShapes += static_cast<int>(fast.shapes.size());
     }
@@ -347,16 +358,16 @@ TEST(ContourSearch, MeasurementByPointsAloneIsAskedOncePerDistinctLoop) {
     for (const auto &[name, decide] : decisions) {
       const std::string what = named.name + " " + name;
       SearchResult fast;
-      fast.trace = Image(named.map.width, named.map.height, 77);
+      fast.trace = Plane(named.map.width, named.map.height, 77);
       findShapesWith(named.map.data(), fast.trace.data(), fast.shapes, named.map.width,
                      named.map.height, PointsOnlyRecorder{decide, &fast.loops});
-      SearchResult slow;
-      slow.trace = Image(named.map.width, named.map.height, 77);
+      Image slowTrace(named.map.width, named.map.height, 77);
+      ShapeList slowShapes;
       LoopRecorder recorder{decide, {}};
-      reference::findShapes(named.map.data(), slow.trace.data(), slow.shapes, named.map.width,
+      reference::findShapes(named.map.data(), slowTrace.data(), slowShapes, named.map.width,
                             named.map.height, std::ref(recorder));
-      ASSERT_EQ(fast.trace.bytes, slow.trace.bytes) << what;
-      expectSameShapes(fast.shapes, slow.shapes, what);
+      ASSERT_EQ(fast.trace.bytes, marksOf(slowTrace)) << what;
+      expectSameShapes(fast.shapes, slowShapes, what);
       // Only repeats are left out: every loop the plain search offers is
       // still asked about, in the same order, and each just once. (A loop
       // closed in one expansion ends with the vertex expanded there, so
@@ -380,7 +391,7 @@ TEST(ContourSearch, FrameAbandonedMidSearchDoesNotAffectTheNext) {
   const Image edges = test::quadMap(97, 61, 8, 3);
   const SearchResult clean = searchFrame(edges, acceptSome);
   ASSERT_GT(clean.loops.size(), 3u);
-  Image trace(edges.width, edges.height, 77);
+  Plane trace(edges.width, edges.height, 77);
   int calls = 0;
   auto failing = [&](Shape &) -> bool {
     if (++calls == 3) throw std::bad_alloc();
@@ -425,7 +436,7 @@ TEST(ContourSearch, BigFramesNeedNoDeepStack) {
   ShapeList plainShapes;
   reference::findShapes(noise.data(), plainTrace.data(), plainShapes, noise.width, noise.height,
                         measureShape);
-  EXPECT_EQ(results[2].trace.bytes, plainTrace.bytes);
+  EXPECT_EQ(results[2].trace.bytes, marksOf(plainTrace));
   expectSameShapes(results[2].shapes, plainShapes, "noise");
 }
 

@@ -39,9 +39,11 @@ struct FullSearch {
 // full contour search and the pairing of the first two shapes.
 FullSearch detectWithFullSearch(const std::uint8_t *rgb, int width, int height) {
   const std::size_t bytes = static_cast<std::size_t>(width) * height * 3;
-  std::vector<std::uint8_t> gray(bytes), smooth(bytes), edges(bytes), scratch(bytes), trace(bytes);
-  const WorkBuffers buffers{gray.data(), smooth.data(), edges.data(), scratch.data(), trace.data()};
+  std::vector<std::uint8_t> gray(bytes), smooth(bytes), edges(bytes), scratch(bytes), unused(bytes);
+  const WorkBuffers buffers{gray.data(), smooth.data(), edges.data(), scratch.data(),
+                            unused.data()};
   reference::runFilters(rgb, buffers, width, height);
+  std::vector<std::uint8_t> trace(static_cast<std::size_t>(width) * height);
   ShapeList shapes;
   findShapes(edges.data(), trace.data(), shapes, width, height);
   pairShapes(shapes, rgb, width, height);
@@ -110,12 +112,13 @@ TEST(ReportedShapes, SearchesStoppedEarlyFindTheFirstShapesOfTheFullSearch) {
   const int width = 320, height = 240;
   const test::Image image = stress::lineGrid(width, height, 16);
   const std::size_t bytes = static_cast<std::size_t>(width) * height * 3;
-  std::vector<std::uint8_t> gray(bytes), smooth(bytes), edges(bytes), scratch(bytes), trace(bytes);
+  std::vector<std::uint8_t> gray(bytes), smooth(bytes), edges(bytes), scratch(bytes), unused(bytes);
   reference::runFilters(image.data(),
-                        {gray.data(), smooth.data(), edges.data(), scratch.data(), trace.data()},
+                        {gray.data(), smooth.data(), edges.data(), scratch.data(), unused.data()},
                         width, height);
   ShapeList all;
-  std::vector<std::uint8_t> fullTrace(bytes);
+  const std::size_t pixels = static_cast<std::size_t>(width) * height;
+  std::vector<std::uint8_t> trace(pixels), fullTrace(pixels);
   findShapes(edges.data(), fullTrace.data(), all, width, height);
   ASSERT_GT(all.size(), 3u);
   for (std::size_t enough : {std::size_t{1}, std::size_t{2}, std::size_t{3}}) {

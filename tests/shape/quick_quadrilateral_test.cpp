@@ -240,7 +240,7 @@ TEST(QuickQuadrilateralTest, MatchesTheExactWalkWhereTurnsAreNotANumber) {
 // hostile frames, at odd sizes.
 std::vector<PointList> searchLoops(const std::uint8_t *edges, int width, int height) {
   std::vector<PointList> loops;
-  std::vector<std::uint8_t> trace(static_cast<std::size_t>(width) * height * bytesPerPixel);
+  std::vector<std::uint8_t> trace(static_cast<std::size_t>(width) * height);
   ShapeList shapes;
   auto record = [&loops](Shape &shape) {
     const PointList points = shape.points;

@@ -1,4 +1,4 @@
-// Small helpers for building test frames and working buffers.
+// Small helpers for building test frames, working buffers and planes.
 #pragma once
 
 #include <cstdint>
@@ -34,5 +34,40 @@ struct Image {
       for (int x = x0; x <= x1; ++x) set(x, y, v);
   }
 };
+
+// A width x height plane of one byte per pixel, all `fill`: the layout of
+// the library's trace buffer and closed edge maps.
+struct Plane {
+  int width;
+  int height;
+  std::vector<std::uint8_t> bytes;
+
+  Plane(int w, int h, std::uint8_t fill = 0)
+      : width(w), height(h), bytes(static_cast<std::size_t>(w) * h, fill) {}
+
+  std::uint8_t *data() { return bytes.data(); }
+  const std::uint8_t *data() const { return bytes.data(); }
+  std::uint8_t &at(int x, int y) { return bytes[planeIndex(x, y, width)]; }
+  std::uint8_t at(int x, int y) const { return bytes[planeIndex(x, y, width)]; }
+  void set(int x, int y, std::uint8_t v) { at(x, y) = v; }
+  void fillRect(int x0, int y0, int x1, int y1, std::uint8_t v) {
+    for (int y = y0; y <= y1; ++y)
+      for (int x = x0; x <= x1; ++x) set(x, y, v);
+  }
+};
+
+// Byte 0 of every pixel of a buffer of 3-byte pixels, the byte the stages
+// read.
+inline std::vector<std::uint8_t> byteZeroOf(const std::uint8_t *buffer, int width, int height) {
+  std::vector<std::uint8_t> plane(static_cast<std::size_t>(width) * height);
+  for (std::size_t i = 0; i < plane.size(); ++i) plane[i] = buffer[i * bytesPerPixel];
+  return plane;
+}
+
+inline Plane planeOf(const Image &image) {
+  Plane plane(image.width, image.height);
+  plane.bytes = byteZeroOf(image.data(), image.width, image.height);
+  return plane;
+}
 
 }  // namespace ostrel::test
