@@ -12,12 +12,13 @@
 #include <string>
 #include <vector>
 
-#include "api/shape_search.h"
 #include "core/records.h"
 #include "fuzz_input.h"
 #include "marker/corner_match.h"
 #include "marker/orientation.h"
+#include "reference/edge_map_search.h"
 #include "reference/pipeline.h"
+#include "reference/working_buffers.h"
 #include "shape/corner_reduction.h"
 #include "shape/measure_shape.h"
 #include "shape/quadrilateral.h"
@@ -25,6 +26,8 @@
 namespace {
 
 using namespace ostrel;
+using reference::bytesPerPixel;
+using reference::pixelOffset;
 
 [[noreturn]] void fail(const char *what) {
   std::fprintf(stderr, "broken invariant: %s\n", what);
@@ -138,7 +141,7 @@ void fuzzContourSearch(FuzzedDataProvider &in) {
   std::vector<std::uint8_t> trace(edges.size() / bytesPerPixel, leftover);
   std::vector<std::uint8_t> plainTrace(edges.size(), leftover);
   ShapeList shapes;
-  findShapes(edges.data(), trace.data(), shapes, width, height);
+  reference::searchEdgeMap(edges.data(), trace.data(), shapes, width, height);
   const ShapeList plain = reference::measuredShapes(edges.data(), plainTrace, width, height);
   for (std::size_t i = 0; i < trace.size(); ++i)
     if (trace[i] != plainTrace[i * bytesPerPixel])

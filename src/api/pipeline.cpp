@@ -28,9 +28,10 @@ int runPipeline(PatternWorkspace &ws, const ImageView &frame, std::int32_t *outX
   ShapeList &shapes = ws.shapes;
   recycleShapes(ws.contour, shapes);
   // Grey, smoothing, edges and closing straight into the trace buffer, then
-  // the searches; runReferenceFilters and findShapes give the same trace
-  // buffer and seeds one stage at a time. The smoothing buffer's
-  // never-written frame is zero, as the library allocates it.
+  // the searches: the trace buffer and seeds that the straightforward stages
+  // and copy of reference/ make one stage at a time. The smoothing frame the
+  // gradient reads beside the image's edge is zero (nullptr), as in the
+  // stages' zero-filled buffers.
   runFusedFiltersIntoTrace(frame, nullptr, ws.trace.data(), ws.filterRows, ws.seeds);
   // Only the first two shapes are ever reported (and paired), so the
   // searches stop once they are found.

@@ -9,15 +9,9 @@
 // searches that find the shapes a detection reports.
 namespace ostrel {
 
-// Copies edges into trace with a cleared two-pixel border, then starts a
-// contour search at every pixel still set when the column-by-column scan
-// reaches it. Accepted shapes are appended to `shapes` in the order found.
-void findShapes(ConstImageBuffer edges, ImageBuffer trace, ShapeList &shapes, int width,
-                int height);
-
-// The searches of findShapes on a trace buffer that already holds the copy
-// of the edge map, given the set pixels in scan order (column by column,
-// each from the top); `ws` is reused from frame to frame. With `enough`, the
+// The searches on a trace buffer that holds the closed edge map with a
+// cleared border, given the set pixels in scan order (column by column, each
+// from the top); `ws` is reused from frame to frame. With `enough`, the
 // searches end as soon as that many shapes are found: the shapes found so far
 // are the first ones of the full list, and the trace buffer keeps the marks
 // of the searches not run (which the next frame clears like any other).
@@ -32,8 +26,5 @@ void findShapesInTrace(ImageBuffer trace, const SeedColumns &seeds, ShapeList &s
 // set is read in scan order only as far as the searches get.
 void findShapesInTrace(ImageBuffer trace, const SeedColumns &seeds, ShapeList &shapes, int width,
                        ContourWorkspace &ws, std::size_t enough = allShapes);
-
-// One contour search from `seed`; appends at most one shape.
-void traceContour(Point seed, ImageBuffer trace, ShapeList &shapes, int width, int height);
 
 }  // namespace ostrel

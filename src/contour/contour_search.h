@@ -94,23 +94,14 @@ bool searchFromSeed(Point seed, ImageBuffer trace, ShapeList &shapes, int width,
   return true;
 }
 
-// Starts a search at every seed that is still set when its turn comes; trace
-// and seeds as copyWithBorder leaves them. Stops early once `shapes` holds
-// `enough` shapes.
+// Starts a search at every seed that is still set when its turn comes, the
+// seeds listed in scan order. Stops early once `shapes` holds `enough`
+// shapes.
 template <class Measure>
 void searchSeedsWith(ImageBuffer trace, const PointList &seeds, ShapeList &shapes, int width,
                      ContourWorkspace &ws, Measure &&measure, std::size_t enough = allShapes) {
   for (Point seed : seeds)
     if (!searchFromSeed(seed, trace, shapes, width, ws, measure, enough)) return;
-}
-
-template <class Measure>
-void findShapesWith(ConstImageBuffer edges, ImageBuffer trace, ShapeList &shapes, int width,
-                    int height, Measure &&measure) {
-  PointList seeds;
-  copyWithBorder(edges, trace, width, height, seeds);
-  ContourWorkspace ws;
-  searchSeedsWith(trace, seeds, shapes, width, ws, measure);
 }
 
 }  // namespace ostrel

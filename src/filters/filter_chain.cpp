@@ -2,11 +2,7 @@
 
 #include <cstring>
 
-#include "filters/closing.h"
-#include "filters/edge_detector.h"
 #include "filters/filter_rows.h"
-#include "filters/gaussian_smooth.h"
-#include "filters/grayscale.h"
 
 namespace ostrel {
 
@@ -30,8 +26,9 @@ constexpr std::size_t closedBitIndex = dilatedBitRows + ring;
 constexpr std::size_t zeroBitIndex = closedBitIndex + 1;
 constexpr std::size_t bitRows = zeroBitIndex + 1;
 
-// The first and last rows (and columns) each stage computes; the reference
-// stages give fixed values outside them (see detectEdges and the closing).
+// The first and last rows (and columns) each stage computes; the
+// straightforward stages give fixed values outside them (see detectEdges and
+// the closing in reference/).
 constexpr int edgeMargin = 3;
 // A closed row with at least one set pixel in this many is written whole.
 constexpr std::size_t busyRowShare = 16;

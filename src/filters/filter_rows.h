@@ -14,9 +14,7 @@
 
 #include "core/image_view.h"
 #include "filters/closing_bits.h"
-#include "filters/edge_detector.h"
-#include "filters/gaussian_smooth.h"
-#include "filters/grayscale.h"
+#include "filters/filter_rules.h"
 #include "filters/simd.h"
 
 namespace ostrel {

@@ -1,13 +1,10 @@
 #include "trace/trace_buffer.h"
 
 #include <cstring>
-#include <vector>
 
 namespace ostrel {
 
 namespace {
-
-constexpr int borderWidth = 2;
 
 std::size_t toSize(int v) { return static_cast<std::size_t>(v); }
 
@@ -33,34 +30,6 @@ void beginMap(ImageBuffer trace, ScanSeeds &seeds, int width, int height) {
   seeds.count = 0;
   seeds.byRow.clear();
   seeds.sparseLimit = sparseLimit(width, height);
-}
-
-void copyWithBorder(ConstImageBuffer edges, ImageBuffer trace, int width, int height,
-                    PointList &seeds) {
-  seeds.clear();
-  std::vector<std::uint32_t> perColumn(toSize(width) + 1, 0);
-  PointList rowOrder;
-  for (int y = 0; y < height; ++y) {
-    const bool innerRow = y >= borderWidth && y <= height - 1 - borderWidth;
-    for (int x = 0; x < width; ++x) {
-      const std::uint8_t edge = edges[pixelOffset(x, y, width)];
-      std::uint8_t &mark = trace[planeIndex(x, y, width)];
-      if (innerRow && x >= borderWidth && x <= width - 1 - borderWidth) {
-        mark = edge;
-        if (edge != 0) {
-          rowOrder.push_back(
-              makePoint(static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y)));
-          ++perColumn[toSize(x) + 1];
-        }
-      } else {
-        mark = traceClear;
-      }
-    }
-  }
-  // Counting sort by column keeps each column's rows in ascending order.
-  for (int x = 0; x < width; ++x) perColumn[toSize(x) + 1] += perColumn[toSize(x)];
-  seeds.resize(rowOrder.size());
-  for (Point p : rowOrder) seeds[perColumn[pointX(p)]++] = p;
 }
 
 }  // namespace ostrel

@@ -49,12 +49,4 @@ void beginMap(ImageBuffer trace, ScanSeeds &seeds, int width, int height);
 // Records that the map is complete: the next beginMap may rely on `seeds`.
 inline void endMap(ScanSeeds &seeds) { seeds.traceKnown = true; }
 
-// The straightforward hand-over: copies byte 0 of each pixel of `edges`, a
-// closed edge map of 3-byte pixels, into the trace buffer with a cleared
-// two-pixel border and lists the pixels set after the copy in scan order,
-// column by column and each column from the top. Only these can start a
-// search: a pixel that is 0 after the copy stays 0 between searches.
-void copyWithBorder(ConstImageBuffer edges, ImageBuffer trace, int width, int height,
-                    PointList &seeds);
-
 }  // namespace ostrel

@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "api/shape_search.h"
 #include "contour/contour_search.h"
+#include "reference/edge_map_search.h"
 #include "shape/measure_shape.h"
 #include "support/edge_maps.h"
 #include "support/image_fixture.h"
@@ -52,8 +52,8 @@ SearchResult searchFrame(const Image &edges, std::function<bool(Shape &)> decide
   SearchResult result;
   result.trace = Plane(edges.width, edges.height, 77);
   LoopRecorder recorder{std::move(decide), {}};
-  findShapesWith(edges.data(), result.trace.data(), result.shapes, edges.width, edges.height,
-                 recorder);
+  reference::searchEdgeMap(edges.data(), result.trace.data(), result.shapes, edges.width,
+                           edges.height, recorder);
   result.loops = std::move(recorder.loops);
   return result;
 }
@@ -93,7 +93,7 @@ TEST(ContourSearch, CopyClearsATwoPixelBorderAndKeepsByteZeroInside) {
     for (int x = 0; x < 9; ++x) edges.setRgb(x, y, x % 2 ? 9 : 0, 9, 9);
   Plane trace(9, 7, 77);
   PointList seeds;
-  copyWithBorder(edges.data(), trace.data(), 9, 7, seeds);
+  reference::copyWithBorder(edges.data(), trace.data(), 9, 7, seeds);
   for (int y = 0; y < 7; ++y) {
     for (int x = 0; x < 9; ++x) {
       const bool inside = x >= 2 && x <= 6 && y >= 2 && y <= 4;
@@ -109,7 +109,7 @@ TEST(ContourSearch, SeedsComeColumnByColumn) {
   for (const auto &[x, y] : {std::pair{7, 3}, {3, 8}, {3, 2}, {9, 9}, {7, 2}}) edges.set(x, y, 255);
   Plane trace(12, 12);
   PointList seeds;
-  copyWithBorder(edges.data(), trace.data(), 12, 12, seeds);
+  reference::copyWithBorder(edges.data(), trace.data(), 12, 12, seeds);
   EXPECT_EQ(seeds, (PointList{at(3, 2), at(3, 8), at(7, 2), at(7, 3), at(9, 9)}));
 }
 
@@ -137,10 +137,10 @@ TEST(ContourSearch, SquareOutlineClosesIntoFourVertexLoop) {
   EXPECT_EQ(r.shapes[0].name, "Quadrilatero");
   EXPECT_TRUE(allZero(r.trace));
 
-  // The public entry point gives the same.
+  // The library's measurement handed in gives the same.
   Plane trace(60, 60, 9);
   ShapeList shapes;
-  findShapes(edges.data(), trace.data(), shapes, 60, 60);
+  reference::searchEdgeMap(edges.data(), trace.data(), shapes, 60, 60);
   ASSERT_EQ(shapes.size(), 1u);
   EXPECT_EQ(shapes[0].points, r.shapes[0].points);
   EXPECT_EQ(trace.bytes, r.trace.bytes);
@@ -225,7 +225,7 @@ TEST(ContourSearch, AcceptedShapeLeavesItsPendingVerticesMarked) {
   test::drawLine(edges, 25, 10, 25, 3);
   Plane trace(60, 60);
   PointList seeds;
-  copyWithBorder(edges.data(), trace.data(), 60, 60, seeds);
+  reference::copyWithBorder(edges.data(), trace.data(), 60, 60, seeds);
   Image plain(60, 60);
   for (int y = 0; y < 60; ++y)
     for (int x = 0; x < 60; ++x) plain.set(x, y, trace.at(x, y));
@@ -257,10 +257,12 @@ TEST(ContourSearch, ForeignPendingMarkClosesNothing) {
   EXPECT_TRUE(shapes.empty());
 }
 
-TEST(ContourSearch, PublicSearchFromOneSeedUsesMeasurement) {
+TEST(ContourSearch, SearchFromOneSeedWithTheLibrarysMeasurementReducesToCorners) {
   Plane trace = test::planeOf(squareOutline(60, 60, 10, 10, 40, 40));
   ShapeList shapes;
-  traceContour(at(10, 10), trace.data(), shapes, 60, 60);
+  ContourWorkspace ws;
+  CornerScratch corners;
+  traceContourWith(at(10, 10), trace.data(), shapes, 60, ws, ShapeMeasure{&corners});
   ASSERT_EQ(shapes.size(), 1u);
   EXPECT_EQ(shapes[0].points, (PointList{at(10, 10), at(13, 40), at(37, 40), at(40, 13)}));
 }
@@ -359,8 +361,8 @@ TEST(ContourSearch, MeasurementByPointsAloneIsAskedOncePerDistinctLoop) {
       const std::string what = named.name + " " + name;
       SearchResult fast;
       fast.trace = Plane(named.map.width, named.map.height, 77);
-      findShapesWith(named.map.data(), fast.trace.data(), fast.shapes, named.map.width,
-                     named.map.height, PointsOnlyRecorder{decide, &fast.loops});
+      reference::searchEdgeMap(named.map.data(), fast.trace.data(), fast.shapes, named.map.width,
+                               named.map.height, PointsOnlyRecorder{decide, &fast.loops});
       Image slowTrace(named.map.width, named.map.height, 77);
       ShapeList slowShapes;
       LoopRecorder recorder{decide, {}};
@@ -398,12 +400,12 @@ TEST(ContourSearch, FrameAbandonedMidSearchDoesNotAffectTheNext) {
     return false;
   };
   ShapeList shapes;
-  EXPECT_THROW(
-      findShapesWith(edges.data(), trace.data(), shapes, edges.width, edges.height, failing),
-      std::bad_alloc);
+  EXPECT_THROW(reference::searchEdgeMap(edges.data(), trace.data(), shapes, edges.width,
+                                        edges.height, failing),
+               std::bad_alloc);
   ShapeList again;
   LoopRecorder recorder{acceptSome, {}};
-  findShapesWith(edges.data(), trace.data(), again, edges.width, edges.height, recorder);
+  reference::searchEdgeMap(edges.data(), trace.data(), again, edges.width, edges.height, recorder);
   EXPECT_EQ(recorder.loops, clean.loops);
   EXPECT_EQ(trace.bytes, clean.trace.bytes);
   expectSameShapes(again, clean.shapes, "after abandoned frame");

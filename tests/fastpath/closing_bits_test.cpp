@@ -9,12 +9,15 @@
 #include <vector>
 
 #include "core/records.h"
-#include "filters/closing.h"
 #include "filters/filter_rows.h"
+#include "reference/closing.h"
+#include "reference/working_buffers.h"
 #include "render.h"
 
 namespace ostrel {
 namespace {
+
+using reference::pixelOffset;
 
 std::vector<std::uint8_t> randomEdgeMap(int width, int height, unsigned percent,
                                         std::uint64_t seed) {
@@ -55,8 +58,8 @@ TEST(ClosingBits, EqualsDilateThenErode) {
       for (unsigned percent : {3u, 30u, 70u, 95u}) {
         const auto map = randomEdgeMap(width, height, percent, seed++);
         std::vector<std::uint8_t> dilated(map.size(), 7), closed(map.size(), 9);
-        dilate(map.data(), dilated.data(), width, height);
-        erode(dilated.data(), closed.data(), width, height);
+        reference::dilate(map.data(), dilated.data(), width, height);
+        reference::erode(dilated.data(), closed.data(), width, height);
 
         const auto edges = bitRowsOf(map, width, height);
         const int words = bitWords(width);

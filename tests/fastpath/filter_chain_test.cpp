@@ -15,7 +15,9 @@
 #include "api/shape_search.h"
 #include "contour/contour_search.h"
 #include "core/records.h"
+#include "reference/edge_map_search.h"
 #include "reference/filter_stages.h"
+#include "reference/working_buffers.h"
 #include "render.h"
 #include "support/bench_frames.h"
 #include "support/image_fixture.h"
@@ -24,6 +26,10 @@
 
 namespace ostrel {
 namespace {
+
+using reference::bytesPerPixel;
+using reference::pixelOffset;
+using reference::WorkBuffers;
 
 std::size_t bytesOf(int width, int height) {
   return static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * bytesPerPixel;
@@ -116,7 +122,7 @@ void expectSameEdges(const std::uint8_t *image, int width, int height, std::uint
   // The trace buffer and seeds the contour search would make from that map.
   std::vector<std::uint8_t> copied = leftoverPlane(width, height, seed + 2);
   PointList seeds;
-  copyWithBorder(reference.edges.data(), copied.data(), width, height, seeds);
+  reference::copyWithBorder(reference.edges.data(), copied.data(), width, height, seeds);
   const ImageView frame = packedRgbView(image, width, height);
   for (const Variant &v : variants) {
     if (!rowKernelsAvailable(v.kernels)) continue;
@@ -300,7 +306,8 @@ TEST(FusedFilters, TraceAndShapesMatchReferenceFrameAfterFrame) {
     ShapeList expected;
     recycleShapes(run.ws, found);
     ostrel::reference::runFilters(f.data(), run.reference.work(), width, height);
-    findShapes(run.reference.edges.data(), run.expected.data(), expected, width, height);
+    reference::searchEdgeMap(run.reference.edges.data(), run.expected.data(), expected, width,
+                             height);
     runFusedFiltersIntoTrace(packedRgbView(f.data(), width, height), run.smoothFrame.data(),
                              run.trace.data(), run.rows, run.seeds);
     findShapesInTrace(run.trace.data(), run.seeds.inScanOrder, found, width, run.ws);
@@ -333,9 +340,11 @@ TEST(FusedFilters, TraceIsFreshFrameAfterFrameWhenSearchesStopEarly) {
     const render::Frame f = frameOfSequence(frame, width, height, run.random);
     ostrel::reference::runFilters(f.data(), run.reference.work(), width, height);
     ShapeList expected;
-    findShapes(run.reference.edges.data(), run.expected.data(), expected, width, height);
+    reference::searchEdgeMap(run.reference.edges.data(), run.expected.data(), expected, width,
+                             height);
     PointList expectedSeeds;
-    copyWithBorder(run.reference.edges.data(), run.expected.data(), width, height, expectedSeeds);
+    reference::copyWithBorder(run.reference.edges.data(), run.expected.data(), width, height,
+                              expectedSeeds);
     recycleShapes(run.ws, found);
     runFusedFiltersIntoTrace(packedRgbView(f.data(), width, height), run.smoothFrame.data(),
                              run.trace.data(), run.rows, run.seeds);

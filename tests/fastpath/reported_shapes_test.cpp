@@ -16,6 +16,7 @@
 #include "filters/filter_chain.h"
 #include "marker/orientation.h"
 #include "ostrel/ostrel.h"
+#include "reference/edge_map_search.h"
 #include "reference/filter_stages.h"
 #include "render.h"
 #include "support/stress_frames.h"
@@ -40,12 +41,12 @@ struct FullSearch {
 FullSearch detectWithFullSearch(const std::uint8_t *rgb, int width, int height) {
   const std::size_t bytes = static_cast<std::size_t>(width) * height * 3;
   std::vector<std::uint8_t> gray(bytes), smooth(bytes), edges(bytes), scratch(bytes), unused(bytes);
-  const WorkBuffers buffers{gray.data(), smooth.data(), edges.data(), scratch.data(),
-                            unused.data()};
+  const reference::WorkBuffers buffers{gray.data(), smooth.data(), edges.data(), scratch.data(),
+                                       unused.data()};
   reference::runFilters(rgb, buffers, width, height);
   std::vector<std::uint8_t> trace(static_cast<std::size_t>(width) * height);
   ShapeList shapes;
-  findShapes(edges.data(), trace.data(), shapes, width, height);
+  reference::searchEdgeMap(edges.data(), trace.data(), shapes, width, height);
   pairShapes(shapes, rgb, width, height);
   FullSearch full;
   full.shapes = shapes.size();
@@ -119,7 +120,7 @@ TEST(ReportedShapes, SearchesStoppedEarlyFindTheFirstShapesOfTheFullSearch) {
   ShapeList all;
   const std::size_t pixels = static_cast<std::size_t>(width) * height;
   std::vector<std::uint8_t> trace(pixels), fullTrace(pixels);
-  findShapes(edges.data(), fullTrace.data(), all, width, height);
+  reference::searchEdgeMap(edges.data(), fullTrace.data(), all, width, height);
   ASSERT_GT(all.size(), 3u);
   for (std::size_t enough : {std::size_t{1}, std::size_t{2}, std::size_t{3}}) {
     // Both forms of the seeds: the list and the column bits the fused chain
@@ -128,7 +129,7 @@ TEST(ReportedShapes, SearchesStoppedEarlyFindTheFirstShapesOfTheFullSearch) {
     std::vector<std::uint8_t> traceOfList;
     for (const bool fromColumns : {false, true}) {
       PointList seeds;
-      copyWithBorder(edges.data(), trace.data(), width, height, seeds);
+      reference::copyWithBorder(edges.data(), trace.data(), width, height, seeds);
       ContourWorkspace ws;
       ShapeList first;
       if (fromColumns) {

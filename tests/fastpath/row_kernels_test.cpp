@@ -9,8 +9,8 @@
 #include <type_traits>
 #include <vector>
 
-#include "filters/edge_detector.h"
 #include "filters/filter_rows.h"
+#include "reference/edge_detector.h"
 #include "render.h"
 
 namespace ostrel {
@@ -20,7 +20,7 @@ TEST(EdgeDirection, IntegerPairEqualsAngleForEveryGradient) {
   const int g = largestGradientComponent;
   for (int gx = -g; gx <= g; ++gx) {
     for (int gy = -g; gy <= g; ++gy) {
-      ASSERT_EQ(acrossEdgeExact(gx, gy), acrossEdge(gx, gy)) << gx << ", " << gy;
+      ASSERT_EQ(acrossEdgeExact(gx, gy), reference::acrossEdge(gx, gy)) << gx << ", " << gy;
     }
   }
 }
@@ -103,9 +103,7 @@ TEST(GrayRow, PortableFollowsTheRuleInEveryLayout) {
 #if OSTREL_HAVE_SSE2
 
 TEST(GrayRow, Sse2FollowsTheRuleForEveryColour) { expectGrayOfEveryColour<Sse2Rows>(); }
-TEST(GrayRow, Sse2FollowsTheRuleInEveryLayout) {
-  expectGrayOfEveryColourInEveryLayout<Sse2Rows>();
-}
+TEST(GrayRow, Sse2FollowsTheRuleInEveryLayout) { expectGrayOfEveryColourInEveryLayout<Sse2Rows>(); }
 
 #if OSTREL_HAVE_AVX2_DISPATCH
 TEST(GrayRow, Avx2FollowsTheRuleForEveryColour) {

@@ -6,14 +6,14 @@
 #include <functional>
 
 #include "api/pipeline.h"
-#include "api/shape_search.h"
 #include "core/float_environment.h"
 #include "core/records.h"
-#include "filters/closing.h"
-#include "filters/edge_detector.h"
-#include "filters/gaussian_smooth.h"
-#include "filters/grayscale.h"
 #include "marker/orientation.h"
+#include "reference/closing.h"
+#include "reference/edge_detector.h"
+#include "reference/edge_map_search.h"
+#include "reference/gaussian_smooth.h"
+#include "reference/grey_conversion.h"
 
 namespace ostrel::detect {
 
@@ -70,16 +70,16 @@ StageProfile StageProfiler::profile(const imageio::RgbImage &frame, MarkerDetect
   auto time = [&](const char *stage, const std::function<void()> &work) {
     out.stages.push_back({stage, millisecondsOf(work)});
   };
-  time("toGray", [&] { toGray(image, b.gray.data(), w, h); });
-  time("gaussianSmooth", [&] { gaussianSmooth(b.gray.data(), b.smooth.data(), w, h); });
+  time("toGray", [&] { reference::toGray(image, b.gray.data(), w, h); });
+  time("gaussianSmooth", [&] { reference::gaussianSmooth(b.gray.data(), b.smooth.data(), w, h); });
   time("detectEdges",
-       [&] { detectEdges(b.smooth.data(), b.edges.data(), b.scratch.data(), w, h); });
-  time("dilate", [&] { dilate(b.edges.data(), b.scratch.data(), w, h); });
-  time("erode", [&] { erode(b.scratch.data(), b.edges.data(), w, h); });
+       [&] { reference::detectEdges(b.smooth.data(), b.edges.data(), b.scratch.data(), w, h); });
+  time("dilate", [&] { reference::dilate(b.edges.data(), b.scratch.data(), w, h); });
+  time("erode", [&] { reference::erode(b.scratch.data(), b.edges.data(), w, h); });
   ShapeList shapes;
   time("findShapes", [&] {
     shapes.clear();
-    findShapes(b.edges.data(), b.trace.data(), shapes, w, h);
+    reference::searchEdgeMap(b.edges.data(), b.trace.data(), shapes, w, h);
   });
   ShapeList paired;
   time("pairShapes", [&] {
