@@ -20,6 +20,16 @@ namespace ostrel::reference {
 void copyWithBorder(ConstImageBuffer edges, ImageBuffer trace, int width, int height,
                     PointList &seeds);
 
+// The library's searches (findShapesInTrace) with the seeds in a list as
+// copyWithBorder makes it: a search from every seed still set when its turn
+// comes, until `shapes` holds `enough` shapes.
+template <class Measure>
+void searchSeeds(ImageBuffer trace, const PointList &seeds, ShapeList &shapes, int width,
+                 ContourWorkspace &ws, Measure &&measure, std::size_t enough = allShapes) {
+  for (Point seed : seeds)
+    if (!searchFromSeed(seed, trace, shapes, width, ws, measure, enough)) return;
+}
+
 // The searches on `edges`, deciding on each closed loop with `measure`;
 // accepted shapes are appended to `shapes` in the order found.
 template <class Measure>
@@ -28,7 +38,7 @@ void searchEdgeMap(ConstImageBuffer edges, ImageBuffer trace, ShapeList &shapes,
   PointList seeds;
   copyWithBorder(edges, trace, width, height, seeds);
   ContourWorkspace ws;
-  searchSeedsWith(trace, seeds, shapes, width, ws, measure);
+  searchSeeds(trace, seeds, shapes, width, ws, measure);
 }
 
 // The same with the library's shape measurement.

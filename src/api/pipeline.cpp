@@ -1,7 +1,8 @@
 #include "api/pipeline.h"
 
-#include "api/shape_search.h"
+#include "contour/contour_search.h"
 #include "marker/orientation.h"
+#include "shape/measure_shape.h"
 
 namespace ostrel {
 
@@ -36,7 +37,7 @@ int runPipeline(PatternWorkspace &ws, const ImageView &frame, std::int32_t *outX
   // Only the first two shapes are ever reported (and paired), so the
   // searches stop once they are found.
   findShapesInTrace(ws.trace.data(), ws.seeds.inScanOrder, shapes, frame.width, ws.contour,
-                    ws.corners, reportedShapes);
+                    ShapeMeasure{&ws.corners}, reportedShapes);
   pairShapes(shapes, frame, ws.matched);
   return reportCorners(shapes, outX, outY);
 }

@@ -12,13 +12,13 @@
 #include <utility>
 #include <vector>
 
-#include "api/shape_search.h"
 #include "contour/contour_search.h"
 #include "core/records.h"
 #include "reference/edge_map_search.h"
 #include "reference/filter_stages.h"
 #include "reference/working_buffers.h"
 #include "render.h"
+#include "shape/measure_shape.h"
 #include "support/bench_frames.h"
 #include "support/image_fixture.h"
 #include "support/large_frames.h"
@@ -268,8 +268,8 @@ constexpr int sequenceFrames = 24;
 // What a sequence of frames runs through, kept from frame to frame as the
 // library keeps it: the stages' buffers and the trace buffer that the
 // library's search makes of their map (`expected`), and the fused chain's
-// trace buffer, rows and seeds; the trace buffers start clear, as a new one
-// is.
+// trace buffer, rows and seeds and the searches' lists; the trace buffers
+// start clear, as a new one is.
 struct SequenceRun {
   static constexpr int width = 160, height = 120;
   static constexpr std::size_t pixels = std::size_t{width} * height;
@@ -280,6 +280,7 @@ struct SequenceRun {
   FilterRows rows;
   ScanSeeds seeds;
   ContourWorkspace ws;
+  CornerScratch corners;
   render::Random random{8};
   SequenceRun() {
     scrambleSmoothFrame(reference.smooth, width, height, 2, 1);
@@ -310,7 +311,8 @@ TEST(FusedFilters, TraceAndShapesMatchReferenceFrameAfterFrame) {
                              height);
     runFusedFiltersIntoTrace(packedRgbView(f.data(), width, height), run.smoothFrame.data(),
                              run.trace.data(), run.rows, run.seeds);
-    findShapesInTrace(run.trace.data(), run.seeds.inScanOrder, found, width, run.ws);
+    findShapesInTrace(run.trace.data(), run.seeds.inScanOrder, found, width, run.ws,
+                      ShapeMeasure{&run.corners});
     ASSERT_EQ(run.trace, run.expected) << "frame " << frame;
     ASSERT_TRUE(sameShapes(found, expected)) << "frame " << frame;
     if (expected.size() >= 2) ++withMarker;
@@ -350,7 +352,8 @@ TEST(FusedFilters, TraceIsFreshFrameAfterFrameWhenSearchesStopEarly) {
                              run.trace.data(), run.rows, run.seeds);
     ASSERT_EQ(run.trace, run.expected) << "frame " << frame;
     ASSERT_EQ(everySeed(run.seeds.inScanOrder), expectedSeeds) << "frame " << frame;
-    findShapesInTrace(run.trace.data(), run.seeds.inScanOrder, found, width, run.ws, 2);
+    findShapesInTrace(run.trace.data(), run.seeds.inScanOrder, found, width, run.ws,
+                      ShapeMeasure{&run.corners}, 2);
     expected.resize(std::min<std::size_t>(expected.size(), 2));
     ASSERT_TRUE(sameShapes(found, expected)) << "frame " << frame;
     const bool busy = isBusy(run.seeds, width, height);

@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "api/shape_search.h"
 #include "contour/contour_search.h"
 #include "core/records.h"
 #include "filters/filter_chain.h"
@@ -19,6 +18,7 @@
 #include "reference/edge_map_search.h"
 #include "reference/filter_stages.h"
 #include "render.h"
+#include "shape/measure_shape.h"
 #include "support/stress_frames.h"
 #include "trace/seed_columns.h"
 
@@ -123,21 +123,24 @@ TEST(ReportedShapes, SearchesStoppedEarlyFindTheFirstShapesOfTheFullSearch) {
   reference::searchEdgeMap(edges.data(), fullTrace.data(), all, width, height);
   ASSERT_GT(all.size(), 3u);
   for (std::size_t enough : {std::size_t{1}, std::size_t{2}, std::size_t{3}}) {
-    // Both forms of the seeds: the list and the column bits the fused chain
-    // marks. Each stopped search leaves its own trace buffer, and both must
-    // leave the same one.
+    // Both forms of the seeds: the list of the straightforward copy
+    // (reference::searchSeeds) and the column bits the fused chain marks
+    // (findShapesInTrace). Each stopped search leaves its own trace buffer,
+    // and both must leave the same one.
     std::vector<std::uint8_t> traceOfList;
     for (const bool fromColumns : {false, true}) {
       PointList seeds;
       reference::copyWithBorder(edges.data(), trace.data(), width, height, seeds);
       ContourWorkspace ws;
+      CornerScratch corners;
       ShapeList first;
       if (fromColumns) {
         findShapesInTrace(trace.data(), seedColumnsOf(seeds, width, height), first, width, ws,
-                          enough);
+                          ShapeMeasure{&corners}, enough);
         EXPECT_EQ(trace, traceOfList) << enough;
       } else {
-        findShapesInTrace(trace.data(), seeds, first, width, ws, enough);
+        reference::searchSeeds(trace.data(), seeds, first, width, ws, ShapeMeasure{&corners},
+                               enough);
         traceOfList = trace;
       }
       ASSERT_EQ(first.size(), enough) << fromColumns;
