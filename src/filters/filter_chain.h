@@ -68,7 +68,8 @@ RowKernels fastestRowKernels();
 // of the smoothed image whose never-written frame (its outer two rows and
 // columns) the gradient reads beside the image's edge, as the straightforward
 // stages read it from their smoothing buffer; nullptr stands for a plane of
-// zeros (what the library's buffers hold there).
+// zeros (what their zero-filled buffers hold there, and what findPattern
+// passes).
 void runFusedFilters(const ImageView &frame, ConstImageBuffer smoothFrame, ImageBuffer edges,
                      FilterRows &rows, RowKernels kernels = fastestRowKernels());
 
