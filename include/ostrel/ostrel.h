@@ -35,8 +35,9 @@
  *     whose width * height * 3 exceeds 2^31 - 1 all return 0. A failed
  *     allocation in initOstrel leaves the library uninitialised (findPattern
  *     then returns 0); memory exhaustion during a frame returns 0.
- *   - No image-sized allocation per frame: the five working buffers are
- *     allocated once by initOstrel. Once the first frames have warmed the
+ *   - No image-sized allocation per frame: initOstrel allocates the trace
+ *     buffer (one byte per pixel) and the filter rows, the first frame the
+ *     seed bits (one bit per pixel). Once the first frames have warmed the
  *     library's lists up, findPattern allocates nothing at all; finishOstrel
  *     gives everything back.
  *   - findPattern runs under fixed floating-point modes (round to nearest, no

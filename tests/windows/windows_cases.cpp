@@ -19,7 +19,7 @@
 #include "case_files.h"
 #include "case_set.h"
 #include "detector_answers.h"
-#include "filters/grayscale.h"
+#include "filters/filter_rules.h"
 #include "frame_patterns.h"
 #include "ostrel/detector.h"
 #include "ostrel/ostrel.h"
