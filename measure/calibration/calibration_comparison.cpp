@@ -296,7 +296,7 @@ ostrel::testing::PoseErrors openCvBoardPoses(const TestCamera &camera,
       continue;
     }
     cv::Rodrigues(rvec, r);
-    ostrel::pose::Mat3 rotation;
+    ostrel::Mat3 rotation;
     for (int i = 0; i < 9; ++i) rotation[i] = r.at<double>(i / 3, i % 3);
     e.boardRotationDeg.push_back(ostrel::testing::rotationErrorDeg(rotation, view.truth.rotation));
     const auto &t = view.truth.translation;
@@ -360,7 +360,7 @@ void stepTimingTable() {
     options.noise = 0.1;
     const auto synthetic = ostrel::testing::makeViews(camera, layout, options);
     const auto views = ostrel::testing::calibrationViews(synthetic, layout);
-    std::vector<std::vector<ostrel::pose::Vec2>> board(views.size()), pixels(views.size());
+    std::vector<std::vector<ostrel::Vec2>> board(views.size()), pixels(views.size());
     std::vector<ostrel::calib::ViewPoints> points;
     std::vector<ostrel::pose::RigidPose> poses;
     for (std::size_t v = 0; v < views.size(); ++v) {

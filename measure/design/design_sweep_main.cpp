@@ -16,7 +16,7 @@
 
 namespace {
 
-using ostrel::marker::MarkerDesign;
+using ostrel::MarkerDesign;
 using ostrel::render::PointF;
 
 constexpr int frameWidth = 640, frameHeight = 480;
@@ -196,7 +196,7 @@ int main(int argc, char **argv) {
   if (argc == 4) dumpFolder = argv[3];
   auto wanted = [&](const char *name) { return section == "all" || section == name; };
   initOstrel(frameWidth, frameHeight);
-  const MarkerDesign chosen = ostrel::marker::markerDesign;
+  const MarkerDesign chosen = ostrel::markerDesign;
   std::printf(
       "%d frames of %dx%d per marker side; correct = every corner within max(4 px, 6%% "
       "of the side) of the truth, starting at the dotted corner\n",

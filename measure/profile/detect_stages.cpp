@@ -8,6 +8,7 @@
 #include "detect/dark_regions.h"
 #include "detect/detect_markers.h"
 #include "detect/detect_workspace.h"
+#include "detect/grey_plane.h"
 #include "detect/tile_threshold.h"
 #include "ostrel/detector.h"
 

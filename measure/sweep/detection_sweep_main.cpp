@@ -42,7 +42,7 @@ struct Options {
   std::string dump;  // folder for the scenes the first detector gets wrong
   // The id markers' white margin between the inner outline and the cells,
   // for measuring other designs than the library's.
-  double idMargin = ostrel::idGridMargin;
+  double idMargin = ostrel::markerDesign.idMargin;
   double idCellShade = -1;  // the cells' grey, a part of the paper's; negative: the design's
 };
 

@@ -9,7 +9,7 @@
 #include <opencv2/aruco.hpp>
 #include <vector>
 
-#include "marker_design.h"
+#include "core/marker_design.h"
 
 namespace ostrel::sweep {
 
@@ -34,12 +34,14 @@ std::function<double(double, double)> cellLookup(Cells cells, int n, int offset,
 }  // namespace
 
 MarkerPattern ostrelPattern(int id, double gridMargin, double cellShade) {
-  const marker::MarkerDesign d = marker::markerDesign;
+  const MarkerDesign d = markerDesign;
   MarkerPattern p;
   const double ring = d.ringGrey / 255.0, t = d.ringWidth;
   const std::uint16_t word = markerCodewords[static_cast<std::size_t>(id)];
-  const double start = idGridStart(t, gridMargin), side = idCellSide(t, gridMargin);
-  const double cell = cellShade < 0 ? ring : cellShade;
+  MarkerDesign grid = d;
+  grid.idMargin = gridMargin;
+  const double start = grid.gridStart(), side = grid.cellSide();
+  const double cell = cellShade < 0 ? d.cellGrey / 255.0 : cellShade;
   p.inside = [ring, t, word, start, side, cell](double u, double v) {
     const bool inner = u > t && u < 1 - t && v > t && v < 1 - t;
     if (!inner) return ring;

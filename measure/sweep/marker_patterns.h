@@ -7,6 +7,7 @@
 #include <array>
 #include <string>
 
+#include "core/marker_design.h"
 #include "core/marker_ids.h"
 #include "scene.h"
 
@@ -16,7 +17,7 @@ namespace ostrel::sweep {
 // cell); `gridMargin` the white between its inner outline and its cells,
 // `cellShade` the cells' grey as a part of the paper's (negative: the
 // design's, the ring's grey).
-scene::MarkerPattern ostrelPattern(int id = 0, double gridMargin = idGridMargin,
+scene::MarkerPattern ostrelPattern(int id = 0, double gridMargin = markerDesign.idMargin,
                                    double cellShade = -1);
 // The marker of `id` in OpenCV's DICT_4X4_50, black border included: the
 // border's outer edge is the square.

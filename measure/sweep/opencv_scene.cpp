@@ -6,7 +6,7 @@
 #include <opencv2/imgproc.hpp>
 #include <vector>
 
-#include "marker_design.h"
+#include "core/marker_design.h"
 #include "quad_map.h"
 
 namespace ostrel::sweep {
@@ -20,7 +20,7 @@ cv::Matx33d matrix(const std::array<double, 9> &m) {
 }  // namespace
 
 SheetPicture ostrelSheet(int n, double margin, const PrintInk &ink) {
-  const marker::MarkerDesign d = marker::markerDesign;
+  const MarkerDesign d = markerDesign;
   const int total = static_cast<int>(std::lround((1 + 2 * margin) * n));
   const int o = static_cast<int>(std::lround(margin * n));
   const int t = static_cast<int>(std::lround(d.ringWidth * n));

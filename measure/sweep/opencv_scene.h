@@ -32,7 +32,7 @@ struct SheetPicture {
 };
 
 // This library's marker drawn with cv::rectangle and an antialiased
-// cv::circle (sub-pixel centre) from marker_design.h, in `ink`. The
+// cv::circle (sub-pixel centre) from core/marker_design.h, in `ink`. The
 // margin and pixelsPerSide * ringWidth should be whole pixels so the
 // square's edges fall on pixel borders (1200 and 0.25, 0.5: they do).
 SheetPicture ostrelSheet(int pixelsPerSide = 1200, double margin = 0.5, const PrintInk &ink = {});

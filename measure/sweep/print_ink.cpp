@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "marker_design.h"
+#include "core/marker_design.h"
 
 namespace ostrel::sweep {
 
-double designRing() { return marker::markerDesign.ringGrey / 255.0; }
+double designRing() { return markerDesign.ringGrey / 255.0; }
 
 PrintInk ringInk(double level) { return {level, designBlack}; }
 

@@ -22,7 +22,7 @@ using scene::PlanePose;
 
 // Printed black as the sweep's patterns draw it (marker_patterns.cpp's ink).
 inline constexpr double designBlack = 0.06;
-// The design's ring grey as a fraction of paper (marker_design.h).
+// The design's ring grey as a fraction of paper (core/marker_design.h).
 double designRing();
 
 struct PrintInk {

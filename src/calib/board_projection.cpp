@@ -72,7 +72,7 @@ CameraModel movedCamera(const CameraModel &camera, const double *step) {
 
 RigidPose movedPose(const RigidPose &pose, const double *step) {
   RigidPose m;
-  m.rotation = pose::multiply(pose::cayleyRotation({step[0], step[1], step[2]}), pose.rotation);
+  m.rotation = multiply(pose::cayleyRotation({step[0], step[1], step[2]}), pose.rotation);
   m.translation = pose.translation + Vec3{step[3], step[4], step[5]};
   return m;
 }

@@ -9,10 +9,7 @@
 namespace ostrel::calib {
 
 using pose::CameraModel;
-using pose::Mat3;
 using pose::RigidPose;
-using pose::Vec2;
-using pose::Vec3;
 
 // The camera's parameters in the order the refinement numbers them.
 inline constexpr int cameraParameterCount = 9;  // fx, fy, cx, cy, k1, k2, p1, p2, k3

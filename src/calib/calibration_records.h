@@ -15,8 +15,8 @@ namespace ostrel::calib {
 // marker the point belongs to (any number; the board's index or id), so
 // that a wrongly identified marker can be left out as a whole.
 struct PointMatch {
-  pose::Vec2 board;  // on the board's plane, z = 0
-  pose::Vec2 pixel;
+  Vec2 board;  // on the board's plane, z = 0
+  Vec2 pixel;
   int marker = -1;
 };
 

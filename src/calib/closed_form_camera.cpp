@@ -7,8 +7,6 @@
 
 namespace ostrel::calib {
 
-using pose::Mat3;
-
 namespace {
 
 constexpr int unknowns = 5;  // B11, B22, B13, B23, B33 (B12 = 0 without skew)
@@ -39,7 +37,7 @@ Normalisation normalisation(int width, int height) {
 // The homography in normalised pixels, scaled so that its first two
 // columns have unit norm together.
 Mat3 normalisedHomography(const Normalisation &n, const Mat3 &pixelHomography) {
-  Mat3 h = pose::multiply(n.matrix, pixelHomography);
+  Mat3 h = multiply(n.matrix, pixelHomography);
   double norm2 = 0.0;
   for (int r = 0; r < 3; ++r) norm2 += h[3 * r] * h[3 * r] + h[3 * r + 1] * h[3 * r + 1];
   const double inverse = 1.0 / std::sqrt(norm2);

@@ -26,6 +26,6 @@ struct ClosedFormCamera {
 // Not found when the views are too few (two at least), the system is
 // undetermined, or its solution is no camera (B not positive definite: the
 // views disagree).
-ClosedFormCamera closedFormCamera(std::span<const pose::Mat3> homographies, int width, int height);
+ClosedFormCamera closedFormCamera(std::span<const Mat3> homographies, int width, int height);
 
 }  // namespace ostrel::calib

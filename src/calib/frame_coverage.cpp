@@ -20,14 +20,14 @@ double angleDeg(double cosine) {
 
 }  // namespace
 
-Coverage frameCoverage(std::span<const std::span<const pose::Vec2>> usedPoints,
+Coverage frameCoverage(std::span<const std::span<const Vec2>> usedPoints,
                        std::span<const pose::RigidPose> poses, int width, int height) {
   Coverage c;
   bool cell[gridCells][gridCells] = {};
   const double hx = 0.5 * width, hy = 0.5 * height;
   const double halfDiagonal = std::sqrt(hx * hx + hy * hy);
   for (const auto &points : usedPoints) {
-    for (const pose::Vec2 &p : points) {
+    for (const Vec2 &p : points) {
       const int col =
           std::clamp(static_cast<int>(std::floor(p.x * gridCells / width)), 0, gridCells - 1);
       const int row =
@@ -53,9 +53,9 @@ Coverage frameCoverage(std::span<const std::span<const pose::Vec2>> usedPoints,
   }
   double smallestCosine = 1.0;
   for (std::size_t i = 0; i < poses.size(); ++i) {
-    const pose::Mat3 &a = poses[i].rotation;
+    const Mat3 &a = poses[i].rotation;
     for (std::size_t j = i + 1; j < poses.size(); ++j) {
-      const pose::Mat3 &b = poses[j].rotation;
+      const Mat3 &b = poses[j].rotation;
       smallestCosine = std::fmin(smallestCosine, a[2] * b[2] + a[5] * b[5] + a[8] * b[8]);
     }
   }

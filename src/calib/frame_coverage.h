@@ -11,7 +11,7 @@ namespace ostrel::calib {
 // From the used views (outcome `used`) and their poses, counting only the
 // points that took part (a dropped marker's points are not in `used`).
 // `usedPoints[v]` are view v's pixels used.
-Coverage frameCoverage(std::span<const std::span<const pose::Vec2>> usedPoints,
+Coverage frameCoverage(std::span<const std::span<const Vec2>> usedPoints,
                        std::span<const pose::RigidPose> poses, int width, int height);
 
 }  // namespace ostrel::calib

@@ -12,9 +12,6 @@
 
 namespace ostrel::calib {
 
-using pose::cross;
-using pose::dot;
-
 namespace {
 
 // The rotation taking the optical axis (0, 0, 1) onto the unit vector t,
@@ -23,10 +20,10 @@ namespace {
 Mat3 rotationOntoAxis(Vec3 t) {
   const double kx = -t.y, ky = t.x;
   const Mat3 k{0, 0, ky, 0, 0, -kx, -ky, kx, 0};
-  const Mat3 kk = pose::multiply(k, k);
+  const Mat3 kk = multiply(k, k);
   const double f = 1.0 / (1.0 + t.z);
   Mat3 r;
-  for (int i = 0; i < 9; ++i) r[i] = pose::identity3[i] + k[i] + f * kk[i];
+  for (int i = 0; i < 9; ++i) r[i] = identity3[i] + k[i] + f * kk[i];
   return r;
 }
 
@@ -42,7 +39,7 @@ Vec3 normalised(Vec3 v) { return (1.0 / std::sqrt(dot(v, v))) * v; }
 Mat3 completeRotation(Vec3 c0, Vec3 c1) {
   const Vec3 r0 = normalised(c0);
   const Vec3 r1 = normalised(c1 - dot(r0, c1) * r0);
-  return pose::fromColumns(r0, r1, cross(r0, r1));
+  return fromColumns(r0, r1, cross(r0, r1));
 }
 
 bool finite(const RigidPose &p) {
@@ -60,7 +57,7 @@ std::optional<Vec3> fitTranslation(const Mat3 &rotation, std::span<const Vec2> p
                                    std::span<const Vec2> ideal) {
   double ata[9] = {}, atb[3] = {};
   for (std::size_t i = 0; i < plane.size(); ++i) {
-    const Vec3 x = pose::multiply(rotation, Vec3{plane[i].x, plane[i].y, 0.0});
+    const Vec3 x = multiply(rotation, Vec3{plane[i].x, plane[i].y, 0.0});
     const double u = ideal[i].x, v = ideal[i].y;
     const double rows[2][3] = {{1, 0, -u}, {0, 1, -v}};
     const double rhs[2] = {u * x.z - x.x, v * x.z - x.y};
@@ -111,7 +108,7 @@ std::optional<std::array<RigidPose, 2>> planeCandidates(const Mat3 &homography,
   for (int k = 0; k < 2; ++k) {
     const double sign = k == 0 ? 1.0 : -1.0;
     const Mat3 turned = completeRotation({r00, r10, sign * c0}, {r01, r11, sign * c1});
-    candidates[k].rotation = pose::multiply(rv, turned);
+    candidates[k].rotation = multiply(rv, turned);
     const auto t = fitTranslation(candidates[k].rotation, plane, ideal);
     if (!t) return std::nullopt;
     candidates[k].translation = *t;
@@ -214,7 +211,7 @@ std::optional<PlanePose> estimatePlanePose(const CameraModel &camera, std::span<
   }
   if (!best) return std::nullopt;
   // Back to the plane's own origin: X_camera = R (X - m) + T = R X + (T - R m).
-  const Vec3 shift = pose::multiply(best->pose.rotation, Vec3{mx, my, 0.0});
+  const Vec3 shift = multiply(best->pose.rotation, Vec3{mx, my, 0.0});
   best->pose.translation = best->pose.translation - shift;
   return best;
 }

@@ -7,9 +7,6 @@
 
 namespace ostrel::calib {
 
-using pose::Mat3;
-using pose::Vec2;
-
 namespace {
 
 // A similarity moving the points' centroid to the origin and their mean
@@ -87,7 +84,7 @@ std::optional<Mat3> fitPointHomography(std::span<const Vec2> from, std::span<con
   Mat3 conditioned;
   for (int k = 0; k < 9; ++k) conditioned[k] = vectors[k * 9];
   if (nearlySingular(conditioned)) return std::nullopt;
-  const Mat3 full = pose::multiply(pose::multiply(inverseOfSimilarity(*tt), conditioned), *tf);
+  const Mat3 full = multiply(multiply(inverseOfSimilarity(*tt), conditioned), *tf);
   if (!(std::fabs(full[8]) > 0.0)) return std::nullopt;
   Mat3 scaled;
   for (int k = 0; k < 9; ++k) {

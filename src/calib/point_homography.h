@@ -13,10 +13,9 @@ namespace ostrel::calib {
 // the conditioned linear equations. Nothing for fewer than four pairs, for
 // points that do not span a plane (all on one line), for a fit that leaves
 // the solution undetermined, or when `from`'s origin maps to infinity.
-std::optional<pose::Mat3> fitPointHomography(std::span<const pose::Vec2> from,
-                                             std::span<const pose::Vec2> to);
+std::optional<Mat3> fitPointHomography(std::span<const Vec2> from, std::span<const Vec2> to);
 
 // Where the homography maps a point.
-pose::Vec2 applyHomography(const pose::Mat3 &h, pose::Vec2 p);
+Vec2 applyHomography(const Mat3 &h, Vec2 p);
 
 }  // namespace ostrel::calib

@@ -1,3 +1,8 @@
+// The edge follower of the contour search: from a vertex of the contour (the
+// anchor) it explores the set pixels of the trace buffer that continue nearly
+// straight runs seen from the anchor, marking the pixels it consumes, and
+// hands back where the runs end (the next vertices) and which pending
+// vertices it touched.
 #pragma once
 
 #include <cstddef>
@@ -29,7 +34,7 @@ struct FollowFrame {
   std::int32_t y;
   std::int32_t state;     // its sector code (9 for a state that allows nothing)
   std::uint32_t pending;  // neighbours still to look at, one bit each in visiting order
-  std::size_t offset;     // byte offset of the pixel in the trace buffer
+  std::size_t offset;     // the pixel's index in the trace buffer
   double low;             // the window its neighbours are tested against
   double high;
 };

@@ -1,3 +1,6 @@
+// The follower's step rule: from a pixel in a given sector round the anchor,
+// which of its eight neighbours it may enter and in which sector that
+// neighbour lies (the table itself is step_table.h).
 #pragma once
 
 namespace ostrel {

@@ -60,15 +60,4 @@ inline ImageView packedRgbView(const std::uint8_t *pixels, int width, int height
   return {pixels, width, height, static_cast<std::ptrdiff_t>(width) * 3, PixelFormat::rgb8};
 }
 
-// A plane of one byte per pixel owned by a stage (grey, smoothed grey).
-struct GreyPlane {
-  const std::uint8_t *pixels = nullptr;
-  int width = 0;
-  int height = 0;
-  std::ptrdiff_t stride = 0;
-
-  const std::uint8_t *row(int y) const { return pixels + static_cast<std::ptrdiff_t>(y) * stride; }
-  std::uint8_t at(int x, int y) const { return row(y)[x]; }
-};
-
 }  // namespace ostrel

@@ -15,6 +15,7 @@
 // a marker with no dark cell (the plain marker, every marker printed before
 // ids existed), id 255 is 0xffff, every cell dark.
 //
+// Where the grid lies is the marker's design (core/marker_design.h).
 // Cells: row r (0..3) runs along v, column c (0..3) along u in the marker's
 // own square (corner 0, the dot's corner, at (0, 0); corner 1 at (0, 1);
 // corner 3 at (1, 0)), and cell (r, c) holds bit 15 - (4 r + c) of the word:
@@ -30,22 +31,6 @@ namespace ostrel {
 inline constexpr int markerIdCount = 256;
 inline constexpr int idGridSide = 4;                         // cells along each side
 inline constexpr int idCellCount = idGridSide * idGridSide;  // one bit each
-// The grid fills the inner square [t, 1 - t]^2 (t the ring's width, in
-// units of the outer side) but for a white margin between it and the inner
-// outline, which keeps that outline a clean quadrilateral for the outline
-// stages and the inner edges' refinement (docs/marker.md: why this width).
-inline constexpr double idGridMargin = 0.125;
-
-// Where the grid starts and how wide one cell is, in units of the outer
-// side, for a ring of width `ringWidth`: cell (r, c) covers
-// [start + c s, start + (c + 1) s] x [start + r s, start + (r + 1) s].
-inline constexpr double idGridStart(double ringWidth, double margin = idGridMargin) {
-  return ringWidth + margin;
-}
-inline constexpr double idCellSide(double ringWidth, double margin = idGridMargin) {
-  return (1 - 2 * ringWidth - 2 * margin) / idGridSide;
-}
-
 // Two words differ in at least this many cells.
 inline constexpr int idCodeDistance = 6;
 // Misread cells the decoding corrects; one more is refused.

@@ -3,15 +3,15 @@
 #include <algorithm>
 #include <bit>
 
-#include "filters/simd.h"
+#include "core/simd.h"
 
 namespace ostrel {
 
 namespace {
 
 // bits = the dark pixels of row y.
-void markDarkPixels(const GreyImage &grey, const TileThresholds &tiles, int y,
-                    std::uint64_t *bits) {
+void markDarkPixels(const GreyImage &grey, const TileThresholds &tiles, int y, std::uint64_t *bits,
+                    bool sse2) {
   const std::uint8_t *row = grey.row(y);
   const std::uint8_t *limits = tiles.threshold.data() + static_cast<std::size_t>(y >> tileShift) *
                                                             static_cast<std::size_t>(tiles.columns);
@@ -20,16 +20,20 @@ void markDarkPixels(const GreyImage &grey, const TileThresholds &tiles, int y,
   int x = 0;
 #if OSTREL_HAVE_SSE2
   const __m128i zero = _mm_setzero_si128();
-  for (; x + 16 <= grey.width; x += 16) {
-    const __m128i g = _mm_loadu_si128(reinterpret_cast<const __m128i *>(row + x));
-    const __m128i t =
-        _mm_unpacklo_epi64(_mm_set1_epi8(static_cast<char>(limits[x >> tileShift])),
-                           _mm_set1_epi8(static_cast<char>(limits[(x >> tileShift) + 1])));
-    // g < t exactly where t - g, saturated at 0, is not 0.
-    const int light = _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_subs_epu8(t, g), zero));
-    const auto dark = static_cast<std::uint64_t>(~light & 0xFFFF);
-    bits[x >> 6] |= dark << (x & 63);
+  if (sse2) {
+    for (; x + 16 <= grey.width; x += 16) {
+      const __m128i g = _mm_loadu_si128(reinterpret_cast<const __m128i *>(row + x));
+      const __m128i t =
+          _mm_unpacklo_epi64(_mm_set1_epi8(static_cast<char>(limits[x >> tileShift])),
+                             _mm_set1_epi8(static_cast<char>(limits[(x >> tileShift) + 1])));
+      // g < t exactly where t - g, saturated at 0, is not 0.
+      const int light = _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_subs_epu8(t, g), zero));
+      const auto dark = static_cast<std::uint64_t>(~light & 0xFFFF);
+      bits[x >> 6] |= dark << (x & 63);
+    }
   }
+#else
+  (void)sse2;
 #endif
   for (; x < grey.width; ++x)
     if (row[x] < limits[x >> tileShift]) bits[x >> 6] |= std::uint64_t{1} << (x & 63);
@@ -48,14 +52,14 @@ int nextBit(const std::uint64_t *bits, int x, int width, bool set) {
   return std::min(width, (w << 6) + std::countr_zero(v));
 }
 
-void collectRuns(const GreyImage &grey, const TileThresholds &tiles, DarkRegions &out) {
+void collectRuns(const GreyImage &grey, const TileThresholds &tiles, DarkRegions &out, bool sse2) {
   out.runs.clear();
   out.rowStart.resize(static_cast<std::size_t>(grey.height) + 1);
   out.rowBits.resize(static_cast<std::size_t>((grey.width + 63) / 64));
   std::uint64_t *bits = out.rowBits.data();
   for (int y = 0; y < grey.height; ++y) {
     out.rowStart[static_cast<std::size_t>(y)] = static_cast<std::int32_t>(out.runs.size());
-    markDarkPixels(grey, tiles, y, bits);
+    markDarkPixels(grey, tiles, y, bits, sse2);
     for (int x = nextBit(bits, 0, grey.width, true); x < grey.width;) {
       const int end = nextBit(bits, x, grey.width, false);
       out.runs.push_back({y, x, end - 1, static_cast<std::int32_t>(out.runs.size())});
@@ -123,8 +127,9 @@ void measureRegions(DarkRegions &out) {
 
 }  // namespace
 
-void findDarkRegions(const GreyImage &grey, const TileThresholds &tiles, DarkRegions &out) {
-  collectRuns(grey, tiles, out);
+void findDarkRegions(const GreyImage &grey, const TileThresholds &tiles, DarkRegions &out,
+                     RowKernels kernels) {
+  collectRuns(grey, tiles, out, runsSse2(kernels));
   for (int y = 1; y < grey.height; ++y) joinRows(out, y);
   measureRegions(out);
 }

@@ -30,7 +30,9 @@ struct DarkRegions {
   std::vector<std::uint64_t> rowBits;  // one row's dark pixels, bit x % 64 of word x / 64
 };
 
-// Finds the dark regions of `grey` under `tiles`.
-void findDarkRegions(const GreyImage &grey, const TileThresholds &tiles, DarkRegions &out);
+// Finds the dark regions of `grey` under `tiles`; the dark pixels are marked
+// in SSE2 with every vector set.
+void findDarkRegions(const GreyImage &grey, const TileThresholds &tiles, DarkRegions &out,
+                     RowKernels kernels = fastestRowKernels());
 
 }  // namespace ostrel

@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/geometry.h"
+#include "core/marker_design.h"
 #include "detect/edge_refine.h"
-#include "detect/homography.h"
 #include "detect/marker_check.h"
 #include "detect/quad_fit.h"
 
@@ -35,12 +36,6 @@ bool worthTracing(const DarkRegion &r, int width, int height) {
   return r.area * 8 >= static_cast<std::int64_t>(w) * h;
 }
 
-double meanSide(const Quad &q) {
-  double sum = 0;
-  for (int k = 0; k < 4; ++k) sum += length(q.corner[(k + 1) & 3] - q.corner[k]);
-  return sum / 4;
-}
-
 // The shortest reach of the two passes across a side.
 struct ReachFloor {
   double wide, narrow;
@@ -48,12 +43,11 @@ struct ReachFloor {
 // Blur of up to 2 px spreads the outline's step over about 4 px either side.
 // A profile ending on that slope sees neither the ring's nor the paper's
 // level at its ends, and its half-level crossing is pulled towards the
-// rough side, which costs small markers most (on 45 px sides it tripled the
-// corner error's 95th percentile). So the outer sides are searched at least
-// that far whatever the marker's size.
+// rough side, which costs small markers most. So the outer sides are
+// searched at least that far whatever the marker's size.
 constexpr ReachFloor outerFloor{4.5, 4.0};
-// On the inner edges the longer reach measured worse on printed markers of
-// 90-150 px, so they keep the shorter one.
+// The inner edges keep a shorter reach, which places them better on printed
+// markers (docs/detection-design.md gives the figures of both floors).
 constexpr ReachFloor innerFloor{3.0, 2.5};
 
 // Two passes: the first finds the edges near the rough outline, the second
@@ -68,7 +62,7 @@ bool refineTwice(const GreyImage &grey, EdgeStep step, double side, ReachFloor f
 
 Quad predictedInner(const Quad &outer) {
   const Homography h = unitSquareTo(outer);
-  const double t = ringWidth;
+  const double t = markerDesign.ringWidth;
   return {{h.apply(t, t), h.apply(t, 1 - t), h.apply(1 - t, 1 - t), h.apply(1 - t, t)}};
 }
 
@@ -103,7 +97,8 @@ bool examineRegion(const GreyImage &grey, const TileThresholds &tiles, const Dar
   if (!refineTwice(grey, EdgeStep::darkToLight, side, outerFloor, outer, ws.edges, work))
     return false;
   Quad inner = predictedInner(outer);
-  if (!refineTwice(grey, EdgeStep::lightToDark, side / 2, innerFloor, inner, ws.edges, work))
+  if (!refineTwice(grey, EdgeStep::lightToDark, side * markerDesign.innerSide(), innerFloor, inner,
+                   ws.edges, work))
     return false;
   const MarkerCheck check = checkMarker(grey, outer, inner);
   work += checkCharge;
@@ -117,17 +112,16 @@ bool examineRegion(const GreyImage &grey, const TileThresholds &tiles, const Dar
 
 bool insideOuter(const FoundMarker &m, double x, double y) {
   for (int k = 0; k < 4; ++k) {
-    const Point2 a{m.outer[k][0], m.outer[k][1]},
-        b{m.outer[(k + 1) & 3][0], m.outer[(k + 1) & 3][1]};
-    if (cross(b - a, Point2{x, y} - a) > 0) return false;
+    const Vec2 a{m.outer[k][0], m.outer[k][1]}, b{m.outer[(k + 1) & 3][0], m.outer[(k + 1) & 3][1]};
+    if (cross(b - a, Vec2{x, y} - a) > 0) return false;
   }
   return true;
 }
 
-Point2 centreOf(const FoundMarker &m) {
-  Point2 c{};
-  for (int k = 0; k < 4; ++k) c = c + Point2{m.outer[k][0] / 4.0, m.outer[k][1] / 4.0};
-  return c;
+Vec2 centreOfOuter(const FoundMarker &m) {
+  Quad outer;
+  for (int k = 0; k < 4; ++k) outer.corner[k] = {m.outer[k][0], m.outer[k][1]};
+  return centreOf(outer);
 }
 
 // Best first; of two markers whose outlines hold each other's centre, only
@@ -139,10 +133,10 @@ void orderFound(std::vector<FoundMarker> &found) {
   std::size_t kept = 0;
   for (std::size_t i = 0; i < found.size(); ++i) {
     bool overlaps = false;
-    const Point2 c = centreOf(found[i]);
+    const Vec2 c = centreOfOuter(found[i]);
     for (std::size_t j = 0; j < kept && !overlaps; ++j)
       overlaps = insideOuter(found[j], c.x, c.y) ||
-                 insideOuter(found[i], centreOf(found[j]).x, centreOf(found[j]).y);
+                 insideOuter(found[i], centreOfOuter(found[j]).x, centreOfOuter(found[j]).y);
     if (!overlaps) found[kept++] = found[i];
   }
   found.resize(kept);
@@ -151,12 +145,12 @@ void orderFound(std::vector<FoundMarker> &found) {
 }  // namespace
 
 void detectMarkers(const ImageView &frame, const DetectOptions &options, DetectWorkspace &ws,
-                   std::vector<FoundMarker> &found, DetectReport &report) {
+                   std::vector<FoundMarker> &found, DetectReport &report, RowKernels kernels) {
   report = DetectReport{};
   found.clear();
-  convertToGrey(frame, ws.grey);
-  computeTileThresholds(ws.grey, ws.tiles);
-  findDarkRegions(ws.grey, ws.tiles, ws.regions);
+  convertToGrey(frame, ws.grey, kernels);
+  computeTileThresholds(ws.grey, ws.tiles, kernels);
+  findDarkRegions(ws.grey, ws.tiles, ws.regions, kernels);
   std::int64_t work = static_cast<std::int64_t>(frame.width) * frame.height +
                       runCost * static_cast<std::int64_t>(ws.regions.runs.size());
   for (const DarkRegion &region : ws.regions.regions) {

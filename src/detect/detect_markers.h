@@ -14,14 +14,17 @@
 #include <vector>
 
 #include "core/image_view.h"
+#include "core/row_kernels.h"
 #include "detect/detect_types.h"
 #include "detect/detect_workspace.h"
 
 namespace ostrel {
 
 // `found` receives the markers scoring at least options.minScore, best
-// first. May throw std::bad_alloc (the workspace stays usable).
+// first. The frame passes run their rows with `kernels`; every set gives the
+// same answers. May throw std::bad_alloc (the workspace stays usable).
 void detectMarkers(const ImageView &frame, const DetectOptions &options, DetectWorkspace &workspace,
-                   std::vector<FoundMarker> &found, DetectReport &report);
+                   std::vector<FoundMarker> &found, DetectReport &report,
+                   RowKernels kernels = fastestRowKernels());
 
 }  // namespace ostrel

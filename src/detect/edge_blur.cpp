@@ -50,21 +50,21 @@ double measureEdgeBlur(const GreyImage &grey, const Quad &outer) {
       static_cast<int>(std::min(widestReach, reachShare * side) / profileStep), 2, maxHalf);
   double sum[2 * maxHalf + 1] = {};
   int profiles = 0;
-  const Point2 centre =
+  const Vec2 centre =
       0.25 * (outer.corner[0] + outer.corner[1] + outer.corner[2] + outer.corner[3]);
   for (int k = 0; k < 4; ++k) {
-    const Point2 a = outer.corner[k], b = outer.corner[(k + 1) & 3];
-    const Point2 d = (1.0 / length(b - a)) * (b - a);
-    Point2 normal{d.y, -d.x};
+    const Vec2 a = outer.corner[k], b = outer.corner[(k + 1) & 3];
+    const Vec2 d = (1.0 / length(b - a)) * (b - a);
+    Vec2 normal{d.y, -d.x};
     if (dot(normal, 0.5 * (a + b) - centre) < 0) normal = -1.0 * normal;  // outward: ring to paper
     for (double f : alongSide) {
-      const Point2 edge = a + f * (b - a);
-      const Point2 first = edge + (-half * profileStep) * normal;
-      const Point2 last = edge + (half * profileStep) * normal;
+      const Vec2 edge = a + f * (b - a);
+      const Vec2 first = edge + (-half * profileStep) * normal;
+      const Vec2 last = edge + (half * profileStep) * normal;
       if (!insideForSampling(grey, first.x, first.y) || !insideForSampling(grey, last.x, last.y))
         continue;
       for (int j = 0; j <= 2 * half; ++j) {
-        const Point2 p = edge + ((j - half) * profileStep) * normal;
+        const Vec2 p = edge + ((j - half) * profileStep) * normal;
         sum[j] += sampleGreyFine(grey, p.x, p.y);
       }
       ++profiles;

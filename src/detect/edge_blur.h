@@ -7,8 +7,8 @@
 // get.
 #pragma once
 
-#include "detect/point2.h"
-#include "detect/tile_threshold.h"
+#include "core/geometry.h"
+#include "detect/grey_plane.h"
 
 namespace ostrel {
 

@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "detect/point2.h"
-#include "detect/tile_threshold.h"
+#include "core/geometry.h"
+#include "detect/grey_plane.h"
 
 namespace ostrel {
 
@@ -18,7 +18,7 @@ namespace ostrel {
 enum class EdgeStep { darkToLight, lightToDark };
 
 struct EdgeScratch {
-  std::vector<Point2> points;     // edge points of one side
+  std::vector<Vec2> points;       // edge points of one side
   std::vector<double> residuals;  // their distances from the fitted line
   std::vector<double> profile;    // one grey profile across the side
 };

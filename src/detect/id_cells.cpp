@@ -67,8 +67,8 @@ struct LocalScale {
 };
 
 LocalScale scaleAt(const Homography &h, double u, double v, double step) {
-  const Point2 du = h.apply(u + step, v) - h.apply(u - step, v);
-  const Point2 dv = h.apply(u, v + step) - h.apply(u, v - step);
+  const Vec2 du = h.apply(u + step, v) - h.apply(u - step, v);
+  const Vec2 dv = h.apply(u, v + step) - h.apply(u, v - step);
   return {length(du) / (2 * step), length(dv) / (2 * step)};
 }
 
@@ -94,7 +94,7 @@ double cellCoverage(const Grid &g, int j, double u, double v, Spread s) {
 
 double darknessAt(const GreyImage &grey, const Homography &square, const PaperLight &paper,
                   double u, double v, bool &inFrame) {
-  const Point2 p = square.apply(u, v);
+  const Vec2 p = square.apply(u, v);
   if (!insideForSampling(grey, p.x, p.y)) {
     inFrame = false;
     return 0;
@@ -121,10 +121,11 @@ Homography squareThroughInner(const Quad &inner, double t) {
   return out;
 }
 
-IdCells readIdCells(const GreyImage &grey, const Homography &square, double ringWidth,
+IdCells readIdCells(const GreyImage &grey, const Homography &square, const MarkerDesign &design,
                     const PaperLight &paper, double ringDarkness, double blur) {
   IdCells out;
-  const Grid g{ringWidth, idGridStart(ringWidth), idCellSide(ringWidth)};
+  const double ringWidth = design.ringWidth;
+  const Grid g{ringWidth, design.gridStart(), design.cellSide()};
   const double sigma = blur > 0 ? blur : assumedBlur;
   CellObservation o;
   o.faintestInk = std::max(0.1, faintestInkShare * ringDarkness);

@@ -6,10 +6,10 @@
 // read too and checked against the same picture.
 #pragma once
 
+#include "core/geometry.h"
+#include "core/marker_design.h"
 #include "core/marker_ids.h"
-#include "detect/homography.h"
-#include "detect/point2.h"
-#include "detect/tile_threshold.h"
+#include "detect/grey_plane.h"
 
 namespace ostrel {
 
@@ -17,7 +17,7 @@ namespace ostrel {
 // light may change across the marker, the paper does not.
 struct PaperLight {
   double base = 0, perX = 0, perY = 0;
-  double at(Point2 p) const { return base + perX * p.x + perY * p.y; }
+  double at(Vec2 p) const { return base + perX * p.x + perY * p.y; }
 };
 
 struct IdCells {
@@ -29,10 +29,10 @@ struct IdCells {
 };
 
 // `square` maps the marker's own square (corner 0 the dot's corner, at
-// (0, 0)) onto the frame; `ringWidth` is the ring's width in that square,
-// `ringDarkness` the ring's measured darkness (1 - ring / paper) and `blur`
-// the measured edge spread (edge_blur.h), negative when unknown.
-IdCells readIdCells(const GreyImage &grey, const Homography &square, double ringWidth,
+// (0, 0)) onto the frame, where `design` places the ring and the grid;
+// `ringDarkness` is the ring's measured darkness (1 - ring / paper) and
+// `blur` the measured edge spread (edge_blur.h), negative when unknown.
+IdCells readIdCells(const GreyImage &grey, const Homography &square, const MarkerDesign &design,
                     const PaperLight &paper, double ringDarkness, double blur);
 
 // The map of the marker's own square onto the frame through its inner

@@ -3,31 +3,33 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/geometry.h"
+#include "core/marker_design.h"
+#include "core/marker_scoring.h"
 #include "detect/edge_blur.h"
 #include "detect/grey_sample.h"
-#include "detect/homography.h"
 #include "detect/id_cells.h"
 
 namespace ostrel {
 
 namespace {
 
-// Where along a side the ring and the quiet zone are read.
-constexpr double alongSide[] = {0.2, 0.35, 0.5, 0.65, 0.8};
-constexpr double quietDepth = -0.1;  // in the quiet zone, a tenth of the side out
-constexpr double dotRadius = 0.035;
+using namespace scoring;
+
+// A quiet-zone sample this share of the median away from it is not paper.
+constexpr double paperStray = 0.15;
 
 struct Samples {
   double ringSum = 0, paperSum = 0;
   int ringCount = 0, paperCount = 0;
-  double ring[20], paper[20];
-  Point2 paperAt[20];  // where in the frame each paper sample lies
+  double ring[ringSampleCount], paper[paperSampleCount];
+  Vec2 paperAt[paperSampleCount];  // where in the frame each paper sample lies
   bool inFrame = true;
 };
 
 // The point of the marker's square `along` the way from corner `side` to
 // the next one and `depth` inward from that side (negative: outside).
-Point2 onSide(int side, double along, double depth) {
+Vec2 onSide(int side, double along, double depth) {
   switch (side) {
     case 0:
       return {depth, along};
@@ -40,7 +42,7 @@ Point2 onSide(int side, double along, double depth) {
   }
 }
 
-bool readAt(const GreyImage &grey, const Homography &h, Point2 uv, double &value, Point2 &p) {
+bool readAt(const GreyImage &grey, const Homography &h, Vec2 uv, double &value, Vec2 &p) {
   p = h.apply(uv.x, uv.y);
   if (!insideForSampling(grey, p.x, p.y)) return false;
   value = sampleGreyFine(grey, p.x, p.y);
@@ -52,8 +54,9 @@ Samples readSamples(const GreyImage &grey, const Homography &h) {
   for (int side = 0; side < 4; ++side)
     for (double along : alongSide) {
       double v = 0;
-      Point2 p;
-      if (!readAt(grey, h, onSide(side, along, ringWidth / 2), v, p)) s.inFrame = false;
+      Vec2 p;
+      if (!readAt(grey, h, onSide(side, along, markerDesign.ringWidth / 2), v, p))
+        s.inFrame = false;
       s.ring[s.ringCount++] = v, s.ringSum += v;
       // The quiet zone of a marker near the border may lie partly outside.
       if (readAt(grey, h, onSide(side, along, quietDepth), v, p)) {
@@ -66,15 +69,14 @@ Samples readSamples(const GreyImage &grey, const Homography &h) {
 }
 
 // Whether p lies outside the quadrilateral by at least `margin`.
-bool clearOf(const Quad &q, Point2 p, double margin) {
+bool clearOf(const Quad &q, Vec2 p, double margin) {
   bool outside = false;
   double nearest = 1e300;
   for (int k = 0; k < 4; ++k) {
-    const Point2 a = q.corner[k], b = q.corner[(k + 1) & 3], ab = b - a;
+    const Vec2 a = q.corner[k], b = q.corner[(k + 1) & 3];
     // Counter-clockwise on the image: the inside has negative cross values.
-    if (cross(ab, p - a) > 0) outside = true;
-    const double t = std::clamp(dot(p - a, ab) / std::max(dot(ab, ab), 1e-12), 0.0, 1.0);
-    nearest = std::min(nearest, length(p - (a + t * ab)));
+    if (cross(b - a, p - a) > 0) outside = true;
+    nearest = std::min(nearest, distanceToSegment(p, a, b));
   }
   return outside && nearest >= margin;
 }
@@ -90,27 +92,27 @@ bool readDot(const GreyImage &grey, const Homography &h, const Quad &outer, cons
              int k, double &value) {
   static constexpr double cornerU[4] = {0, 0, 1, 1}, cornerV[4] = {0, 1, 1, 0};
   const double su = cornerU[k] > 0.5 ? -1 : 1, sv = cornerV[k] > 0.5 ? -1 : 1;
-  const Point2 beyond = outer.corner[k] - inner.corner[k];
-  const Point2 onImage = outer.corner[k] + 0.5 * beyond;
-  Point2 onPaper = h.apply(cornerU[k] + su * dotOffset, cornerV[k] + sv * dotOffset);
+  const Vec2 beyond = outer.corner[k] - inner.corner[k];
+  const Vec2 onImage = outer.corner[k] + 0.5 * beyond;
+  const double dotOffset = markerDesign.dotOffset();
+  Vec2 onPaper = h.apply(cornerU[k] + su * dotOffset, cornerV[k] + sv * dotOffset);
   // Far from the corner, or not beyond it, the paper's position is the
   // projective map extrapolated past its horizon: only the image's counts.
-  const Point2 fromCorner = onPaper - outer.corner[k];
+  const Vec2 fromCorner = onPaper - outer.corner[k];
   if (!(dot(fromCorner, beyond) > 0 && length(fromCorner) < length(beyond))) onPaper = onImage;
-  const Point2 span = onImage - onPaper;
-  const double radius = dotRadius * length(outer.corner[(k + 1) & 3] - outer.corner[k]);
-  const double across = std::max(0.6, 0.4 * radius);
-  const int steps = std::min(16, static_cast<int>(length(span) / across));
-  // Under strong perspective the paper's position may fall back onto the
-  // ring; the dot never comes nearer to the outline than 0.09 of the side.
-  const double clearance = 0.06 * length(outer.corner[(k + 1) & 3] - outer.corner[k]);
+  const Vec2 span = onImage - onPaper;
+  const double radius =
+      markerDesign.dotRadius * length(outer.corner[(k + 1) & 3] - outer.corner[k]);
+  const double across = std::max(dotStepPixels, dotStepShare * radius);
+  const int steps = std::min(dotSearchSteps, static_cast<int>(length(span) / across));
+  const double clearance = dotClearance * length(outer.corner[(k + 1) & 3] - outer.corner[k]);
   value = 1e9;
   bool seen = false;
   for (int i = 0; i <= steps; ++i) {
-    const Point2 c = onPaper + (steps > 0 ? static_cast<double>(i) / steps : 0.0) * span;
-    const Point2 around[5] = {c, c + Point2{across, 0}, c - Point2{across, 0},
-                              c + Point2{0, across}, c - Point2{0, across}};
-    for (const Point2 &p : around) {
+    const Vec2 c = onPaper + (steps > 0 ? static_cast<double>(i) / steps : 0.0) * span;
+    const Vec2 around[5] = {c, c + Vec2{across, 0}, c - Vec2{across, 0}, c + Vec2{0, across},
+                            c - Vec2{0, across}};
+    for (const Vec2 &p : around) {
       if (!insideForSampling(grey, p.x, p.y) || !clearOf(outer, p, clearance)) continue;
       value = std::min(value, sampleGreyFine(grey, p.x, p.y));
       seen = true;
@@ -149,39 +151,44 @@ DotVerdict judgeDot(const GreyImage &grey, const Homography &h, const Quad &oute
   double others = -1e9;
   for (int k = 0; k < 4; ++k)
     if (seen[k] && k != best) others = std::max(others, darkness[k]);
-  const double present = clamp01((darkness[best] - 0.15) / 0.35);
-  // A black dot is twice as dark as the ring; beside it, what lies beyond
-  // the quiet zone at the other corners may be darker than a faint dot
-  // would allow, yet still far lighter than this one.
-  const double limit = std::max(0.4, 0.45 * darkness[best]);
-  const double absent = clamp01((limit - others) / 0.2);
+  const double present = clamp01((darkness[best] - dotFaintest) / dotFullRise);
+  const double limit = std::max(otherCornerDarkness, otherCornerShare * darkness[best]);
+  const double absent = clamp01((limit - others) / otherCornerFall);
   if (present > 0 || unseenCount != 1) {
-    return {best, present * absent * (unseenCount > 0 ? 0.9 : 1.0)};
+    return {best, present * absent * (unseenCount > 0 ? dotPartlyUnseen : 1.0)};
   }
   // No dot where it can be seen: it is the one out of sight.
-  return {unseen, 0.8 * clamp01((0.4 - darkness[best]) / 0.2)};
+  return {unseen,
+          dotOutOfSight * clamp01((otherCornerDarkness - darkness[best]) / otherCornerFall)};
 }
 
 // How far the measured inner outline lies from where the ring's width puts
 // it, in parts of the outer side.
 double innerMismatch(const Homography &h, const Quad &outer, const Quad &inner) {
-  const double t = ringWidth;
-  const Point2 expected[4] = {h.apply(t, t), h.apply(t, 1 - t), h.apply(1 - t, 1 - t),
-                              h.apply(1 - t, t)};
-  double side = 0;
-  for (int k = 0; k < 4; ++k) side += length(outer.corner[(k + 1) & 3] - outer.corner[k]) / 4;
+  const double t = markerDesign.ringWidth;
+  const Vec2 expected[4] = {h.apply(t, t), h.apply(t, 1 - t), h.apply(1 - t, 1 - t),
+                            h.apply(1 - t, t)};
   double worst = 0;
   for (int k = 0; k < 4; ++k) worst = std::max(worst, length(inner.corner[k] - expected[k]));
-  return worst / side;
+  return worst / meanSide(outer);
 }
 
 // The paper's level across the marker: the plane through the quiet zone's
 // samples by least squares, or their mean when they do not span a plane.
+// Samples far from their median (a shadow, a finger, a backdrop in the
+// quiet zone) are left out: uneven light moves the paper's level across a
+// marker by less than that.
 PaperLight paperPlane(const Samples &s) {
-  double n = s.paperCount, sx = 0, sy = 0, sxx = 0, sxy = 0, syy = 0, sv = 0, svx = 0, svy = 0;
+  double sorted[paperSampleCount];
+  std::copy(s.paper, s.paper + s.paperCount, sorted);
+  std::nth_element(sorted, sorted + s.paperCount / 2, sorted + s.paperCount);
+  const double median = sorted[s.paperCount / 2];
+  double n = 0, sx = 0, sy = 0, sxx = 0, sxy = 0, syy = 0, sv = 0, svx = 0, svy = 0;
   for (int i = 0; i < s.paperCount; ++i) {
     const double x = s.paperAt[i].x, y = s.paperAt[i].y, v = s.paper[i];
-    sx += x, sy += y, sxx += x * x, sxy += x * y, syy += y * y, sv += v, svx += v * x, svy += v * y;
+    if (std::abs(v - median) > paperStray * median) continue;
+    n += 1, sx += x, sy += y, sxx += x * x, sxy += x * y, syy += y * y, sv += v, svx += v * x,
+        svy += v * y;
   }
   const double mean = sv / n;
   // About the centroid the plane's slopes solve a 2 x 2 system.
@@ -206,10 +213,10 @@ struct RingReading {
 RingReading readRing(const GreyImage &grey, const Homography &h) {
   RingReading r;
   const Samples s = readSamples(grey, h);
-  if (!s.inFrame || s.paperCount < 10) return r;
+  if (!s.inFrame || s.paperCount < fewestQuietSamples) return r;
   r.ring = s.ringSum / s.ringCount, r.paper = s.paperSum / s.paperCount;
   r.contrast = r.paper - r.ring;
-  if (!(r.contrast >= 16)) return r;
+  if (!(r.contrast >= fewestContrastLevels)) return r;
   r.readable = true;
   // Every ring sample darker, every paper sample lighter, than halfway.
   const double mid = (r.ring + r.paper) / 2;
@@ -218,8 +225,7 @@ RingReading readRing(const GreyImage &grey, const Homography &h) {
   for (int i = 0; i < s.paperCount; ++i) wrong += s.paper[i] <= mid;
   const double right = 1.0 - static_cast<double>(wrong) / (s.ringCount + s.paperCount);
   r.uniform = right * right * right * right;
-  // The printed ring reflects half what the paper does.
-  r.shade = clamp01(1.0 - std::abs(r.ring / r.paper - 0.5) / 0.3);
+  r.shade = clamp01(1.0 - std::abs(r.ring / r.paper - markerDesign.ringShade) / shadeTolerance);
   r.light = paperPlane(s);
   return r;
 }
@@ -228,7 +234,7 @@ RingReading readRing(const GreyImage &grey, const Homography &h) {
 
 bool mayBeMarker(const GreyImage &grey, const Quad &outer) {
   const RingReading r = readRing(grey, unitSquareTo(outer));
-  return r.readable && r.shade > 0 && r.uniform >= 0.25;
+  return r.readable && r.shade > 0 && r.uniform >= roughUniformity;
 }
 
 MarkerCheck checkMarker(const GreyImage &grey, const Quad &outer, const Quad &inner) {
@@ -237,7 +243,7 @@ MarkerCheck checkMarker(const GreyImage &grey, const Quad &outer, const Quad &in
   const RingReading r = readRing(grey, h);
   if (!r.readable) return result;
   const DotVerdict dot = judgeDot(grey, h, outer, inner, r.paper, r.contrast);
-  const double geometry = clamp01(1.0 - innerMismatch(h, outer, inner) / 0.06);
+  const double geometry = clamp01(1.0 - innerMismatch(h, outer, inner) / innerMismatchLimit);
   result.dotCorner = dot.corner;
   if (dot.corner < 0) return result;
   // The cells, in the marker's own square from the dot's corner, through
@@ -245,7 +251,8 @@ MarkerCheck checkMarker(const GreyImage &grey, const Quad &outer, const Quad &in
   Quad innerFromDot;
   for (int i = 0; i < 4; ++i) innerFromDot.corner[i] = inner.corner[(i + dot.corner) & 3];
   const double blur = measureEdgeBlur(grey, outer);
-  const IdCells cells = readIdCells(grey, squareThroughInner(innerFromDot, ringWidth), ringWidth,
+  const double t = markerDesign.ringWidth;
+  const IdCells cells = readIdCells(grey, squareThroughInner(innerFromDot, t), markerDesign,
                                     r.light, r.contrast / r.paper, blur);
   result.id = cells.id;
   result.cells = {cells.reading.id, static_cast<float>(cells.cellPixels), static_cast<float>(blur)};

@@ -6,12 +6,14 @@
 // them through the inner outline (id_cells.h). The printed marker has a ring
 // half as bright as the paper, paper outside, a dot beside one corner and
 // none beside the other three, an inner outline where the ring's width puts
-// it, and inside it paper but for the dark cells of its id.
+// it, and inside it paper but for the dark cells of its id
+// (core/marker_design.h; where the levels are read and what they must show,
+// core/marker_scoring.h).
 #pragma once
 
+#include "core/geometry.h"
 #include "detect/detect_types.h"
-#include "detect/point2.h"
-#include "detect/tile_threshold.h"
+#include "detect/grey_plane.h"
 
 namespace ostrel {
 
@@ -21,11 +23,6 @@ struct MarkerCheck {
   int id = -1;         // the identity its cells show, or -1 when they cannot be read
   CellsSeen cells;     // how they were read
 };
-
-// The ring's width as a part of its outer side, and the dot's centre beyond
-// the outer corner (0, 0) of the marker's square, from the printed design.
-inline constexpr double ringWidth = 0.25;
-inline constexpr double dotOffset = -0.125;
 
 // A cheap first look with the rough outline: ring darker than paper
 // inside and out by about the printed ratio. False rules the outline out.

@@ -11,16 +11,16 @@ namespace {
 // corners and a few more from rounded corners and bent sides.
 constexpr std::size_t maxVertices = 8;
 
-Point2 at(const std::vector<OutlinePixel> &outline, int i) {
+Vec2 at(const std::vector<OutlinePixel> &outline, int i) {
   const OutlinePixel &p = outline[static_cast<std::size_t>(i)];
   return {static_cast<double>(p.x), static_cast<double>(p.y)};
 }
 
-int farthestFrom(const std::vector<OutlinePixel> &outline, Point2 p) {
+int farthestFrom(const std::vector<OutlinePixel> &outline, Vec2 p) {
   int best = 0;
   double bestDistance = -1;
   for (int i = 0; i < static_cast<int>(outline.size()); ++i) {
-    const Point2 d = at(outline, i) - p;
+    const Vec2 d = at(outline, i) - p;
     if (dot(d, d) > bestDistance) bestDistance = dot(d, d), best = i;
   }
   return best;
@@ -30,8 +30,8 @@ int farthestFrom(const std::vector<OutlinePixel> &outline, Point2 p) {
 // from the chord; its distance in `distance`.
 int farthestFromChord(const std::vector<OutlinePixel> &outline, int a, int b, double &distance) {
   const int n = static_cast<int>(outline.size());
-  const Point2 pa = at(outline, a), pb = at(outline, b);
-  const Point2 chord = pb - pa;
+  const Vec2 pa = at(outline, a), pb = at(outline, b);
+  const Vec2 chord = pb - pa;
   const double chordLength = std::max(length(chord), 1e-9);
   distance = -1;
   int best = -1;
@@ -49,17 +49,11 @@ double signedArea(const Quad &q) {
   return s / 2;
 }
 
-double distanceToSegment(Point2 p, Point2 a, Point2 b) {
-  const Point2 ab = b - a;
-  const double t = std::clamp(dot(p - a, ab) / std::max(dot(ab, ab), 1e-12), 0.0, 1.0);
-  return length(p - (a + t * ab));
-}
-
 // Of more than four vertices, the four that span the largest quadrilateral,
 // provided every other vertex lies near its outline. Blur rounds corners
 // and tile seams bend sides by a pixel or two; both leave extra vertices
 // close to the quadrilateral, while a pentagon's fifth corner lies far off.
-bool chooseFour(Point2 *corners, int count, double tolerance) {
+bool chooseFour(Vec2 *corners, int count, double tolerance) {
   double best = -1;
   int pick[4] = {0, 1, 2, 3};
   for (int a = 0; a < count; ++a)
@@ -70,7 +64,7 @@ bool chooseFour(Point2 *corners, int count, double tolerance) {
           const double area = std::abs(signedArea(q));
           if (area > best) best = area, pick[0] = a, pick[1] = b, pick[2] = c, pick[3] = d;
         }
-  const Point2 chosen[4] = {corners[pick[0]], corners[pick[1]], corners[pick[2]], corners[pick[3]]};
+  const Vec2 chosen[4] = {corners[pick[0]], corners[pick[1]], corners[pick[2]], corners[pick[3]]};
   for (int i = 0; i < count; ++i) {
     double nearest = 1e300;
     for (int k = 0; k < 4; ++k)
@@ -114,7 +108,7 @@ bool fitQuad(const std::vector<OutlinePixel> &outline, QuadFitScratch &scratch, 
   }
   if (scratch.vertices.size() < 4) return false;
   std::sort(scratch.vertices.begin(), scratch.vertices.end());
-  Point2 corners[maxVertices];
+  Vec2 corners[maxVertices];
   int count = static_cast<int>(scratch.vertices.size());
   for (int i = 0; i < count; ++i)
     corners[i] = at(outline, scratch.vertices[static_cast<std::size_t>(i)]);
@@ -127,9 +121,9 @@ bool fitQuad(const std::vector<OutlinePixel> &outline, QuadFitScratch &scratch, 
 
 bool isUsableQuad(const Quad &quad, double minSide) {
   for (int i = 0; i < 4; ++i) {
-    const Point2 p = quad.corner[i], q = quad.corner[(i + 1) & 3], r = quad.corner[(i + 2) & 3];
+    const Vec2 p = quad.corner[i], q = quad.corner[(i + 1) & 3], r = quad.corner[(i + 2) & 3];
     if (!std::isfinite(p.x) || !std::isfinite(p.y)) return false;
-    const Point2 u = q - p, v = r - q;
+    const Vec2 u = q - p, v = r - q;
     const double lu = length(u), lv = length(v);
     if (!(lu >= minSide) || !(lv >= minSide)) return false;
     // Counter-clockwise on the image means every turn has a negative cross

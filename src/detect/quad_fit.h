@@ -7,8 +7,8 @@
 
 #include <vector>
 
+#include "core/geometry.h"
 #include "detect/outline_trace.h"
-#include "detect/point2.h"
 
 namespace ostrel {
 

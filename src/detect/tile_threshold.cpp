@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "filters/simd.h"
+#include "core/simd.h"
 
 namespace ostrel {
 
@@ -17,16 +17,20 @@ constexpr int minimumContrast = 32;
 constexpr std::uint16_t noContrast = 0xFFFF;
 
 // Sums of the whole 8-pixel tiles of one row, added into sums[].
-void addTileSums(const std::uint8_t *row, int wholeTiles, std::uint32_t *sums) {
+void addTileSums(const std::uint8_t *row, int wholeTiles, std::uint32_t *sums, bool sse2) {
   int tx = 0;
 #if OSTREL_HAVE_SSE2
   const __m128i zero = _mm_setzero_si128();
-  for (; tx + 2 <= wholeTiles; tx += 2) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(row + tx * tileSide));
-    const __m128i s = _mm_sad_epu8(v, zero);  // two sums of eight bytes
-    sums[tx] += static_cast<std::uint32_t>(_mm_cvtsi128_si32(s));
-    sums[tx + 1] += static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(s, 8)));
+  if (sse2) {
+    for (; tx + 2 <= wholeTiles; tx += 2) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(row + tx * tileSide));
+      const __m128i s = _mm_sad_epu8(v, zero);  // two sums of eight bytes
+      sums[tx] += static_cast<std::uint32_t>(_mm_cvtsi128_si32(s));
+      sums[tx + 1] += static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(s, 8)));
+    }
   }
+#else
+  (void)sse2;
 #endif
   for (; tx < wholeTiles; ++tx) {
     const std::uint8_t *p = row + tx * tileSide;
@@ -34,7 +38,7 @@ void addTileSums(const std::uint8_t *row, int wholeTiles, std::uint32_t *sums) {
   }
 }
 
-void computeTileMeans(const GreyImage &grey, TileThresholds &tiles) {
+void computeTileMeans(const GreyImage &grey, TileThresholds &tiles, bool sse2) {
   std::vector<std::uint32_t> &sums = tiles.sums;
   sums.resize(static_cast<std::size_t>(tiles.columns));
   const int wholeTiles = grey.width >> tileShift;
@@ -43,7 +47,7 @@ void computeTileMeans(const GreyImage &grey, TileThresholds &tiles) {
     const int y0 = ty * tileSide, y1 = std::min(grey.height, y0 + tileSide);
     for (int y = y0; y < y1; ++y) {
       const std::uint8_t *row = grey.row(y);
-      addTileSums(row, wholeTiles, sums.data());
+      addTileSums(row, wholeTiles, sums.data(), sse2);
       for (int x = wholeTiles * tileSide; x < grey.width; ++x)
         sums[static_cast<std::size_t>(wholeTiles)] += row[x];
     }
@@ -144,7 +148,7 @@ void fillGaps(TileThresholds &tiles) {
 
 }  // namespace
 
-void computeTileThresholds(const GreyImage &grey, TileThresholds &tiles) {
+void computeTileThresholds(const GreyImage &grey, TileThresholds &tiles, RowKernels kernels) {
   tiles.columns = (grey.width + tileSide - 1) >> tileShift;
   tiles.rows = (grey.height + tileSide - 1) >> tileShift;
   const std::size_t count =
@@ -154,7 +158,7 @@ void computeTileThresholds(const GreyImage &grey, TileThresholds &tiles) {
   tiles.distance.resize(count);
   tiles.rowLow.resize(count);
   tiles.rowHigh.resize(count);
-  computeTileMeans(grey, tiles);
+  computeTileMeans(grey, tiles, runsSse2(kernels));
   if (thresholdContrastTiles(tiles)) fillGaps(tiles);
   // Tiles that no contrast reaches (a frame of one grey) keep threshold 0:
   // nothing in them is dark.

@@ -10,24 +10,13 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/image_view.h"
+#include "core/row_kernels.h"
+#include "detect/grey_plane.h"
 
 namespace ostrel {
 
 inline constexpr int tileShift = 3;  // tiles of 8 x 8 pixels
 inline constexpr int tileSide = 1 << tileShift;
-
-// The frame's grey levels, one byte per pixel, rows without gaps.
-struct GreyImage {
-  int width = 0;
-  int height = 0;
-  std::vector<std::uint8_t> pixels;
-
-  const std::uint8_t *row(int y) const {
-    return pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
-  }
-  std::uint8_t at(int x, int y) const { return row(y)[x]; }
-};
 
 struct TileThresholds {
   int columns = 0;
@@ -45,10 +34,8 @@ struct TileThresholds {
   }
 };
 
-// grey = the frame's grey conversion (the library's own, for every format).
-void convertToGrey(const ImageView &frame, GreyImage &grey);
-
-// Fills `tiles` for `grey`.
-void computeTileThresholds(const GreyImage &grey, TileThresholds &tiles);
+// Fills `tiles` for `grey`; the tile sums run in SSE2 with every vector set.
+void computeTileThresholds(const GreyImage &grey, TileThresholds &tiles,
+                           RowKernels kernels = fastestRowKernels());
 
 }  // namespace ostrel

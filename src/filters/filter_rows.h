@@ -13,11 +13,10 @@
 #include <cstdint>
 
 #include "core/image_view.h"
+#include "core/row_kernels.h"
+#include "core/simd.h"
 #include "filters/closing_bits.h"
-#include "filters/edge_detector.h"
-#include "filters/gaussian_smooth.h"
-#include "filters/grayscale.h"
-#include "filters/simd.h"
+#include "filters/filter_rules.h"
 
 namespace ostrel {
 
@@ -278,9 +277,29 @@ struct Avx2Rows {
                    const std::uint8_t *const s[3], std::uint8_t *out, int width);
   static void pack(const std::uint8_t *plane, BitWord *bits, int width);
 };
-
-// Whether this processor (and operating system) runs AVX2 code.
-bool hasAvx2();
 #endif
+
+// Runs run.template operator()<Rows>() with the set `kernels` names, the
+// portable one for a set this build lacks: the one place where the rows are
+// chosen, for the filter chain and the detection's grey plane alike.
+template <class Run>
+void withRowKernels(RowKernels kernels, Run &&run) {
+  switch (kernels) {
+#if OSTREL_HAVE_AVX2_DISPATCH
+    case RowKernels::avx2:
+      return run.template operator()<Avx2Rows>();
+#endif
+#if OSTREL_HAVE_SSE2
+    case RowKernels::sse2:
+      return run.template operator()<Sse2Rows>();
+#endif
+#if OSTREL_HAVE_WASM_SIMD
+    case RowKernels::wasmSimd:
+      return run.template operator()<WasmRows>();
+#endif
+    default:
+      return run.template operator()<ScalarRows>();
+  }
+}
 
 }  // namespace ostrel

@@ -412,16 +412,4 @@ void Avx2Rows::pack(const std::uint8_t *plane, BitWord *bits, int width) {
 #pragma GCC pop_options
 #endif
 
-namespace ostrel {
-
-bool hasAvx2() {
-  static const bool has = [] {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") != 0;
-  }();
-  return has;
-}
-
-}  // namespace ostrel
-
 #endif  // OSTREL_HAVE_AVX2_DISPATCH

@@ -1,3 +1,6 @@
+// The corners of two shapes found one inside the other (the marker's outer
+// and inner outlines) paired up: each corner of the first with the nearest
+// corner of the second; and a corner list turned to start at another corner.
 #pragma once
 
 #include "core/records.h"

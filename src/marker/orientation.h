@@ -1,3 +1,8 @@
+// Which corner of the marker comes first: the corners of two shapes (the
+// marker's outlines) are paired and both lists turned to start at the pair
+// whose sample is the darkest pixel, the sample lying beyond the first
+// shape's corner, half the pair's separation further on (where the marker's
+// dot is printed).
 #pragma once
 
 #include "core/image_view.h"

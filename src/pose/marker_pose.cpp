@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/marker_design.h"
 #include "pose/lens_model.h"
 #include "pose/planar_candidates.h"
 #include "pose/plane_homography.h"
@@ -13,6 +14,8 @@ namespace {
 
 // Outer corner i of the detector's order, in units of the half side.
 constexpr double outerSigns[4][2] = {{-1, -1}, {-1, 1}, {1, 1}, {1, -1}};
+// The inner square's half side, in units of the outer side.
+constexpr double innerHalfSide = markerDesign.innerSide() / 2;
 
 bool finite(const RigidPose &p) {
   for (double v : p.rotation) {
@@ -32,14 +35,7 @@ bool showsPrintedFace(const RigidPose &p) {
 }
 
 // The mean side of the outer square in the image, pixels.
-double outerSideInImage(const ImageCorners &c) {
-  double sum = 0.0;
-  for (int i = 0; i < 4; ++i) {
-    const Vec2 a = c[i], b = c[(i + 1) % 4];
-    sum += std::sqrt((b.x - a.x) * (b.x - a.x) + (b.y - a.y) * (b.y - a.y));
-  }
-  return sum / 4;
-}
+double outerSideInImage(const ImageCorners &c) { return meanSide(Quad{{c[0], c[1], c[2], c[3]}}); }
 
 // A pose whose corners land, on average, more than this fraction of the
 // marker's side from the observed ones explains nothing: the corners are
@@ -52,7 +48,8 @@ ModelCorners markerModel(double side) {
   ModelCorners m;
   for (int i = 0; i < 4; ++i) {
     m[i] = {outerSigns[i][0] * side / 2, outerSigns[i][1] * side / 2, 0.0};
-    m[4 + i] = {outerSigns[i][0] * side / 4, outerSigns[i][1] * side / 4, 0.0};
+    m[4 + i] = {outerSigns[i][0] * side * innerHalfSide, outerSigns[i][1] * side * innerHalfSide,
+                0.0};
   }
   return m;
 }

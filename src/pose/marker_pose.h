@@ -10,8 +10,8 @@
 namespace ostrel::pose {
 
 // The model corners of a marker of outer side `side`: the outer square at
-// +-side/2 in the order the detector reports corners, the inner square (the
-// ring is a quarter of the side wide) at +-side/4.
+// +-side/2 in the order the detector reports corners, the inner square at
+// +-side * innerSide / 2 of the printed design (core/marker_design.h): +-side/4.
 ModelCorners markerModel(double side);
 
 struct MarkerPose {

@@ -1,23 +1,13 @@
-// Plain records of the pose estimation: points, small matrices, the camera
-// and a pose, all in double precision.
+// Plain records of the pose estimation: the camera, a pose and a marker's
+// corners, all in double precision, on the points and matrices of
+// core/geometry.h.
 #pragma once
 
 #include <array>
 
+#include "core/geometry.h"
+
 namespace ostrel::pose {
-
-struct Vec2 {
-  double x = 0.0, y = 0.0;
-};
-
-struct Vec3 {
-  double x = 0.0, y = 0.0, z = 0.0;
-};
-
-// Row-major 3 x 3.
-using Mat3 = std::array<double, 9>;
-
-inline constexpr Mat3 identity3{1, 0, 0, 0, 1, 0, 0, 0, 1};
 
 // A pinhole camera with the five-coefficient lens model: radial k1, k2, k3
 // and tangential p1, p2, applied to normalised coordinates.

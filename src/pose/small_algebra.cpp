@@ -5,29 +5,6 @@
 
 namespace ostrel::pose {
 
-Vec3 multiply(const Mat3 &m, Vec3 v) {
-  return {m[0] * v.x + m[1] * v.y + m[2] * v.z, m[3] * v.x + m[4] * v.y + m[5] * v.z,
-          m[6] * v.x + m[7] * v.y + m[8] * v.z};
-}
-
-Mat3 multiply(const Mat3 &a, const Mat3 &b) {
-  Mat3 c{};
-  for (int r = 0; r < 3; ++r) {
-    for (int k = 0; k < 3; ++k) {
-      c[r * 3 + k] = a[r * 3] * b[k] + a[r * 3 + 1] * b[3 + k] + a[r * 3 + 2] * b[6 + k];
-    }
-  }
-  return c;
-}
-
-Mat3 transpose(const Mat3 &m) { return {m[0], m[3], m[6], m[1], m[4], m[7], m[2], m[5], m[8]}; }
-
-Vec3 column(const Mat3 &m, int c) { return {m[c], m[3 + c], m[6 + c]}; }
-
-Mat3 fromColumns(Vec3 c0, Vec3 c1, Vec3 c2) {
-  return {c0.x, c1.x, c2.x, c0.y, c1.y, c2.y, c0.z, c1.z, c2.z};
-}
-
 Mat3 cayleyRotation(Vec3 w) {
   const double a = w.x, b = w.y, c = w.z;
   const double aa = a * a, bb = b * b, cc = c * c;

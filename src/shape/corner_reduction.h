@@ -1,3 +1,5 @@
+// A closed contour loop reduced to its n corners: the vertices where it
+// turns most sharply, in loop order.
 #pragma once
 
 #include <vector>

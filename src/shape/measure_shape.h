@@ -1,3 +1,6 @@
+// One closed contour loop measured and judged: its perimeter, area and
+// centre, the size and quadrilateral tests it must pass to be a shape, and
+// its reduction to four corners counter-clockwise on the image.
 #pragma once
 
 #include "core/records.h"
@@ -19,5 +22,15 @@ bool measureShapeWith(Shape &shape, CornerScratch &scratch);
 // fields of a refused shape are then left as they were.
 bool acceptLoop(Shape &shape);
 bool acceptLoopWith(Shape &shape, CornerScratch &scratch);
+
+// acceptLoopWith as the contour search's measurement (contour_search.h),
+// with the corner reduction's scratch lists kept by the caller. Its answer
+// depends on the loop's points alone, which lets a search skip loops it has
+// already had refused.
+struct ShapeMeasure {
+  static constexpr bool answersByPointsAlone = true;
+  bool operator()(Shape &shape) const { return acceptLoopWith(shape, *corners); }
+  CornerScratch *corners;
+};
 
 }  // namespace ostrel

@@ -1,3 +1,7 @@
+// Whether a closed contour loop is a quadrilateral, judged by how far it
+// has turned at checkpoints along its perimeter: an exact walk that defines
+// the answer and a quick one, with an error bound, that settles most loops
+// sooner.
 #pragma once
 
 #include "core/records.h"

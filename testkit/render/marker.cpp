@@ -13,7 +13,11 @@ namespace {
 constexpr double degree = 3.14159265358979323846 / 180.0;
 
 // A plane projective map, (u, v) -> ((a u + b v + c) / w, (d u + e v + f) / w)
-// with w = g u + h v + 1, stored row by row.
+// with w = g u + h v + 1, stored row by row. The renderer keeps its own map,
+// square-to-quadrilateral fit and inverse on purpose rather than the
+// library's (src/core/geometry.h): it draws the truth the detection and the
+// pose are measured against, so a fault in the library's geometry must not
+// move the truth along with the answers.
 struct Homography {
   double m[9];
 

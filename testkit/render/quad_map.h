@@ -1,7 +1,9 @@
 // The plane projective map between the marker's square [0, 1]^2 (its own
 // coordinates (u, v)) and its quadrilateral in the image, given by the
 // images of the square's corners (0,0), (0,1), (1,1), (1,0), the order
-// MarkerParams::corners and the sweep's truths use.
+// MarkerParams::corners and the sweep's truths use. Like marker.cpp's map it
+// is the renderer's own, apart from the library's (src/core/geometry.h) on
+// purpose: the truth must not move with a fault in the geometry it measures.
 #pragma once
 
 #include <array>

@@ -11,6 +11,8 @@
 #include <optional>
 #include <vector>
 
+#include "core/marker_design.h"
+
 namespace ostrel::render {
 
 struct Rgb {
@@ -81,7 +83,9 @@ struct Background {
 // A marker in the unit square: the ring covers [0, 1]^2 minus the inner square
 // [t, 1 - t]^2 (t = ringWidth); the dot is a disc on the line from the inner
 // corner (t, t) through the outer corner (0, 0), half their separation on the
-// image beyond the outer corner.
+// image beyond the outer corner. The ring's width and grey default to the
+// printed design's (core/marker_design.h); the paper defaults to a light grey
+// as a camera sees white paper, and the dot's radius to a fixed size.
 struct MarkerParams {
   int width = 640;
   int height = 480;
@@ -94,9 +98,9 @@ struct MarkerParams {
   std::optional<std::array<PointF, 4>> corners;  // overrides the pose above: image
                                                  // positions of the unit square's
                                                  // (0,0), (0,1), (1,1), (1,0)
-  double ringWidth = 0.25;  // ring thickness as a fraction of the side (0.5: filled)
-  Rgb ring = grey(128);     // a mid grey: moderate contrast keeps the edges thin
-  Rgb inside = grey(240);   // inside the inner square
+  double ringWidth = markerDesign.ringWidth;     // a part of the side (0.5: filled)
+  Rgb ring = grey(markerDesign.ringGrey);
+  Rgb inside = grey(240);  // inside the inner square
   bool dot = true;
   double dotRadius = 5.0;  // pixels
   Rgb dotColour = grey(0);

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "core/geometry.h"
+#include "core/marker_design.h"
 #include "jpeg_roundtrip.h"
 #include "marker_render.h"
 #include "photo_library.h"
@@ -49,41 +51,21 @@ void overlaySheet(render::Frame &scene, const render::Frame &marker,
   }
 }
 
-using Matrix = std::array<double, 9>;
-
-Matrix product(const Matrix &a, const Matrix &b) {
-  Matrix c{};
-  for (int r = 0; r < 3; ++r)
-    for (int k = 0; k < 3; ++k)
-      for (int j = 0; j < 3; ++j) c[r * 3 + k] += a[r * 3 + j] * b[j * 3 + k];
-  return c;
-}
-
-Matrix inverse(const Matrix &m) {
-  const double det = m[0] * (m[4] * m[8] - m[5] * m[7]) - m[1] * (m[3] * m[8] - m[5] * m[6]) +
-                     m[2] * (m[3] * m[7] - m[4] * m[6]);
-  return {(m[4] * m[8] - m[5] * m[7]) / det, (m[2] * m[7] - m[1] * m[8]) / det,
-          (m[1] * m[5] - m[2] * m[4]) / det, (m[5] * m[6] - m[3] * m[8]) / det,
-          (m[0] * m[8] - m[2] * m[6]) / det, (m[2] * m[3] - m[0] * m[5]) / det,
-          (m[3] * m[7] - m[4] * m[6]) / det, (m[1] * m[6] - m[0] * m[7]) / det,
-          (m[0] * m[4] - m[1] * m[3]) / det};
-}
-
 // Plane (u, v, 1) to homogeneous image coordinates.
-Matrix planeToImage(const PinholeCamera &c, const PlanePose &p) {
+Mat3 planeToImage(const PinholeCamera &c, const PlanePose &p) {
   const double *r = p.rotation, *t = p.translation;
-  Matrix m;
+  Mat3 m;
   for (int row = 0; row < 3; ++row) {
     m[row * 3 + 0] = r[row * 3 + 0];
     m[row * 3 + 1] = r[row * 3 + 1];
     m[row * 3 + 2] = t[row] - 0.5 * (r[row * 3 + 0] + r[row * 3 + 1]);
   }
-  const Matrix k{c.f, 0, c.cx, 0, c.f, c.cy, 0, 0, 1};
-  return product(k, m);
+  const Mat3 k{c.f, 0, c.cx, 0, c.f, c.cy, 0, 0, 1};
+  return multiply(k, m);
 }
 
 // Rotation by `angle` about the unit axis (x, y, z).
-Matrix axisRotation(double x, double y, double z, double angle) {
+Mat3 axisRotation(double x, double y, double z, double angle) {
   const double c = std::cos(angle), s = std::sin(angle), v = 1 - c;
   return {c + x * x * v,     x * y * v - z * s, x * z * v + y * s, y * x * v + z * s, c + y * y * v,
           y * z * v - x * s, z * x * v - y * s, z * y * v + x * s, c + z * z * v};
@@ -109,12 +91,8 @@ double sampleBilinear(const render::Frame &f, double x, double y, int channel) {
 }  // namespace
 
 double meanSide(const std::array<render::PointF, 4> &q) {
-  double sum = 0;
-  for (int i = 0; i < 4; ++i) {
-    const render::PointF a = q[i], b = q[(i + 1) % 4];
-    sum += std::hypot(b.x - a.x, b.y - a.y);
-  }
-  return sum / 4;
+  return ostrel::meanSide(
+      Quad{{{q[0].x, q[0].y}, {q[1].x, q[1].y}, {q[2].x, q[2].y}, {q[3].x, q[3].y}}});
 }
 
 render::MarkerFrame drawSheetScene(const SheetScene &s) {
@@ -147,7 +125,7 @@ const char *backdropName(Backdrop b) {
 }
 
 render::PointF project(const PinholeCamera &camera, const PlanePose &pose, double u, double v) {
-  const Matrix h = planeToImage(camera, pose);
+  const Mat3 h = planeToImage(camera, pose);
   const double w = h[6] * u + h[7] * v + h[8];
   return {(h[0] * u + h[1] * v + h[2]) / w, (h[3] * u + h[4] * v + h[5]) / w};
 }
@@ -171,10 +149,10 @@ render::Frame deskTexture(const render::Background &desk) {
 
 render::Frame drawCameraScene(const PinholeCamera &camera, const CameraScene &s,
                               const MarkerPattern &pattern) {
-  const Matrix toPlane = inverse(planeToImage(camera, s.pose));
+  const Mat3 toPlane = inverse(planeToImage(camera, s.pose));
   const render::Frame deskFrame =
       s.backdrop == Backdrop::desk ? deskTexture(s.desk) : render::Frame();
-  const double margin = s.backdrop == Backdrop::desk ? s.sheetMargin : 0.25;
+  const double margin = s.backdrop == Backdrop::desk ? s.sheetMargin : markerDesign.quietZone;
   auto scene = [&](double x, double y) -> render::Colour {
     const double w = toPlane[6] * x + toPlane[7] * y + toPlane[8];
     const double u = (toPlane[0] * x + toPlane[1] * y + toPlane[2]) / w;
@@ -221,9 +199,8 @@ CameraScene randomCameraScene(const PinholeCamera &camera, Backdrop backdrop, do
       turn = random.uniform(0, 2 * std::numbers::pi);
       tilt *= 0.8;
     }
-    const Matrix r =
-        product(axisRotation(std::cos(tiltDirection), std::sin(tiltDirection), 0, tilt),
-                axisRotation(0, 0, 1, turn));
+    const Mat3 r = multiply(axisRotation(std::cos(tiltDirection), std::sin(tiltDirection), 0, tilt),
+                            axisRotation(0, 0, 1, turn));
     std::copy(r.begin(), r.end(), s.pose.rotation);
     // The centre where the marker and its dot can stay in view.
     const double reach = std::min(0.95 * target, frameHeight / 2.0 - 4);

@@ -19,7 +19,7 @@
 #include <memory>
 #include <vector>
 
-#include "marker_design.h"
+#include "core/marker_design.h"
 #include "render.h"
 
 namespace ostrel::scene {
@@ -34,16 +34,16 @@ struct SheetPose {
   int height = 480;
   double centerX = 320.0;  // centre of the sheet in the frame
   double centerY = 240.0;
-  double markerSize = 160.0;  // side of the marker's outer square in pixels
-  double sheetMargin = 0.25;  // paper beyond the marker on each side, in marker sides
-                              // (at least the design's quiet zone)
-  double rotationDeg = 0.0;   // counter-clockwise on the image
-  double tiltX = 0.0;         // perspective, as the renderer's MarkerParams
+  double markerSize = 160.0;                    // side of the marker's outer square in pixels
+  double sheetMargin = markerDesign.quietZone;  // paper beyond the marker on each side, in
+                                                // marker sides (at least the quiet zone)
+  double rotationDeg = 0.0;                     // counter-clockwise on the image
+  double tiltX = 0.0;                           // perspective, as the renderer's MarkerParams
   double tiltY = 0.0;
 };
 
 struct SheetScene {
-  marker::MarkerDesign design = marker::markerDesign;
+  MarkerDesign design = markerDesign;
   int id = 0;  // the marker's identity (0: the plain marker)
   SheetPose pose;
   render::Background background;

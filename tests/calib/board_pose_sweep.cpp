@@ -10,7 +10,7 @@ namespace ostrel::testing {
 
 namespace {
 
-double relativeError(const pose::Vec3 &a, const pose::Vec3 &b) {
+double relativeError(const Vec3 &a, const Vec3 &b) {
   return std::hypot(a.x - b.x, a.y - b.y, a.z - b.z) / std::hypot(b.x, b.y, b.z);
 }
 
@@ -36,9 +36,8 @@ PoseErrors boardPoseSweep(const TestCamera &camera, const std::vector<calib::Boa
         ++e.markersRefused;
         continue;
       }
-      const pose::Vec3 centre =
-          view.truth.translation +
-          pose::multiply(view.truth.rotation, pose::Vec3{place.x, place.y, 0.0});
+      const Vec3 centre =
+          view.truth.translation + multiply(view.truth.rotation, Vec3{place.x, place.y, 0.0});
       e.markerRotationDeg.push_back(rotationErrorDeg(single->pose.rotation, view.truth.rotation));
       e.markerTranslation.push_back(relativeError(single->pose.translation, centre));
     }

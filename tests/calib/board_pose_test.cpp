@@ -16,9 +16,9 @@
 
 namespace {
 
+using ostrel::Vec2;
 using ostrel::calib::BoardPlacement;
 using ostrel::calib::SeenMarker;
-using ostrel::pose::Vec2;
 using ostrel::testing::TestCamera;
 
 const std::vector<BoardPlacement> board = ostrel::testing::gridBoard(4, 3, 40, 10);
@@ -165,8 +165,7 @@ TEST(BoardPose, OfOneMarkerIsThatMarkersPose) {
     EXPECT_LT(ostrel::testing::rotationErrorDeg(joint->pose.rotation, single->pose.rotation), 1e-6);
     const auto centre =
         joint->pose.translation +
-        ostrel::pose::multiply(joint->pose.rotation,
-                               ostrel::pose::Vec3{m.placement.x, m.placement.y, 0.0});
+        ostrel::multiply(joint->pose.rotation, ostrel::Vec3{m.placement.x, m.placement.y, 0.0});
     EXPECT_NEAR(centre.x, single->pose.translation.x, 1e-6);
     EXPECT_NEAR(centre.z, single->pose.translation.z, 1e-6);
   }

@@ -11,12 +11,12 @@
 
 namespace {
 
+using ostrel::Vec2;
 using ostrel::calib::cameraParameterCount;
 using ostrel::calib::poseParameterCount;
 using ostrel::calib::ProjectionDerivatives;
 using ostrel::pose::CameraModel;
 using ostrel::pose::RigidPose;
-using ostrel::pose::Vec2;
 
 const CameraModel lenses[] = {
     {600, 610, 322.5, 238, 0, 0, 0, 0, 0},

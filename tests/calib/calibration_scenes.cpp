@@ -9,9 +9,7 @@
 namespace ostrel::testing {
 
 using pose::CameraModel;
-using pose::Mat3;
 using pose::RigidPose;
-using pose::Vec2;
 
 namespace {
 
@@ -126,10 +124,10 @@ RigidPose randomPose(const TestCamera &camera, BoardExtent e, double tiltDeg, do
   const double depth = c.fx * e.width / (fill * camera.width);
   const double u = uniform(rng, 0.2, 0.8) * camera.width,
                v = uniform(rng, 0.2, 0.8) * camera.height;
-  const pose::Vec3 centre{depth * (u - c.cx) / c.fx, depth * (v - c.cy) / c.fy, depth};
-  const pose::Vec3 turned{pose.rotation[0] * e.width / 2 + pose.rotation[1] * e.height / 2,
-                          pose.rotation[3] * e.width / 2 + pose.rotation[4] * e.height / 2,
-                          pose.rotation[6] * e.width / 2 + pose.rotation[7] * e.height / 2};
+  const Vec3 centre{depth * (u - c.cx) / c.fx, depth * (v - c.cy) / c.fy, depth};
+  const Vec3 turned{pose.rotation[0] * e.width / 2 + pose.rotation[1] * e.height / 2,
+                    pose.rotation[3] * e.width / 2 + pose.rotation[4] * e.height / 2,
+                    pose.rotation[6] * e.width / 2 + pose.rotation[7] * e.height / 2};
   pose.translation = centre - turned;
   return pose;
 }

@@ -69,8 +69,8 @@ std::vector<calib::CalibrationView> calibrationViews(
 
 // Where a board point appears, by the five-coefficient model written out
 // here; nothing behind the camera.
-std::optional<pose::Vec2> projectPoint(const pose::CameraModel &camera, const pose::RigidPose &pose,
-                                       pose::Vec2 board);
+std::optional<Vec2> projectPoint(const pose::CameraModel &camera, const pose::RigidPose &pose,
+                                 Vec2 board);
 
 // The difference between two cameras' distortion maps over a grid of
 // every 8th pixel of the frame (edges included): each map takes a pixel to
@@ -85,10 +85,10 @@ MapError distortionMapError(const TestCamera &truth, const pose::CameraModel &es
                             double reach = 1.0);
 
 // Degrees between two rotations.
-double rotationErrorDeg(const pose::Mat3 &a, const pose::Mat3 &b);
+double rotationErrorDeg(const Mat3 &a, const Mat3 &b);
 
 // The rotation turning by `tiltDeg` about the board-plane axis at
 // `axisDeg`, after a turn of `spinDeg` about the board's normal.
-pose::Mat3 tiltedRotation(double tiltDeg, double axisDeg, double spinDeg);
+Mat3 tiltedRotation(double tiltDeg, double axisDeg, double spinDeg);
 
 }  // namespace ostrel::testing

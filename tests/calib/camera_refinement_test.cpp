@@ -14,11 +14,11 @@
 
 namespace {
 
+using ostrel::Vec2;
 using ostrel::calib::FreeParameters;
 using ostrel::calib::ViewPoints;
 using ostrel::pose::CameraModel;
 using ostrel::pose::RigidPose;
-using ostrel::pose::Vec2;
 
 // A few views of the board, their truths perturbed, as a refinement sees
 // them midway.

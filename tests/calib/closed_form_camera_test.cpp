@@ -10,8 +10,8 @@
 
 namespace {
 
-using ostrel::pose::Mat3;
-using ostrel::pose::Vec2;
+using ostrel::Mat3;
+using ostrel::Vec2;
 
 std::vector<Mat3> homographiesOf(const std::vector<ostrel::calib::CalibrationView> &views) {
   std::vector<Mat3> h;
@@ -61,9 +61,9 @@ TEST(ClosedFormCamera, FaceOnViewsLeaveTheSystemUndetermined) {
 }
 
 TEST(ClosedFormCamera, NeedsTwoViewsAndAFrame) {
-  const std::vector<Mat3> one{ostrel::pose::identity3};
+  const std::vector<Mat3> one{ostrel::identity3};
   EXPECT_FALSE(ostrel::calib::closedFormCamera(one, 640, 480).found);
-  const std::vector<Mat3> two{ostrel::pose::identity3, ostrel::pose::identity3};
+  const std::vector<Mat3> two{ostrel::identity3, ostrel::identity3};
   EXPECT_FALSE(ostrel::calib::closedFormCamera(two, 0, 480).found);
 }
 

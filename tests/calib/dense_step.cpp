@@ -21,7 +21,7 @@ void denseNormalEquations(const pose::CameraModel &camera, std::span<const pose:
   std::vector<double> row(n);
   for (std::size_t v = 0; v < views.size(); ++v) {
     for (std::size_t i = 0; i < views[v].board.size(); ++i) {
-      pose::Vec2 p;
+      Vec2 p;
       calib::ProjectionDerivatives d;
       calib::projectBoardPoint(camera, poses[v], views[v].board[i], p, &d);
       const double r[2] = {p.x - views[v].pixels[i].x, p.y - views[v].pixels[i].y};

@@ -11,8 +11,8 @@
 
 namespace {
 
+using ostrel::Vec2;
 using ostrel::pose::RigidPose;
-using ostrel::pose::Vec2;
 
 RigidPose tilted(double tiltDeg, double axisDeg) {
   RigidPose p;

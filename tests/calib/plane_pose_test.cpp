@@ -12,10 +12,10 @@
 
 namespace {
 
+using ostrel::Mat3;
+using ostrel::Vec2;
 using ostrel::pose::CameraModel;
-using ostrel::pose::Mat3;
 using ostrel::pose::RigidPose;
-using ostrel::pose::Vec2;
 
 std::vector<Vec2> planePoints(int count, std::mt19937_64 &rng) {
   std::uniform_real_distribution<double> u(-80.0, 80.0);

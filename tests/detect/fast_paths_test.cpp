@@ -1,12 +1,16 @@
 // The vector paths of the frame passes against plain versions on many
-// generated frames: tile means, thresholds and the dark regions.
+// generated frames: tile means, thresholds and the dark regions, and the
+// whole detection with every vector row set against the portable rows.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "detect/dark_regions.h"
+#include "detect/detect_markers.h"
 #include "detect/tile_threshold.h"
+#include "printed_frames.h"
 #include "render.h"
 
 namespace ostrel::test {
@@ -128,6 +132,115 @@ TEST(DarkRegions, MatchAPlainFloodFill) {
       EXPECT_EQ(a.area, b.area);
     }
   }
+}
+
+// The RGB frame's pixels in `format`, rows `padding` bytes longer than their
+// pixels; a grey frame takes the green channel.
+struct LaidOut {
+  std::vector<std::uint8_t> bytes;
+  ImageView view;
+};
+
+LaidOut layOut(const render::Frame &rgb, PixelFormat format, int padding) {
+  const int bpp = pixelBytes(format);
+  const std::size_t stride = static_cast<std::size_t>(rgb.width * bpp + padding);
+  LaidOut out;
+  out.bytes.assign(stride * static_cast<std::size_t>(rgb.height), 0x5A);
+  const ChannelOrder o = channelOrder(format);
+  for (int y = 0; y < rgb.height; ++y)
+    for (int x = 0; x < rgb.width; ++x) {
+      const render::Rgb c = rgb.at(x, y);
+      std::uint8_t *p = out.bytes.data() + stride * static_cast<std::size_t>(y) +
+                        static_cast<std::size_t>(x * bpp);
+      if (format == PixelFormat::gray8) {
+        p[0] = c.g;
+      } else {
+        p[o.red] = c.r, p[o.green] = c.g, p[o.blue] = c.b;
+      }
+    }
+  out.view = {out.bytes.data(), rgb.width, rgb.height, static_cast<std::ptrdiff_t>(stride), format};
+  return out;
+}
+
+// Markers of many sizes and poses, a colourful cluttered one and marker-free
+// frames, at widths that leave every vector width a tail.
+std::vector<render::Frame> detectionFrames() {
+  std::vector<render::Frame> frames = variedFrames();
+  for (int k = 0; k < 10; ++k) {
+    const Pose pose{60.0 + 17 * k, 37.0 * k,      0.03 * (k % 4) - 0.05, 0.02 * (k % 3) - 0.02,
+                    181.0 + 3 * k, 150.0 + 2 * k, 0.4 + 0.15 * (k % 5),  2.0 * (k % 3)};
+    render::MarkerParams p = printedMarker(pose);
+    p.width = 353 + 2 * k, p.height = 301 + k;
+    if (k % 2 == 1) {
+      p.background.kind = render::BackgroundKind::clutter;
+      p.background.colour = {250, 238, 221};
+      p.background.contrast = 140;
+      p.background.seed = static_cast<std::uint64_t>(k);
+    }
+    frames.push_back(render::renderMarker(p).frame);
+  }
+  frames.push_back(render::blobFrame(641, 479, 60, 9));
+  frames.push_back(render::checkerboardFrame(333, 211, 7, render::grey(30), render::grey(230)));
+  return frames;
+}
+
+void expectSameDetection(const DetectWorkspace &a, const std::vector<FoundMarker> &foundA,
+                         const DetectReport &reportA, const DetectWorkspace &b,
+                         const std::vector<FoundMarker> &foundB, const DetectReport &reportB) {
+  EXPECT_EQ(a.grey.pixels, b.grey.pixels);
+  EXPECT_EQ(a.tiles.means, b.tiles.means);
+  EXPECT_EQ(a.tiles.threshold, b.tiles.threshold);
+  ASSERT_EQ(a.regions.regions.size(), b.regions.regions.size());
+  for (std::size_t i = 0; i < a.regions.regions.size(); ++i) {
+    const DarkRegion &ra = a.regions.regions[i], &rb = b.regions.regions[i];
+    EXPECT_TRUE(ra.startX == rb.startX && ra.startY == rb.startY && ra.minX == rb.minX &&
+                ra.minY == rb.minY && ra.maxX == rb.maxX && ra.maxY == rb.maxY &&
+                ra.area == rb.area)
+        << "region " << i;
+  }
+  ASSERT_EQ(foundA.size(), foundB.size());
+  for (std::size_t i = 0; i < foundA.size(); ++i)
+    EXPECT_EQ(std::memcmp(&foundA[i], &foundB[i], sizeof(FoundMarker)), 0) << "marker " << i;
+  EXPECT_EQ(reportA.candidates, reportB.candidates);
+  EXPECT_EQ(reportA.found, reportB.found);
+  EXPECT_EQ(reportA.work, reportB.work);
+  EXPECT_EQ(reportA.budgetSpent, reportB.budgetSpent);
+}
+
+// The detection run with each vector row set this build and processor have
+// answers exactly as with the portable rows: the same grey plane, tile
+// thresholds and dark regions, the same markers bit for bit and the same
+// report, in every pixel layout.
+TEST(RowKernelChoice, EveryVectorSetDetectsAsThePortableRows) {
+  std::vector<RowKernels> vectorSets;
+  for (RowKernels k : {RowKernels::sse2, RowKernels::avx2, RowKernels::wasmSimd})
+    if (rowKernelsAvailable(k)) vectorSets.push_back(k);
+  if (vectorSets.empty()) GTEST_SKIP() << "this build has no vector rows";
+  const PixelFormat formats[] = {PixelFormat::rgb8, PixelFormat::bgr8, PixelFormat::rgba8,
+                                 PixelFormat::bgra8, PixelFormat::gray8};
+  DetectWorkspace portableSpace, vectorSpace;
+  std::vector<FoundMarker> portableFound, vectorFound;
+  DetectReport portableReport, vectorReport;
+  int markersCompared = 0;
+  for (const render::Frame &f : detectionFrames()) {
+    for (const PixelFormat format : formats) {
+      const LaidOut frame = layOut(f, format, 3);
+      detectMarkers(frame.view, DetectOptions{}, portableSpace, portableFound, portableReport,
+                    RowKernels::portable);
+      markersCompared += static_cast<int>(portableFound.size());
+      for (const RowKernels k : vectorSets) {
+        SCOPED_TRACE(::testing::Message()
+                     << f.width << " x " << f.height << ", format " << static_cast<int>(format)
+                     << ", set " << static_cast<int>(k));
+        detectMarkers(frame.view, DetectOptions{}, vectorSpace, vectorFound, vectorReport, k);
+        expectSameDetection(portableSpace, portableFound, portableReport, vectorSpace, vectorFound,
+                            vectorReport);
+      }
+    }
+  }
+  // The frames hold markers the detection finds, so the markers themselves
+  // were compared, not only empty lists.
+  EXPECT_GE(markersCompared, 40);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <set>
 
+#include "core/marker_design.h"
 #include "core/marker_ids.h"
 #include "ostrel/detector.h"
 #include "ostrel/ostrel.h"
@@ -113,8 +114,10 @@ TEST(IdMarkers, CellsOffTheirPlacesGiveNoWrongId) {
     for (int id = 5; id < markerIdCount; id += 25) {
       render::MarkerParams p = printedMarker({110, 13.0 * id, 0.05, 0, 120, 120, 0.8, 1, id});
       p.width = p.height = 240;
-      p.cellStart = idGridStart(p.ringWidth, margin);
-      p.cellSide = idCellSide(p.ringWidth, margin);
+      MarkerDesign other = markerDesign;
+      other.idMargin = margin;
+      p.cellStart = other.gridStart();
+      p.cellSide = other.cellSide();
       for (const FoundMarker &m : detectIn(render::renderMarker(p).frame)) {
         EXPECT_TRUE(m.id == -1 || m.id == id)
             << "id " << id << " read as " << m.id << " with the grid's margin at " << margin;

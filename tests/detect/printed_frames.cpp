@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/marker_design.h"
 #include "core/marker_ids.h"
 
 namespace ostrel::test {
@@ -19,9 +20,9 @@ render::MarkerParams printedMarker(const Pose &pose) {
   p.dotRadius = 0.035 * pose.side;
   p.dotColour = render::grey(0);
   p.cells = markerCodewords[static_cast<std::size_t>(pose.id)];
-  p.cellStart = idGridStart(p.ringWidth);
-  p.cellSide = idCellSide(p.ringWidth);
-  p.cellColour = render::grey(128);  // the ring's grey
+  p.cellStart = markerDesign.gridStart();
+  p.cellSide = markerDesign.cellSide();
+  p.cellColour = render::grey(markerDesign.cellGrey);
   p.background.colour = render::grey(255);
   p.effects.blurSigma = pose.blur;
   p.effects.noiseSigma = pose.noise;

@@ -171,9 +171,9 @@ TEST(QuadFit, KeepsFourCornersAndRejectsOtherShapes) {
   // corners, each near one of the square's.
   ASSERT_TRUE(
       fitQuad(chainThrough({{20, 20}, {80, 20}, {80, 74}, {74, 80}, {20, 80}}), scratch, q));
-  for (const Point2 &c : q.corner) {
+  for (const Vec2 &c : q.corner) {
     double nearest = 1e9;
-    for (const Point2 &s : {Point2{20, 20}, Point2{80, 20}, Point2{80, 80}, Point2{20, 80}})
+    for (const Vec2 &s : {Vec2{20, 20}, Vec2{80, 20}, Vec2{80, 80}, Vec2{20, 80}})
       nearest = std::min(nearest, std::hypot(c.x - s.x, c.y - s.y));
     EXPECT_LT(nearest, 6.5);
   }

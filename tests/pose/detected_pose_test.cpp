@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "core/marker_design.h"
 #include "known_poses.h"
-#include "marker_design.h"
 #include "ostrel/detector.h"
 #include "render.h"
 
@@ -34,7 +34,7 @@ TEST(DetectedMarkerPose, MatchesTheRenderedPose) {
     SCOPED_TRACE(truth.name);
     const ostrel_marker exact = ostrel::testing::projectCorners(truth);
     // The printed design on white paper.
-    const ostrel::marker::MarkerDesign &design = ostrel::marker::markerDesign;
+    const ostrel::MarkerDesign &design = ostrel::markerDesign;
     ostrel::render::MarkerParams p;
     p.ringWidth = design.ringWidth;
     p.ring = ostrel::render::grey(design.ringGrey);

@@ -4,19 +4,11 @@
 #include <cmath>
 #include <numbers>
 
+#include "core/geometry.h"
+
 namespace ostrel::testing {
 
 namespace {
-
-using Matrix = std::array<double, 9>;
-
-Matrix product(const Matrix &a, const Matrix &b) {
-  Matrix c{};
-  for (int r = 0; r < 3; ++r)
-    for (int k = 0; k < 3; ++k)
-      for (int j = 0; j < 3; ++j) c[r * 3 + k] += a[r * 3 + j] * b[j * 3 + k];
-  return c;
-}
 
 double radians(double deg) { return deg * std::numbers::pi / 180.0; }
 
@@ -31,10 +23,10 @@ ostrel_camera camera640(std::array<double, 5> distortion) {
 KnownPose makePose(std::string name, const ostrel_camera &camera, double side, double turnDeg,
                    double tiltXDeg, double tiltYDeg, double x, double y, double z) {
   const double a = radians(turnDeg), b = radians(tiltXDeg), c = radians(tiltYDeg);
-  const Matrix turn{std::cos(a), -std::sin(a), 0, std::sin(a), std::cos(a), 0, 0, 0, 1};
-  const Matrix tiltX{1, 0, 0, 0, std::cos(b), -std::sin(b), 0, std::sin(b), std::cos(b)};
-  const Matrix tiltY{std::cos(c), 0, std::sin(c), 0, 1, 0, -std::sin(c), 0, std::cos(c)};
-  const Matrix r = product(product(tiltX, tiltY), turn);
+  const Mat3 turn{std::cos(a), -std::sin(a), 0, std::sin(a), std::cos(a), 0, 0, 0, 1};
+  const Mat3 tiltX{1, 0, 0, 0, std::cos(b), -std::sin(b), 0, std::sin(b), std::cos(b)};
+  const Mat3 tiltY{std::cos(c), 0, std::sin(c), 0, 1, 0, -std::sin(c), 0, std::cos(c)};
+  const Mat3 r = multiply(multiply(tiltX, tiltY), turn);
   KnownPose p{std::move(name), camera, side, {}, {x, y, z}};
   std::copy(r.begin(), r.end(), p.rotation);
   return p;

@@ -13,8 +13,8 @@
 
 namespace {
 
+using ostrel::Vec2;
 using ostrel::pose::CameraModel;
-using ostrel::pose::Vec2;
 
 struct Lens {
   const char *name;

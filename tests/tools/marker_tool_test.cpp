@@ -6,8 +6,8 @@
 #include <cmath>
 #include <string>
 
+#include "core/marker_design.h"
 #include "core/marker_ids.h"
-#include "marker_design.h"
 #include "ostrel/detector.h"
 #include "read_image.h"
 #include "tool_files.h"
@@ -40,7 +40,7 @@ TEST(MarkerTool, PngHasTheRingTheDotAndTheQuietZone) {
   ASSERT_TRUE(m.ok()) << m.error;
   ASSERT_EQ(m.image.width, 300);
   ASSERT_EQ(m.image.height, 300);
-  const marker::MarkerDesign &d = marker::markerDesign;
+  const MarkerDesign &d = markerDesign;
   // The outer square covers pixels 50..249 exactly; the ring is 50 wide.
   EXPECT_EQ(greyAt(m.image, 50, 50), d.ringGrey);
   EXPECT_EQ(greyAt(m.image, 249, 249), d.ringGrey);
@@ -82,16 +82,16 @@ TEST(MarkerTool, PngOfAnIdHasItsCellsWhereTheCodeSays) {
       0);
   const imageio::ReadResult m = imageio::readImage(dir.path("m.png"));
   ASSERT_TRUE(m.ok()) << m.error;
-  const marker::MarkerDesign &d = marker::markerDesign;
-  const double start = 80 + idGridStart(d.ringWidth) * 320, cell = idCellSide(d.ringWidth) * 320;
+  const MarkerDesign &d = markerDesign;
+  const double start = 80 + d.gridStart() * 320, cell = d.cellSide() * 320;
   const std::uint16_t word = markerCodewords[77];
   for (int i = 0; i < idCellCount; ++i) {
     const int x = static_cast<int>(start + (i % 4 + 0.5) * cell);
     const int y = static_cast<int>(start + (i / 4 + 0.5) * cell);
-    EXPECT_EQ(greyAt(m.image, x, y), cellIsDark(word, i) ? d.ringGrey : d.paperGrey)
+    EXPECT_EQ(greyAt(m.image, x, y), cellIsDark(word, i) ? d.cellGrey : d.paperGrey)
         << "cell " << i;
   }
-  const int marginMiddle = static_cast<int>(80 + (d.ringWidth + idGridMargin / 2) * 320);
+  const int marginMiddle = static_cast<int>(80 + (d.ringWidth + d.idMargin / 2) * 320);
   for (int along = marginMiddle; along < 320 + 80 - marginMiddle + 80; along += 7)
     EXPECT_EQ(greyAt(m.image, marginMiddle, along), d.paperGrey) << along;
 }

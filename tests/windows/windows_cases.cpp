@@ -18,9 +18,10 @@
 
 #include "case_files.h"
 #include "case_set.h"
+#include "core/marker_design.h"
 #include "core/marker_ids.h"
 #include "detector_answers.h"
-#include "filters/grayscale.h"
+#include "filters/filter_rules.h"
 #include "frame_patterns.h"
 #include "ostrel/detector.h"
 #include "ostrel/ostrel.h"
@@ -277,9 +278,9 @@ render::MarkerParams printedMarker(Random &random, int width, int height, double
   p.dotRadius = 0.035 * side;
   p.dotColour = grey(0);
   p.cells = markerCodewords[random.next() % markerIdCount];
-  p.cellStart = idGridStart(p.ringWidth);
-  p.cellSide = idCellSide(p.ringWidth);
-  p.cellColour = grey(128);  // the ring's grey
+  p.cellStart = markerDesign.gridStart();
+  p.cellSide = markerDesign.cellSide();
+  p.cellColour = grey(markerDesign.cellGrey);
   p.background.colour = grey(static_cast<std::uint8_t>(235 + random.next() % 21));
   p.effects.blurSigma = random.uniform(0.3, 1.5);
   p.effects.noiseSigma = random.uniform(0, 4);

@@ -8,21 +8,21 @@
 #include <string>
 #include <vector>
 
+#include "core/marker_design.h"
 #include "core/marker_ids.h"
-#include "marker_design.h"
 #include "marker_png.h"
 #include "marker_svg.h"
 #include "write_png.h"
 
 namespace {
 
-using ostrel::marker::markerDesign;
+using ostrel::markerDesign;
 
 const char *const usageText =
     "usage: ostrel-marker [--id N | --sheet IDS] [--size N] [--margin N] OUTPUT.png|OUTPUT.svg\n"
     "\n"
     "Writes the marker: a grey square ring with a dark dot off one corner and\n"
-    "the black cells of its id inside, on white with a quiet zone round it. Print\n"
+    "the grey cells of its id inside, on white with a quiet zone round it. Print\n"
     "it at any size; docs/marker.md gives the design, how to print it, and the\n"
     "sizes and distances that work.\n"
     "\n"

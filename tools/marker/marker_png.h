@@ -4,8 +4,8 @@
 
 #include <vector>
 
+#include "core/marker_design.h"
 #include "image.h"
-#include "marker_design.h"
 
 namespace ostrel::marker {
 

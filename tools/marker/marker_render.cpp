@@ -17,9 +17,9 @@ render::MarkerParams markerOnPaper(const MarkerDesign &d, int width, int height,
   p.dotRadius = d.dotRadius * side;
   p.dotColour = render::grey(d.dotGrey);
   p.cells = markerCodewords[static_cast<std::size_t>(id)];
-  p.cellStart = idGridStart(d.ringWidth);
-  p.cellSide = idCellSide(d.ringWidth);
-  p.cellColour = render::grey(d.ringGrey);  // the cells print in the ring's grey
+  p.cellStart = d.gridStart();
+  p.cellSide = d.cellSide();
+  p.cellColour = render::grey(d.cellGrey);
   p.background = render::Background{};
   p.background.kind = render::BackgroundKind::plain;
   p.background.colour = render::grey(d.paperGrey);

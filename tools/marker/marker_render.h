@@ -2,7 +2,7 @@
 // the sample frame and the measured frames all draw the same marker.
 #pragma once
 
-#include "marker_design.h"
+#include "core/marker_design.h"
 #include "render.h"
 
 namespace ostrel::marker {

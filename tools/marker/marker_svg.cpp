@@ -34,16 +34,16 @@ void appendMarker(std::string &svg, const MarkerDesign &d, double x, double y, d
   appendf(svg, "  <circle cx=\"%.3f\" cy=\"%.3f\" r=\"%.3f\" fill=\"#%02x%02x%02x\"/>\n",
           x + d.dotOffset() * side, y + d.dotOffset() * side, d.dotRadius * side, d.dotGrey,
           d.dotGrey, d.dotGrey);
-  // The id's dark cells, in the ring's grey.
+  // The id's dark cells.
   const std::uint16_t word = markerCodewords[static_cast<std::size_t>(id)];
-  const double start = idGridStart(d.ringWidth) * side, cell = idCellSide(d.ringWidth) * side;
+  const double start = d.gridStart() * side, cell = d.cellSide() * side;
   for (int i = 0; i < idCellCount; ++i) {
     if (!cellIsDark(word, i)) continue;
     appendf(svg,
             "  <rect x=\"%.3f\" y=\"%.3f\" width=\"%.3f\" height=\"%.3f\" "
             "fill=\"#%02x%02x%02x\"/>\n",
             x + start + (i % idGridSide) * cell, y + start + (i / idGridSide) * cell, cell, cell,
-            d.ringGrey, d.ringGrey, d.ringGrey);
+            d.cellGrey, d.cellGrey, d.cellGrey);
   }
 }
 

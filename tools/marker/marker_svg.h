@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "marker_design.h"
+#include "core/marker_design.h"
 
 namespace ostrel::marker {
 

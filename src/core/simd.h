@@ -1,6 +1,8 @@
-// Which vector instructions the fast filter rows may use on this compiler.
-// SSE2 is part of every x86-64 target and of the 32-bit x86 build (-msse2);
-// every other target takes the portable rows.
+// Which vector instructions the fast rows (of the filter chain and of the
+// detection's frame passes) may use on this compiler. SSE2 is part of every
+// x86-64 target and of the 32-bit x86 build (-msse2); every other target
+// takes the portable rows. Which set runs is chosen once, at run time, by
+// core/row_kernels.h.
 #pragma once
 
 #if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)

@@ -1,0 +1,297 @@
+// The check against the printed design, one part at a time, on markers
+// drawn pixel by pixel so that every grey sample is known: the score is the
+// uniformity times the least of the shade, the dot, the geometry and the
+// inside's agreement with its id, and each is worked out here by hand. Then the fine sampler all of
+// them read through, against values worked out by hand.
+//
+// These are the rules of the check as it stands (paper and ring levels,
+// samples, limits); a change of the rules changes these numbers.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "core/marker_ids.h"
+#include "detect/grey_sample.h"
+#include "detect/marker_check.h"
+#include "grey_canvas.h"
+#include "printed_frames.h"
+
+namespace ostrel::test {
+namespace {
+
+// The drawn marker: paper 250, a ring of pixels 100..199 a side with the
+// inner square 125..174 (a quarter of the side each way), a black dot of
+// radius 3.5 centred half the corner pair's separation beyond the outer
+// corner 0, at (87, 87). The outlines run along the pixels' edges.
+constexpr std::uint8_t paper = 250;
+const Quad outerOutline{{{99.5, 99.5}, {99.5, 199.5}, {199.5, 199.5}, {199.5, 99.5}}};
+const Quad innerOutline{{{124.5, 124.5}, {124.5, 174.5}, {174.5, 174.5}, {174.5, 124.5}}};
+
+GreyCanvas drawnMarker(std::uint8_t ring) {
+  GreyCanvas c(300, 300, paper);
+  c.ring(100, 100, 100, 25, ring, paper);
+  c.disc(87, 87, 3.5, 0);
+  return c;
+}
+
+// The ring is read at 20 points along its middle and the paper at 20 points
+// of the quiet zone, a tenth of the side (10 px) outside each side at 0.2,
+// 0.35, 0.5, 0.65 and 0.8 of it: 40 samples. The inside, paper but for the
+// id's cells, is read apart (below).
+
+struct ShadeCase {
+  int ring;
+  double score;  // 1 - |ring / 250 - 1/2| / 0.3, clamped to 0..1
+};
+
+// Shade alone: the uniformity is 1 (every sample on its side of halfway),
+// the dot and the geometry are perfect, so the score is the shade.
+const ShadeCase shadeCases[] = {
+    {125, 1.0},      // half the paper
+    {140, 0.8},      // 0.56: 1 - 0.06 / 0.3
+    {110, 0.8},      // 0.44
+    {150, 2.0 / 3},  // 0.6: 1 - 0.1 / 0.3
+    {100, 2.0 / 3},  // 0.4
+    {175, 1.0 / 3},  // 0.7
+    {75, 1.0 / 3},   // 0.3
+    {210, 0.0},      // 0.84: too pale
+};
+
+TEST(MarkerCheck, TheShadeAloneScoresTheRingsReflectanceAgainstHalfThePaper) {
+  for (const ShadeCase &c : shadeCases) {
+    SCOPED_TRACE(c.ring);
+    const MarkerCheck check = checkMarker(drawnMarker(static_cast<std::uint8_t>(c.ring)).grey(),
+                                          outerOutline, innerOutline);
+    EXPECT_EQ(check.dotCorner, 0);
+    EXPECT_NEAR(check.score, c.score, 1e-9);
+  }
+}
+
+// The first look refuses what the shade gives nothing.
+TEST(MarkerCheck, TheFirstLookRefusesARingWithNoShadeLeft) {
+  EXPECT_TRUE(mayBeMarker(drawnMarker(175).grey(), outerOutline));
+  EXPECT_FALSE(mayBeMarker(drawnMarker(210).grey(), outerOutline));
+  EXPECT_FALSE(mayBeMarker(drawnMarker(40).grey(), outerOutline));
+}
+
+struct GeometryCase {
+  const char *name;
+  int corner[2];
+  Vec2 moved[2];  // of those two inner corners
+  double score;   // 1 - (farthest corner / mean outer side) / 0.06
+};
+
+// Geometry alone: the ring as printed, the inner outline handed to the
+// check moved from where the ring's width puts it.
+const GeometryCase geometryCases[] = {
+    {"corner 2 by 1.2 px", {2, 2}, {{1.2, 0}, {1.2, 0}}, 0.8},
+    {"corner 0 by 1.2 px", {0, 0}, {{1.2, 0}, {1.2, 0}}, 0.8},
+    {"corner 1 by 3 px", {1, 1}, {{0, -3}, {0, -3}}, 0.5},
+    {"corner 3 by 5 px", {3, 3}, {{3, 4}, {3, 4}}, 1.0 / 6},
+    {"corners 1 and 3, the farther decides", {1, 3}, {{1.2, 0}, {0, 2.4}}, 0.6},
+    {"corner 2 by 7 px", {2, 2}, {{-7, 0}, {-7, 0}}, 0.0},
+};
+
+TEST(MarkerCheck, TheGeometryAloneScoresTheInnerOutlinesDistanceFromWhereTheRingPutsIt) {
+  const GreyImage grey = drawnMarker(125).grey();
+  for (const GeometryCase &c : geometryCases) {
+    SCOPED_TRACE(c.name);
+    Quad inner = innerOutline;
+    inner.corner[c.corner[0]] = inner.corner[c.corner[0]] + c.moved[0];
+    if (c.corner[1] != c.corner[0])
+      inner.corner[c.corner[1]] = inner.corner[c.corner[1]] + c.moved[1];
+    const MarkerCheck check = checkMarker(grey, outerOutline, inner);
+    EXPECT_EQ(check.dotCorner, 0);
+    EXPECT_NEAR(check.score, c.score, 1e-9);
+  }
+}
+
+// Uniformity alone: blots of grey 170 over k of the quiet zone's points
+// count k samples on the wrong side of halfway (while k <= 5), so the
+// uniformity is ((40 - k) / 40)^4. They also lower the paper's mean to
+// 250 - 4k; a ring of 125 - 2k keeps the shade at exactly 1, and the dot,
+// the geometry and the inside stay perfect, so the score is the uniformity.
+GreyCanvas blottedMarker(int k) {
+  GreyCanvas c = drawnMarker(static_cast<std::uint8_t>(125 - 2 * k));
+  // The middles of the left, right, top and bottom sides' quiet zone, then
+  // a point further along the left side.
+  static constexpr int at[5][2] = {{89, 149}, {209, 149}, {149, 89}, {149, 209}, {89, 164}};
+  for (int i = 0; i < k; ++i) c.fill(at[i][0] - 2, at[i][1] - 2, at[i][0] + 4, at[i][1] + 4, 170);
+  return c;
+}
+
+struct BlotCase {
+  int k;
+  double score;
+};
+
+// 40^4 = 2560000.
+const BlotCase blotCases[] = {
+    {0, 1.0},
+    {1, 2313441.0 / 2560000},  // 39^4
+    {3, 1874161.0 / 2560000},  // 37^4
+    {5, 1500625.0 / 2560000},  // 35^4
+};
+
+TEST(MarkerCheck, TheUniformityAloneScoresTheShareOfSamplesOnTheirSideOfHalfway) {
+  for (const BlotCase &c : blotCases) {
+    SCOPED_TRACE(c.k);
+    const MarkerCheck check = checkMarker(blottedMarker(c.k).grey(), outerOutline, innerOutline);
+    EXPECT_EQ(check.dotCorner, 0);
+    EXPECT_EQ(check.id, 0);
+    EXPECT_NEAR(check.score, c.score, 1e-9);
+  }
+}
+
+// ---- The inside: the id's cells and the margin round them
+
+// A marker of side 160 drawn with the cells of `word` in the ring's grey:
+// ring pixels 100..259, 40 wide, inner square 140..219, a margin of 20 px
+// (an eighth of the side) and cells of 10 px from 160 to 199, the dot at
+// (80, 80).
+GreyCanvas drawnIdMarker(std::uint16_t word) {
+  GreyCanvas c(360, 360, paper);
+  c.ring(100, 100, 160, 40, 125, paper);
+  c.disc(80, 80, 0.035 * 160, 0);
+  for (int i = 0; i < idCellCount; ++i)
+    if (cellIsDark(word, i)) {
+      const int x = 160 + 10 * (i % 4), y = 160 + 10 * (i / 4);
+      c.fill(x, y, x + 10, y + 10, 125);
+    }
+  return c;
+}
+const Quad outerOfId{{{99.5, 99.5}, {99.5, 259.5}, {259.5, 259.5}, {259.5, 99.5}}};
+const Quad innerOfId{{{139.5, 139.5}, {139.5, 219.5}, {219.5, 219.5}, {219.5, 139.5}}};
+
+// Id 77 with k cells drawn in the opposite shade, along the diagonal.
+std::uint16_t misdrawn(int k) {
+  std::uint16_t word = markerCodewords[77];
+  for (int i = 0; i < k; ++i) word = static_cast<std::uint16_t>(word ^ (0x8000u >> (5 * i)));
+  return word;
+}
+
+struct InsideCase {
+  int k, id;
+  double score;
+};
+
+// The inside's agreement is the share of its 24 readings (16 cells, 8
+// margin points) that fit the best codeword, to the fourth power: each
+// misdrawn cell is one that does not. The id is read up to two of them;
+// three lie as far from another codeword as from id 77 (the code's words
+// of weight 6 cover every three cells), so no id is chosen. 24^4 = 331776.
+const InsideCase insideCases[] = {
+    {0, 77, 1.0},
+    {1, 77, 279841.0 / 331776},  // 23^4
+    {2, 77, 234256.0 / 331776},  // 22^4
+    {3, -1, 194481.0 / 331776},  // 21^4
+};
+
+TEST(MarkerCheck, TheInsideAloneScoresTheShareOfReadingsThatFitTheId) {
+  for (const InsideCase &c : insideCases) {
+    SCOPED_TRACE(c.k);
+    const MarkerCheck check =
+        checkMarker(drawnIdMarker(misdrawn(c.k)).grey(), outerOfId, innerOfId);
+    EXPECT_EQ(check.dotCorner, 0);
+    EXPECT_EQ(check.id, c.id);
+    EXPECT_NEAR(check.score, c.score, 1e-9);
+  }
+}
+
+// The same in a frame: the cells and their misdrawings read alike through
+// the refined outlines.
+TEST(MarkerCheck, MisdrawnCellsLowerTheScoreInAFrameToo) {
+  for (const InsideCase &c : insideCases) {
+    SCOPED_TRACE(c.k);
+    std::vector<FoundMarker> found;
+    DetectWorkspace ws;
+    DetectReport report;
+    detectMarkers(drawnIdMarker(misdrawn(c.k)).view(), DetectOptions{}, ws, found, report);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].id, c.id);
+    EXPECT_NEAR(found[0].score, c.score, 0.01);
+  }
+}
+
+// ---- The quiet zone's sample count
+
+// A sheared marker by the frame's corner: its quiet zone is read 10 px
+// beyond each side, at x = -8.75 + 10 v on the left (all five outside),
+// y = -5 on the top (all five outside) and x = 113.25 + 10 v on the right
+// (v = 0.2 .. 0.8), the last of which, at 119.25, lies outside a frame 119
+// pixels wide and inside one 121 wide. The bottom's five are inside.
+GreyImage shearedByTheCorner(int width) {
+  render::MarkerParams p = printedMarker({});
+  p.width = width, p.height = 160;
+  p.corners = std::array<render::PointF, 4>{{{1.25, 5}, {11.25, 105}, {111.25, 105}, {101.25, 5}}};
+  p.effects.blurSigma = 0;
+  const render::Frame f = render::renderMarker(p).frame;
+  GreyImage g;
+  convertToGrey(packedRgbView(f.data(), f.width, f.height), g);
+  return g;
+}
+
+const Quad shearedOutline{{{1.25, 5}, {11.25, 105}, {111.25, 105}, {101.25, 5}}};
+
+TEST(MarkerCheck, NeedsTenOfTheQuietZonesSamplesInTheFrame) {
+  // 10 in the frame: readable.
+  EXPECT_TRUE(mayBeMarker(shearedByTheCorner(121), shearedOutline));
+  // 9: not.
+  EXPECT_FALSE(mayBeMarker(shearedByTheCorner(119), shearedOutline));
+  const MarkerCheck check = checkMarker(shearedByTheCorner(119), shearedOutline, shearedOutline);
+  EXPECT_EQ(check.dotCorner, -1);
+  EXPECT_EQ(check.score, 0);
+}
+
+// ---- The fine sampler
+
+// Grey levels between pixel centres, the point rounded to 1/256 pixel
+// (halves up) and weighted in integers: at (x, y) with fx, fy the 256ths,
+// ((a (256 - fx) + b fx) (256 - fy) + (c (256 - fx) + d fx) fy) / 65536.
+// Points on the last column or row weigh that column or row fully.
+struct FineCase {
+  const char *name;
+  double x, y, value;
+};
+
+//   10  50 250
+//   90 130  20
+const FineCase fineCases[] = {
+    {"a pixel centre", 0, 0, 10},
+    {"between four centres", 0.5, 0.5, 70},  // (10 + 50 + 90 + 130) / 4
+    // 0.3 * 256 = 76.8 rounds to 77: (10 * 179 + 50 * 77) / 256; exact
+    // interpolation would give 22.
+    {"rounded up to 77/256", 0.3, 0, 22.03125},
+    // 0.1 * 256 = 25.6 rounds to 26: (50 * 230 + 250 * 26) / 256 = 70.3125.
+    {"rounded up to 26/256 past the first column", 1.1, 0, 70.3125},
+    // 0.001953125 * 256 = 0.5, a half, rounds up to 1: (10 * 255 + 50) / 256.
+    {"a half rounded up", 1.0 / 512, 0, 10.15625},
+    // 0.2 * 256 = 51.2 rounds down to 51: (10 * 205 + 90 * 51) / 256.
+    {"rounded down to 51/256", 0, 0.2, 25.9375},
+    // fx = round(0.7 * 256) = 179, fy = round(0.6 * 256) = 154:
+    // upper = 50 * 77 + 250 * 179 = 48600, lower = 130 * 77 + 20 * 179 =
+    // 13590, (48600 * 102 + 13590 * 154) / 65536; exact: 107.8.
+    {"rounded both ways", 1.7, 0.6, 107.57537841796875},
+    {"the last column", 2, 0, 250},
+    // The last column, a quarter of the way down: 250 + (20 - 250) / 4.
+    {"the last column between rows", 2, 0.25, 192.5},
+    {"the last corner", 2, 1, 20},
+    // 1.999 * 256 = 511.74 rounds to 512: the last column.
+    {"rounded onto the last column", 1.999, 1, 20},
+    // The last row, halfway between the first two columns: (90 + 130) / 2.
+    {"the last row", 0.5, 1, 110},
+};
+
+TEST(FineSampler, RoundsToA256thOfAPixelAndWeighsInIntegers) {
+  GreyImage g;
+  g.width = 3, g.height = 2;
+  g.pixels = {10, 50, 250, 90, 130, 20};
+  for (const FineCase &c : fineCases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(insideForSampling(g, c.x, c.y));
+    EXPECT_EQ(sampleGreyFine(g, c.x, c.y), c.value);
+  }
+}
+
+}  // namespace
+}  // namespace ostrel::test
