@@ -14,12 +14,13 @@
 //   from the inner corner through the outer corner, half their separation
 //   beyond the outer corner; it is small, so that its own outline stays under
 //   findPattern's smallest shape and is never taken for one;
-// - the id's 4 x 4 cells keep a white margin of an eighth of the side from
-//   the inner outline, so that findPattern's outlines and the inner edges'
-//   refinement see the inner square as they see the plain marker's, and are
-//   printed in the ring's grey, whose edges stay as thin as the ring's; the
-//   cells are then a sixteenth of the side, read down to markers of about
-//   30 px.
+// - the id's 4 x 4 cells keep a white margin of 0.14 of the side from the
+//   inner outline, so that findPattern's outlines and the inner edges'
+//   refinement see the inner square as they see the plain marker's (the
+//   same answers in 99.4 % of the sweep's scenes, 99.0 % with a margin of
+//   1/8), and are printed in the ring's grey, whose edges stay as thin as
+//   the ring's; the cells are then 0.055 of the side, read down to markers
+//   of about 32 px.
 #pragma once
 
 #include <cstdint>
@@ -34,7 +35,7 @@ struct MarkerDesign {
   double dotRadius = 0.035;      // the orientation dot's radius
   std::uint8_t dotGrey = 0;      // the dot's grey level
   double quietZone = 0.25;       // plain paper on every side of the ring
-  double idMargin = 0.125;       // white between the inner outline and the id's grid
+  double idMargin = 0.14;        // white between the inner outline and the id's grid
   std::uint8_t cellGrey = 128;   // the id's dark cells: the ring's grey
 
   // The side of the inner square, the white inside the ring.

@@ -12,21 +12,29 @@ struct Fit {
   double cost = 0, ink = 0, offset = 0;
 };
 
+struct Weighted {
+  double value, weight;
+};
+
 // The value v minimising the sum of w_i |v_i - v| (w_i >= 0, not all 0).
-double weightedMedian(double *values, double *weights, int n) {
-  for (int i = 1; i < n; ++i)
-    for (int j = i; j > 0 && values[j] < values[j - 1]; --j) {
-      std::swap(values[j], values[j - 1]);
-      std::swap(weights[j], weights[j - 1]);
-    }
+double weightedMedian(Weighted *items, int n) {
+  std::sort(items, items + n,
+            [](const Weighted &a, const Weighted &b) { return a.value < b.value; });
   double total = 0;
-  for (int i = 0; i < n; ++i) total += weights[i];
+  for (int i = 0; i < n; ++i) total += items[i].weight;
   double below = 0;
   for (int i = 0; i < n; ++i) {
-    below += weights[i];
-    if (2 * below >= total) return values[i];
+    below += items[i].weight;
+    if (2 * below >= total) return items[i].value;
   }
-  return values[n - 1];
+  return items[n - 1].value;
+}
+
+// The lower median of n values (n >= 1), the v minimising the sum of
+// |v_i - v|.
+double median(double *values, int n) {
+  std::nth_element(values, values + (n - 1) / 2, values + n);
+  return values[(n - 1) / 2];
 }
 
 double absoluteCost(const double *y, const double *e, double offset, double ink) {
@@ -84,18 +92,18 @@ Fit leastSquaresInk(const double *y, const double *e, const CellObservation &o) 
 // that is best for the other; the cost never grows, and a few rounds settle
 // on 16 cells.
 Fit refineAbsolute(const double *y, const double *e, const CellObservation &o, Fit fit) {
-  double values[idCellCount], weights[idCellCount];
+  double values[idCellCount];
+  Weighted ratios[idCellCount];
   const bool inked = anyInk(e);
   for (int round = 0; round < 3; ++round) {
     Fit next = fit;
-    for (int i = 0; i < idCellCount; ++i) values[i] = y[i] - next.ink * e[i], weights[i] = 1;
-    next.offset =
-        std::clamp(weightedMedian(values, weights, idCellCount), -o.offsetLimit, o.offsetLimit);
+    for (int i = 0; i < idCellCount; ++i) values[i] = y[i] - next.ink * e[i];
+    next.offset = std::clamp(median(values, idCellCount), -o.offsetLimit, o.offsetLimit);
     if (inked) {
       int n = 0;
       for (int i = 0; i < idCellCount; ++i)
-        if (e[i] > 0) values[n] = (y[i] - next.offset) / e[i], weights[n++] = e[i];
-      next.ink = std::clamp(weightedMedian(values, weights, n), o.faintestInk, o.darkestInk);
+        if (e[i] > 0) ratios[n++] = {(y[i] - next.offset) / e[i], e[i]};
+      next.ink = std::clamp(weightedMedian(ratios, n), o.faintestInk, o.darkestInk);
     }
     next.cost = absoluteCost(y, e, next.offset, next.ink);
     if (!(next.cost < fit.cost)) break;
@@ -104,12 +112,21 @@ Fit refineAbsolute(const double *y, const double *e, const CellObservation &o, F
   return fit;
 }
 
+// How much of each cell's ink reaches every reading: spread[i][j] by j.
+struct SpreadByCell {
+  double of[idCellCount][idCellCount];
+  explicit SpreadByCell(const CellObservation &o) {
+    for (int i = 0; i < idCellCount; ++i)
+      for (int j = 0; j < idCellCount; ++j) of[j][i] = o.spread[i][j];
+  }
+};
+
 // What each cell reads, in units of the ink, for the codeword `word`.
-void expectedCoverage(const CellObservation &o, std::uint16_t word, double *e) {
+void expectedCoverage(const SpreadByCell &s, std::uint16_t word, double *e) {
   for (int i = 0; i < idCellCount; ++i) e[i] = 0;
   for (int j = 0; j < idCellCount; ++j)
     if (cellIsDark(word, j))
-      for (int i = 0; i < idCellCount; ++i) e[i] += o.spread[i][j];
+      for (int i = 0; i < idCellCount; ++i) e[i] += s.of[j][i];
 }
 
 // Codewords whose absolute cost is refined from their least squares fit:
@@ -138,11 +155,12 @@ int decodeCellBits(std::uint16_t bits) {
 IdReading decodeCells(const CellObservation &o, const SoftDecodeLimits &limits) {
   // Every codeword's least squares fit, ranked by its absolute cost; the
   // best few are then refined to their least absolute cost.
+  const SpreadByCell spread(o);
   Fit fits[markerIdCount];
   int order[markerIdCount];
   double e[idCellCount];
   for (int id = 0; id < markerIdCount; ++id) {
-    expectedCoverage(o, markerCodewords[static_cast<std::size_t>(id)], e);
+    expectedCoverage(spread, markerCodewords[static_cast<std::size_t>(id)], e);
     Fit fit = leastSquaresInk(o.darkness, e, o);
     fit.cost = absoluteCost(o.darkness, e, fit.offset, fit.ink);
     fits[id] = fit, order[id] = id;
@@ -151,7 +169,7 @@ IdReading decodeCells(const CellObservation &o, const SoftDecodeLimits &limits) 
                     [&](int a, int b) { return fits[a].cost < fits[b].cost; });
   for (int k = 0; k < refinedCount; ++k) {
     const int id = order[k];
-    expectedCoverage(o, markerCodewords[static_cast<std::size_t>(id)], e);
+    expectedCoverage(spread, markerCodewords[static_cast<std::size_t>(id)], e);
     fits[id] = refineAbsolute(o.darkness, e, o, fits[id]);
   }
   IdReading r;
@@ -170,7 +188,7 @@ IdReading decodeCells(const CellObservation &o, const SoftDecodeLimits &limits) 
   // marker's fit has no ink to go by: the faintest ink counts.
   const std::uint16_t word = markerCodewords[static_cast<std::size_t>(r.best)];
   const double ink = std::max(r.ink, o.faintestInk);
-  expectedCoverage(o, word, e);
+  expectedCoverage(spread, word, e);
   double residuals[idCellCount];
   for (int i = 0; i < idCellCount; ++i) {
     const double expected = r.offset + r.ink * e[i];

@@ -21,9 +21,10 @@ constexpr int marginCount = 8;
 // Readable cells: at least this many pixels wide, and the measured blur's
 // deviation at most this share of a cell. On the detection sweep's scenes
 // the decoding never chose a wrong id even on cells of 1 px, and it chose
-// the right one in 96 % of the markers from 1.5 px (87 % from 1.25 px): the
-// limit keeps a quarter of a pixel above that, and the blur share is the
-// largest those scenes reach (measure/ids, docs/marker.md).
+// the right one in more than nine markers in ten from 1.5 px (eight in ten
+// from 1.25 px): the limit keeps a quarter of a pixel above that, and the
+// blur share is the largest those scenes reach (measure/ids,
+// docs/marker.md).
 constexpr double readableCellPixels = 1.75;
 constexpr double readableBlurShare = 0.9;
 // When the edges give no blur to go by, the model assumes this much.

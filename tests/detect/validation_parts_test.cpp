@@ -145,23 +145,23 @@ TEST(MarkerCheck, TheUniformityAloneScoresTheShareOfSamplesOnTheirSideOfHalfway)
 
 // ---- The inside: the id's cells and the margin round them
 
-// A marker of side 160 drawn with the cells of `word` in the ring's grey:
-// ring pixels 100..259, 40 wide, inner square 140..219, a margin of 20 px
-// (an eighth of the side) and cells of 10 px from 160 to 199, the dot at
-// (80, 80).
+// A marker of side 200 drawn with the cells of `word` in the ring's grey:
+// ring pixels 100..299, 50 wide, inner square 150..249, a margin of 28 px
+// (0.14 of the side) and cells of 11 px (0.055) from 178 to 221, the dot
+// at (75, 75).
 GreyCanvas drawnIdMarker(std::uint16_t word) {
-  GreyCanvas c(360, 360, paper);
-  c.ring(100, 100, 160, 40, 125, paper);
-  c.disc(80, 80, 0.035 * 160, 0);
+  GreyCanvas c(400, 400, paper);
+  c.ring(100, 100, 200, 50, 125, paper);
+  c.disc(75, 75, 0.035 * 200, 0);
   for (int i = 0; i < idCellCount; ++i)
     if (cellIsDark(word, i)) {
-      const int x = 160 + 10 * (i % 4), y = 160 + 10 * (i / 4);
-      c.fill(x, y, x + 10, y + 10, 125);
+      const int x = 178 + 11 * (i % 4), y = 178 + 11 * (i / 4);
+      c.fill(x, y, x + 11, y + 11, 125);
     }
   return c;
 }
-const Quad outerOfId{{{99.5, 99.5}, {99.5, 259.5}, {259.5, 259.5}, {259.5, 99.5}}};
-const Quad innerOfId{{{139.5, 139.5}, {139.5, 219.5}, {219.5, 219.5}, {219.5, 139.5}}};
+const Quad outerOfId{{{99.5, 99.5}, {99.5, 299.5}, {299.5, 299.5}, {299.5, 99.5}}};
+const Quad innerOfId{{{149.5, 149.5}, {149.5, 249.5}, {249.5, 249.5}, {249.5, 149.5}}};
 
 // Id 77 with k cells drawn in the opposite shade, along the diagonal.
 std::uint16_t misdrawn(int k) {

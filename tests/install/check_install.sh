@@ -72,6 +72,6 @@ for example in ostrel-example-c ostrel-example-cpp; do
   "$work/examples-build/$example" "$source/samples/sample.png" | grep -q "^corner 0: outer" ||
     { echo "$example found no marker in the sample"; exit 1; }
 done
-"$work/examples-build/ostrel-example-detector" "$source/samples/sample.png" | grep -q "^marker 0: score" ||
+"$work/examples-build/ostrel-example-detector" "$source/samples/sample.png" | grep -q "^marker 0: id 0, score" ||
   { echo "ostrel-example-detector found no validated marker in the sample"; exit 1; }
 echo "examples found the marker"

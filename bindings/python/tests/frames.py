@@ -38,9 +38,9 @@ def marker_codewords():
 
 def marker_frame(width=480, height=360, left=150, top=100, side=160, paper=PAPER, ring=RING, dot=DOT, id=0):
     """An upright printed marker: a ring a quarter of the side wide, paper
-    inside with the cells of `id` in the ring's colour (a 4 x 4 grid of cells a
-    sixteenth of the side wide, an eighth of the side in from the ring, row by
-    row from the dot's corner), a dot half the
+    inside with the cells of `id` in the ring's colour (a 4 x 4 grid of cells
+    0.055 of the side wide, 0.14 of the side in from the ring, row by row from
+    the dot's corner), a dot half the
     ring's width up and left of the outer corner, softened by a small blur
     as a camera would. RGB, C-contiguous."""
     colours = np.empty((height, width, 3), dtype=np.float64)
@@ -48,7 +48,7 @@ def marker_frame(width=480, height=360, left=150, top=100, side=160, paper=PAPER
     band = side // 4
     colours[top : top + side, left : left + side] = ring
     colours[top + band : top + side - band, left + band : left + side - band] = paper
-    word, start, cell = marker_codewords()[id], band + side / 8, side / 16
+    word, start, cell = marker_codewords()[id], band + 0.14 * side, 0.055 * side
     for index in range(16):
         if word >> (15 - index) & 1:
             x0, y0 = left + start + (index % 4) * cell, top + start + (index // 4) * cell
