@@ -1,4 +1,4 @@
-"""Prints findPattern's corners and every validated marker (sub-pixel corners
+"""Prints findPattern's corners and every validated marker (sub-pixel corners,
 id and score) in image files, as OpenCV reads them:
 
     python3 detect_image.py IMAGE...
