@@ -24,6 +24,12 @@ constexpr std::int64_t candidateCharge = 256;
 constexpr std::int64_t runCost = 16;
 // The check's grey samples (about a hundred).
 constexpr std::int64_t checkCharge = 800;
+// Reading the id, when the check gets that far (a marker that may still
+// score above 0): its grey samples (the edge
+// profiles that measure the blur, the cells and the margin: about 700) and
+// the decoding, which takes about as long as 30,000 pixels of the frame's
+// passes.
+constexpr std::int64_t idReadingCharge = 8 * 700 + 30000;
 
 bool worthTracing(const DarkRegion &r, int width, int height) {
   const int w = r.maxX - r.minX + 1, h = r.maxY - r.minY + 1;
@@ -101,7 +107,7 @@ bool examineRegion(const GreyImage &grey, const TileThresholds &tiles, const Dar
                    ws.edges, work))
     return false;
   const MarkerCheck check = checkMarker(grey, outer, inner);
-  work += checkCharge;
+  work += checkCharge + (check.cells.cellPixels > 0 ? idReadingCharge : 0);
   // The host sees the score as a float: judge that one, so that a marker
   // reported with score s is kept by a minimum score of s.
   if (check.dotCorner < 0 || !(static_cast<float>(check.score) >= minScore)) return false;

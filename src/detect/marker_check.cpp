@@ -245,7 +245,10 @@ MarkerCheck checkMarker(const GreyImage &grey, const Quad &outer, const Quad &in
   const DotVerdict dot = judgeDot(grey, h, outer, inner, r.paper, r.contrast);
   const double geometry = clamp01(1.0 - innerMismatch(h, outer, inner) / innerMismatchLimit);
   result.dotCorner = dot.corner;
-  if (dot.corner < 0) return result;
+  // The inside can only lower the score: without a dot, a shade or the
+  // inner outline where it belongs there is nothing left to read it for.
+  const double outside = r.uniform * std::min({r.shade, dot.score, geometry});
+  if (dot.corner < 0 || !(outside > 0)) return result;
   // The cells, in the marker's own square from the dot's corner, through
   // the inner outline: it lies nearer to them than the outer one.
   Quad innerFromDot;
@@ -256,7 +259,7 @@ MarkerCheck checkMarker(const GreyImage &grey, const Quad &outer, const Quad &in
                                     r.light, r.contrast / r.paper, blur);
   result.id = cells.id;
   result.cells = {cells.reading.id, static_cast<float>(cells.cellPixels), static_cast<float>(blur)};
-  result.score = r.uniform * std::min({r.shade, dot.score, geometry, cells.agreement});
+  result.score = std::min(outside, r.uniform * cells.agreement);
   return result;
 }
 
