@@ -7,14 +7,10 @@
 #include <map>
 #include <string>
 
-#include "api/shape_search.h"
-#include "contour/contour_search.h"
-#include "filters/closing.h"
-#include "filters/edge_detector.h"
-#include "filters/gaussian_smooth.h"
-#include "filters/grayscale.h"
 #include "ostrel/ostrel.h"
 #include "reference/contour_search.h"
+#include "reference/edge_map_search.h"
+#include "reference/filter_stages.h"
 #include "render.h"
 #include "shape/measure_shape.h"
 #include "support/edge_maps.h"
@@ -38,12 +34,10 @@ render::Frame markerFrame() {
 // The closed edge map the pipeline hands to the search for `frame`.
 test::Image edgesOf(const render::Frame &frame) {
   const int w = frame.width, h = frame.height;
-  test::Image gray(w, h), smooth(w, h), edges(w, h), scratch(w, h);
-  toGray(frame.data(), gray.data(), w, h);
-  gaussianSmooth(gray.data(), smooth.data(), w, h);
-  detectEdges(smooth.data(), edges.data(), scratch.data(), w, h);
-  dilate(edges.data(), scratch.data(), w, h);
-  erode(scratch.data(), edges.data(), w, h);
+  test::Image gray(w, h), smooth(w, h), edges(w, h), scratch(w, h), unused(w, h);
+  reference::runFilters(frame.data(),
+                        {gray.data(), smooth.data(), edges.data(), scratch.data(), unused.data()},
+                        w, h);
   return edges;
 }
 
@@ -89,12 +83,12 @@ void countEdges(benchmark::State &state, const test::Image &map, std::size_t loo
 
 void BM_FindShapes(benchmark::State &state, const char *name) {
   const test::Image &map = edgeMap(name);
-  test::Image trace(map.width, map.height);
+  test::Plane trace(map.width, map.height);
   std::size_t loops = 0, shapes = 0;
   for (auto _ : state) {
     ShapeList found;
     loops = 0;
-    findShapesWith(map.data(), trace.data(), found, map.width, map.height, [&](Shape &s) {
+    reference::searchEdgeMap(map.data(), trace.data(), found, map.width, map.height, [&](Shape &s) {
       ++loops;
       return measureShape(s);
     });

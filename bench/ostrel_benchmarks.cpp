@@ -10,29 +10,31 @@
 #include <string>
 #include <vector>
 
-#include "api/shape_search.h"
 #include "comparisons.h"
 #include "core/records.h"
-#include "filters/closing.h"
-#include "filters/edge_detector.h"
 #include "filters/filter_chain.h"
-#include "filters/gaussian_smooth.h"
-#include "filters/grayscale.h"
+#include "filters/filter_rules.h"
 #include "ostrel/detector.h"
 #include "ostrel/ostrel.h"
+#include "reference/closing.h"
+#include "reference/edge_detector.h"
+#include "reference/edge_map_search.h"
 #include "reference/filter_stages.h"
+#include "reference/gaussian_smooth.h"
+#include "reference/grey_conversion.h"
 #include "support/bench_frames.h"
 
 namespace ostrel::bench {
 
 namespace {
 
-// The five working buffers of a frame size, zero-filled like initOstrel's.
+// The five working buffers of the straightforward stages for a frame size,
+// zero-filled.
 struct Buffers {
   std::vector<std::uint8_t> gray, smooth, edges, scratch, trace;
   explicit Buffers(std::size_t bytes)
       : gray(bytes), smooth(bytes), edges(bytes), scratch(bytes), trace(bytes) {}
-  WorkBuffers work() {
+  reference::WorkBuffers work() {
     return {gray.data(), smooth.data(), edges.data(), scratch.data(), trace.data()};
   }
 };
@@ -137,7 +139,8 @@ std::vector<Entry> ostrelEntries() {
                        Buffers b(frameBytes(frames[0]));
                        FilterRows rows;
                        eachFrame(state, frames, [&](const render::Frame &f) {
-                         runFusedFilters(f.data(), b.work(), f.width, f.height, rows);
+                         runFusedFilters(packedRgbView(f.data(), f.width, f.height), nullptr,
+                                         b.edges.data(), rows);
                          benchmark::ClobberMemory();
                        });
                      }});
@@ -151,7 +154,7 @@ std::vector<Entry> ostrelEntries() {
   entries.push_back({"toGray", [](benchmark::State &state, const auto &frames) {
                        Buffers b(frameBytes(frames[0]));
                        eachFrame(state, frames, [&](const render::Frame &f) {
-                         toGray(f.data(), b.gray.data(), f.width, f.height);
+                         reference::toGray(f.data(), b.gray.data(), f.width, f.height);
                          benchmark::ClobberMemory();
                        });
                      }});
@@ -175,19 +178,20 @@ std::vector<Entry> ostrelEntries() {
     };
   };
   entries.push_back({"gaussianSmooth", onFilteredFrames([](Buffers &b, const render::Frame &f) {
-                       gaussianSmooth(b.gray.data(), b.smooth.data(), f.width, f.height);
+                       reference::gaussianSmooth(b.gray.data(), b.smooth.data(), f.width, f.height);
                      })});
   entries.push_back({"detectEdges", onFilteredFrames([](Buffers &b, const render::Frame &f) {
-                       detectEdges(b.smooth.data(), b.scratch.data(), b.trace.data(), f.width,
-                                   f.height);
+                       reference::detectEdges(b.smooth.data(), b.scratch.data(), b.trace.data(),
+                                              f.width, f.height);
                      })});
   entries.push_back({"closing", onFilteredFrames([](Buffers &b, const render::Frame &f) {
-                       dilate(b.edges.data(), b.scratch.data(), f.width, f.height);
-                       erode(b.scratch.data(), b.gray.data(), f.width, f.height);
+                       reference::dilate(b.edges.data(), b.scratch.data(), f.width, f.height);
+                       reference::erode(b.scratch.data(), b.gray.data(), f.width, f.height);
                      })});
   entries.push_back({"findShapes", onFilteredFrames([](Buffers &b, const render::Frame &f) {
                        ShapeList shapes;
-                       findShapes(b.edges.data(), b.trace.data(), shapes, f.width, f.height);
+                       reference::searchEdgeMap(b.edges.data(), b.trace.data(), shapes, f.width,
+                                                f.height);
                        benchmark::DoNotOptimize(shapes.data());
                      })});
   entries.push_back({"memcpy", [](benchmark::State &state, const auto &frames) {

@@ -14,8 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "contour/contour_search.h"
-#include "filters/filter_chain.h"
+#include "reference/edge_map_search.h"
 #include "reference/filter_stages.h"
 #include "shape/measure_shape.h"
 #include "shape/quadrilateral.h"
@@ -31,11 +30,13 @@ using ostrel::Shape;
 // detection on `frame`: those that pass the size thresholds, with the
 // perimeter measurement gave them.
 void collectLoops(const std::uint8_t *frame, int width, int height, std::vector<Shape> &loops) {
-  const std::size_t bytes = static_cast<std::size_t>(width) * height * ostrel::bytesPerPixel;
+  const std::size_t bytes =
+      static_cast<std::size_t>(width) * height * ostrel::reference::bytesPerPixel;
   std::array<std::vector<std::uint8_t>, 5> storage;
   for (auto &b : storage) b.assign(bytes, 0);
-  const ostrel::WorkBuffers buffers{storage[0].data(), storage[1].data(), storage[2].data(),
-                                    storage[3].data(), storage[4].data()};
+  const ostrel::reference::WorkBuffers buffers{storage[0].data(), storage[1].data(),
+                                               storage[2].data(), storage[3].data(),
+                                               storage[4].data()};
   ostrel::reference::runFilters(frame, buffers, width, height);
   ostrel::ShapeList shapes;
   auto record = [&loops](Shape &shape) {
@@ -48,7 +49,7 @@ void collectLoops(const std::uint8_t *frame, int width, int height, std::vector<
     }
     return accepted;
   };
-  ostrel::findShapesWith(buffers.edges, buffers.trace, shapes, width, height, record);
+  ostrel::reference::searchEdgeMap(buffers.edges, buffers.trace, shapes, width, height, record);
 }
 
 template <typename Test>

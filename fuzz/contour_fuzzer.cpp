@@ -12,12 +12,13 @@
 #include <string>
 #include <vector>
 
-#include "api/shape_search.h"
 #include "core/records.h"
 #include "fuzz_input.h"
 #include "marker/corner_match.h"
 #include "marker/orientation.h"
+#include "reference/edge_map_search.h"
 #include "reference/pipeline.h"
+#include "reference/working_buffers.h"
 #include "shape/corner_reduction.h"
 #include "shape/measure_shape.h"
 #include "shape/quadrilateral.h"
@@ -25,6 +26,8 @@
 namespace {
 
 using namespace ostrel;
+using reference::bytesPerPixel;
+using reference::pixelOffset;
 
 [[noreturn]] void fail(const char *what) {
   std::fprintf(stderr, "broken invariant: %s\n", what);
@@ -132,15 +135,20 @@ void fuzzContourSearch(FuzzedDataProvider &in) {
   const int width = in.ConsumeIntegralInRange<int>(1, 96);
   const int height = in.ConsumeIntegralInRange<int>(1, 96);
   const std::vector<std::uint8_t> edges = takeEdgeMap(in, width, height);
-  std::vector<std::uint8_t> trace(edges.size(), in.ConsumeIntegral<std::uint8_t>());
-  std::vector<std::uint8_t> plainTrace = trace;
+  const std::uint8_t leftover = in.ConsumeIntegral<std::uint8_t>();
+  // The library's trace buffer holds one byte a pixel, the plain search's
+  // three, its mark in byte 0.
+  std::vector<std::uint8_t> trace(edges.size() / bytesPerPixel, leftover);
+  std::vector<std::uint8_t> plainTrace(edges.size(), leftover);
   ShapeList shapes;
-  findShapes(edges.data(), trace.data(), shapes, width, height);
+  reference::searchEdgeMap(edges.data(), trace.data(), shapes, width, height);
   const ShapeList plain = reference::measuredShapes(edges.data(), plainTrace, width, height);
-  if (trace != plainTrace) fail("trace buffer differs from the plain search's");
+  for (std::size_t i = 0; i < trace.size(); ++i)
+    if (trace[i] != plainTrace[i * bytesPerPixel])
+      fail("trace buffer differs from the plain search's");
   if (!sameShapes(shapes, plain)) fail("shapes differ from the plain search's");
-  for (std::size_t i = 0; i < trace.size(); i += 3)
-    if (trace[i] != 0 && trace[i] != 2 && trace[i] != 255) fail("trace mark other than 0, 2, 255");
+  for (std::uint8_t mark : trace)
+    if (mark != 0 && mark != 2 && mark != 255) fail("trace mark other than 0, 2, 255");
   for (const Shape &shape : shapes) checkAcceptedShape(shape, width, height);
 
   if (shapes.size() >= 2) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "reference/follower_maths.h"
+#include "reference/working_buffers.h"
 
 namespace ostrel::reference {
 

@@ -1,9 +1,9 @@
 #include "reference/filter_stages.h"
 
-#include "filters/closing.h"
-#include "filters/edge_detector.h"
-#include "filters/gaussian_smooth.h"
-#include "filters/grayscale.h"
+#include "reference/closing.h"
+#include "reference/edge_detector.h"
+#include "reference/gaussian_smooth.h"
+#include "reference/grey_conversion.h"
 
 namespace ostrel::reference {
 

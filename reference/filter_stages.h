@@ -1,10 +1,11 @@
 // The filter stages of one detection the straightforward way: grey,
 // smoothing, edge detection and closing one after the other, each a full pass
 // over 3-byte working buffers. The library's fused chain must leave the same
-// closed edge map byte for byte.
+// closed edge map, pixel for pixel, in its one-byte plane.
 #pragma once
 
 #include "core/records.h"
+#include "reference/working_buffers.h"
 
 namespace ostrel::reference {
 

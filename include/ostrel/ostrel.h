@@ -35,8 +35,9 @@
  *     whose width * height * 3 exceeds 2^31 - 1 all return 0. A failed
  *     allocation in initOstrel leaves the library uninitialised (findPattern
  *     then returns 0); memory exhaustion during a frame returns 0.
- *   - No image-sized allocation per frame: the five working buffers are
- *     allocated once by initOstrel. Once the first frames have warmed the
+ *   - No image-sized allocation per frame: initOstrel allocates the trace
+ *     buffer (one byte per pixel) and the filter rows, the first frame the
+ *     seed bits (one bit per pixel). Once the first frames have warmed the
  *     library's lists up, findPattern allocates nothing at all; finishOstrel
  *     gives everything back.
  *   - findPattern runs under fixed floating-point modes (round to nearest, no
@@ -78,9 +79,8 @@ OSTREL_API void OSTREL_CALL initOstrel(int32_t width, int32_t height);
 
 /* Looks for a marker in one frame. Returns 1 and fills outX[0..7] and
  * outY[0..7] when a marker was found, 0 otherwise (outputs untouched). */
-OSTREL_API int32_t OSTREL_CALL findPattern(int32_t *outX, int32_t *outY,
-                                           const uint8_t *image, int32_t width,
-                                           int32_t height);
+OSTREL_API int32_t OSTREL_CALL findPattern(int32_t *outX, int32_t *outY, const uint8_t *image,
+                                           int32_t width, int32_t height);
 
 /* Releases the working buffers. Does nothing when not initialised. */
 OSTREL_API void OSTREL_CALL finishOstrel(void);

@@ -5,18 +5,19 @@
 
 #include "api/pattern_workspace.h"
 #include "api/pipeline.h"
-#include "api/shape_search.h"
 #include "contour/contour_workspace.h"
 #include "core/float_environment.h"
 #include "core/image_view.h"
 #include "core/records.h"
-#include "filters/closing.h"
-#include "filters/edge_detector.h"
 #include "filters/filter_chain.h"
-#include "filters/gaussian_smooth.h"
-#include "filters/grayscale.h"
 #include "marker/orientation.h"
 #include "ostrel/detector.h"
+#include "reference/closing.h"
+#include "reference/edge_detector.h"
+#include "reference/edge_map_search.h"
+#include "reference/gaussian_smooth.h"
+#include "reference/grey_conversion.h"
+#include "shape/measure_shape.h"
 
 namespace ostrel::profile {
 
@@ -35,14 +36,13 @@ constexpr std::size_t reportedShapes = 2;
 std::vector<StageTime> libraryStages(const ImageView &view, int runs, Answer &answer) {
   PatternWorkspace ws;
   reserveFrames(ws, view.width, view.height);
-  ws.contour.topAtPoint.rowLimit = static_cast<std::size_t>(view.height);
   auto filters = [&] {
     runFusedFiltersIntoTrace(view, nullptr, ws.trace.data(), ws.filterRows, ws.seeds);
   };
   auto search = [&] {
     recycleShapes(ws.contour, ws.shapes);
     findShapesInTrace(ws.trace.data(), ws.seeds.inScanOrder, ws.shapes, view.width, ws.contour,
-                      ws.corners, reportedShapes);
+                      ShapeMeasure{&ws.corners}, reportedShapes);
     pairShapes(ws.shapes, view, ws.matched);
   };
   filters();
@@ -67,15 +67,16 @@ std::vector<StageTime> referenceStages(const imageio::RgbImage &frame, int runs,
   auto time = [&](const char *stage, const std::function<void()> &work) {
     stages.push_back({stage, bestMilliseconds(runs, work)});
   };
-  time("toGray", [&] { toGray(image, gray.data(), w, h); });
-  time("gaussianSmooth", [&] { gaussianSmooth(gray.data(), smooth.data(), w, h); });
-  time("detectEdges", [&] { detectEdges(smooth.data(), edges.data(), scratch.data(), w, h); });
-  time("dilate", [&] { dilate(edges.data(), scratch.data(), w, h); });
-  time("erode", [&] { erode(scratch.data(), edges.data(), w, h); });
+  time("toGray", [&] { reference::toGray(image, gray.data(), w, h); });
+  time("gaussianSmooth", [&] { reference::gaussianSmooth(gray.data(), smooth.data(), w, h); });
+  time("detectEdges",
+       [&] { reference::detectEdges(smooth.data(), edges.data(), scratch.data(), w, h); });
+  time("dilate", [&] { reference::dilate(edges.data(), scratch.data(), w, h); });
+  time("erode", [&] { reference::erode(scratch.data(), edges.data(), w, h); });
   ShapeList shapes;
   time("findShapes", [&] {
     shapes.clear();
-    findShapes(edges.data(), trace.data(), shapes, w, h);
+    reference::searchEdgeMap(edges.data(), trace.data(), shapes, w, h);
   });
   ShapeList paired;
   time("pairShapes", [&] {

@@ -106,7 +106,7 @@ done
 
 if [ "$bits" = 32 ]; then
   echo "-- no x87 arithmetic in the library's code (doubles go through SSE2)"
-  objects=$(find "$build/src/CMakeFiles/ostrel.dir" -name '*.obj' | sort)
+  objects=$(find "$build/src/CMakeFiles/ostrel_objects.dir" -name '*.obj' | sort)
   [ -n "$objects" ] || check_fail "no object files of the DLL found"
   # Loads and stores only move values (a function returns its double on the
   # x87 stack; a 64-bit integer becomes a double through an exact x87 load

@@ -5,8 +5,7 @@
 namespace ostrel {
 
 void reserveFrames(PatternWorkspace &ws, int width, int height) {
-  const std::size_t bytes =
-      static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * bytesPerPixel;
+  const std::size_t bytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
   // New bytes are zero; the clearing rule of the trace buffer clears the
   // whole frame whenever the size changes, so old contents never matter.
   if (ws.trace.size() < bytes) ws.trace.resize(bytes);

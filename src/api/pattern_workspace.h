@@ -17,7 +17,7 @@
 namespace ostrel {
 
 struct PatternWorkspace {
-  std::vector<std::uint8_t> trace;  // the trace buffer, 3 bytes a pixel
+  std::vector<std::uint8_t> trace;  // the trace buffer, one byte a pixel
   FilterRows filterRows;            // the fused filter chain's row rings
   ScanSeeds seeds;                  // the closed edge map's set pixels, in scan order
   ContourWorkspace contour;         // the contour searches' stacks and lists

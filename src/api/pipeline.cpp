@@ -1,7 +1,8 @@
 #include "api/pipeline.h"
 
-#include "api/shape_search.h"
+#include "contour/contour_search.h"
 #include "marker/orientation.h"
+#include "shape/measure_shape.h"
 
 namespace ostrel {
 
@@ -27,18 +28,16 @@ int runPipeline(PatternWorkspace &ws, const ImageView &frame, std::int32_t *outX
   reserveFrames(ws, frame.width, frame.height);
   ShapeList &shapes = ws.shapes;
   recycleShapes(ws.contour, shapes);
-  // The pending index grows by rows as the searches reach them; it never
-  // needs more rows than the frame has.
-  ws.contour.topAtPoint.rowLimit = static_cast<std::size_t>(frame.height);
   // Grey, smoothing, edges and closing straight into the trace buffer, then
-  // the searches; runReferenceFilters and findShapes give the same trace
-  // buffer and seeds one stage at a time. The smoothing buffer's
-  // never-written frame is zero, as the library allocates it.
+  // the searches: the trace buffer and seeds that the straightforward stages
+  // and copy of reference/ make one stage at a time. The smoothing frame the
+  // gradient reads beside the image's edge is zero (nullptr), as in the
+  // stages' zero-filled buffers.
   runFusedFiltersIntoTrace(frame, nullptr, ws.trace.data(), ws.filterRows, ws.seeds);
   // Only the first two shapes are ever reported (and paired), so the
   // searches stop once they are found.
   findShapesInTrace(ws.trace.data(), ws.seeds.inScanOrder, shapes, frame.width, ws.contour,
-                    ws.corners, reportedShapes);
+                    ShapeMeasure{&ws.corners}, reportedShapes);
   pairShapes(shapes, frame, ws.matched);
   return reportCorners(shapes, outX, outY);
 }

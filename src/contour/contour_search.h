@@ -1,13 +1,15 @@
 // The contour search, with the loop measurement as a parameter: the caller
 // hands in what decides whether a closed loop is a shape (the library's
-// pipeline passes its shape measurement; tests pass observers that record the
-// loops a search closes).
+// pipeline passes its shape measurement, ShapeMeasure of
+// shape/measure_shape.h; tests pass observers that record the loops a search
+// closes). The search knows nothing of shapes beyond the record it fills.
 #pragma once
 
 #include <type_traits>
 
 #include "contour/contour_workspace.h"
 #include "core/records.h"
+#include "trace/seed_columns.h"
 #include "trace/trace_buffer.h"
 
 namespace ostrel {
@@ -26,8 +28,8 @@ concept AnswersByPointsAlone = std::remove_cvref_t<Measure>::answersByPointsAlon
 // carry the same path and close the same loop, and a contact met twice
 // closes it again. A measurement that answers by the points alone would
 // refuse each repeat as it refused the first, so it is asked once per
-// distinct point; an accepted loop is the one the lowest entry closes, as
-// before.
+// distinct point; an accepted loop is the one the lowest entry closes, the
+// first that a measurement asked about every entry would accept.
 template <class Measure>
 bool closeLoops(ContourWorkspace &ws, PathId current, Measure &measure) {
   if constexpr (AnswersByPointsAlone<Measure>) {
@@ -59,7 +61,6 @@ bool closeLoops(ContourWorkspace &ws, PathId current, Measure &measure) {
 template <class Measure>
 void traceContourWith(Point seed, ImageBuffer trace, ShapeList &shapes, int width,
                       ContourWorkspace &ws, Measure &&measure) {
-  prepareIndex(ws.topAtPoint, width);
   beginSearch(ws);
   pushPending(ws, seed, emptyPath);
   while (!ws.pending.empty()) {
@@ -90,28 +91,25 @@ template <class Measure>
 bool searchFromSeed(Point seed, ImageBuffer trace, ShapeList &shapes, int width,
                     ContourWorkspace &ws, Measure &measure, std::size_t enough) {
   if (shapes.size() >= enough) return false;
-  if (trace[pixelOffset(pointX(seed), pointY(seed), width)] != 0)
+  if (trace[planeIndex(pointX(seed), pointY(seed), width)] != 0)
     traceContourWith(seed, trace, shapes, width, ws, measure);
   return true;
 }
 
-// Starts a search at every seed that is still set when its turn comes; trace
-// and seeds as copyWithBorder leaves them. Stops early once `shapes` holds
-// `enough` shapes.
+// The searches of a frame: a search from every set pixel of the closed edge
+// map that is still set in the trace buffer when its turn comes, in scan
+// order (column by column, each from the top), with the trace buffer holding
+// the map with a cleared border, as the fused filter chain leaves it and
+// marks its seeds; `ws` is reused from frame to frame. The set is read only
+// as far as the searches get: they end as soon as `shapes` holds `enough`
+// shapes, which are then the first ones of the full list, and the trace
+// buffer keeps the marks of the searches not run (which the next frame
+// clears like any other).
 template <class Measure>
-void searchSeedsWith(ImageBuffer trace, const PointList &seeds, ShapeList &shapes, int width,
-                     ContourWorkspace &ws, Measure &&measure, std::size_t enough = allShapes) {
-  for (Point seed : seeds)
-    if (!searchFromSeed(seed, trace, shapes, width, ws, measure, enough)) return;
-}
-
-template <class Measure>
-void findShapesWith(ConstImageBuffer edges, ImageBuffer trace, ShapeList &shapes, int width,
-                    int height, Measure &&measure) {
-  PointList seeds;
-  copyWithBorder(edges, trace, width, height, seeds);
-  ContourWorkspace ws;
-  searchSeedsWith(trace, seeds, shapes, width, ws, measure);
+void findShapesInTrace(ImageBuffer trace, const SeedColumns &seeds, ShapeList &shapes, int width,
+                       ContourWorkspace &ws, Measure &&measure, std::size_t enough = allShapes) {
+  seeds.visitWhile(
+      [&](Point seed) { return searchFromSeed(seed, trace, shapes, width, ws, measure, enough); });
 }
 
 }  // namespace ostrel

@@ -17,10 +17,21 @@ constexpr std::uint8_t markEdge = traceEdge;
 
 std::size_t shapeBytes(const Shape &s) { return listBytes(s.points) + s.name.capacity(); }
 
+// More chains for a longer stack, and the stack's entries linked into them
+// again, from the bottom up so that each chain runs down the stack.
+void relinkChains(ContourWorkspace &ws) {
+  growChains(ws.chains, ws.pending.size() + 1);
+  for (std::size_t k = 0; k < ws.pending.size(); ++k) {
+    std::int32_t &head = ws.chains.heads[ws.chains.chainOf(ws.pending[k].point)];
+    ws.pending[k].belowInChain = head;
+    head = static_cast<std::int32_t>(k);
+  }
+}
+
 }  // namespace
 
 std::size_t bytesHeld(const ContourWorkspace &ws) {
-  std::size_t bytes = listBytes(ws.pending) + listBytes(ws.topAtPoint.values) +
+  std::size_t bytes = listBytes(ws.pending) + listBytes(ws.chains.heads) +
                       listBytes(ws.paths.nodes) + listBytes(ws.follow) + listBytes(ws.frontier) +
                       listBytes(ws.contacts) + listBytes(ws.lastCopies) + listBytes(ws.matches) +
                       shapeBytes(ws.shape) + listBytes(ws.spare);
@@ -29,9 +40,10 @@ std::size_t bytesHeld(const ContourWorkspace &ws) {
 }
 
 void beginSearch(ContourWorkspace &ws) {
-  // Only the entries left on the stack (of the last search, also one that a
-  // failure cut short) still have their positions in the index.
-  for (const PendingEntry &entry : ws.pending) forgetPoint(ws.topAtPoint, entry.point);
+  // Only the chains of the entries left on the stack (of the last search,
+  // also one that a failure cut short) still have heads.
+  for (const PendingEntry &entry : ws.pending)
+    ws.chains.heads[ws.chains.chainOf(entry.point)] = noEntry;
   ws.pending.clear();
   ws.paths.nodes.clear();
   ws.shape.points.clear();
@@ -65,29 +77,28 @@ void pushPending(ContourWorkspace &ws, Point point, PathId path) {
   // running out of memory, which abandons the frame.
   if (ws.pending.size() >= static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()))
     throw std::bad_alloc();
-  std::int32_t &top = indexSlot(ws.topAtPoint, point);
-  ws.pending.push_back({point, path, top, 0});
-  top = static_cast<std::int32_t>(ws.pending.size() - 1);
+  if (!ws.chains.fits(ws.pending.size() + 1)) relinkChains(ws);
+  std::int32_t &head = ws.chains.heads[ws.chains.chainOf(point)];
+  ws.pending.push_back({point, path, head, 0});
+  head = static_cast<std::int32_t>(ws.pending.size() - 1);
 }
 
 PendingEntry popPending(ContourWorkspace &ws) {
   const PendingEntry entry = ws.pending.back();
   ws.pending.pop_back();
-  // The top of the stack is the latest entry at its point, so the one below
-  // it at that point becomes the latest.
-  indexSlot(ws.topAtPoint, entry.point) = entry.lowerSamePoint;
+  // The top of the stack heads its chain, so the one below it in the chain
+  // becomes the head.
+  ws.chains.heads[ws.chains.chainOf(entry.point)] = entry.belowInChain;
   return entry;
 }
 
 bool isSpent(ConstImageBuffer trace, Point p, int width) {
-  // A consumed pixel was entered once, which cleared all three of its
-  // bytes, so entering it again writes what is already there.
-  const std::size_t centre = pixelOffset(pointX(p), pointY(p), width);
-  const std::size_t row = static_cast<std::size_t>(width) * 3;
+  const std::size_t centre = planeIndex(pointX(p), pointY(p), width);
+  const auto row = static_cast<std::size_t>(width);
   const std::uint8_t *above = trace + centre - row, *middle = trace + centre,
                      *below = trace + centre + row;
-  return (above[-3] | above[0] | above[3] | middle[-3] | middle[0] | middle[3] | below[-3] |
-          below[0] | below[3]) == 0;
+  return (above[-1] | above[0] | above[1] | middle[-1] | middle[0] | middle[1] | below[-1] |
+          below[0] | below[1]) == 0;
 }
 
 void exploreVertex(ContourWorkspace &ws, Point p, ImageBuffer trace, int width) {
@@ -99,25 +110,25 @@ void exploreVertex(ContourWorkspace &ws, Point p, ImageBuffer trace, int width) 
 
 void findPendingAt(ContourWorkspace &ws, Point p) {
   ws.matches.clear();
-  for (std::int32_t k = findIndex(ws.topAtPoint, p); k != noEntry;
-       k = ws.pending[static_cast<std::size_t>(k)].lowerSamePoint)
-    ws.matches.push_back(k);
+  for (std::int32_t k = ws.chains.heads[ws.chains.chainOf(p)]; k != noEntry;
+       k = ws.pending[static_cast<std::size_t>(k)].belowInChain)
+    if (ws.pending[static_cast<std::size_t>(k)].point == p) ws.matches.push_back(k);
   std::reverse(ws.matches.begin(), ws.matches.end());
 }
 
 std::int32_t lowestPendingAt(const ContourWorkspace &ws, Point p) {
-  std::int32_t k = findIndex(ws.topAtPoint, p);
-  if (k == noEntry) return noEntry;
-  while (ws.pending[static_cast<std::size_t>(k)].lowerSamePoint != noEntry)
-    k = ws.pending[static_cast<std::size_t>(k)].lowerSamePoint;
-  return k;
+  std::int32_t lowest = noEntry;
+  for (std::int32_t k = ws.chains.heads[ws.chains.chainOf(p)]; k != noEntry;
+       k = ws.pending[static_cast<std::size_t>(k)].belowInChain)
+    if (ws.pending[static_cast<std::size_t>(k)].point == p) lowest = k;
+  return lowest;
 }
 
 void pushSurvivors(ContourWorkspace &ws, PathId path, ImageBuffer trace, int width) {
   // A frontier point is 255 or 0 once the exploration is over; the marks
   // set here make a later copy of a survivor read 2, and it is pushed again.
   for (Point f : ws.frontier) {
-    std::uint8_t &mark = trace[pixelOffset(pointX(f), pointY(f), width)];
+    std::uint8_t &mark = trace[planeIndex(pointX(f), pointY(f), width)];
     if (mark == 0) continue;
     mark = markPending;
     pushPending(ws, f, path);
@@ -133,7 +144,7 @@ void pushLastOfEachSurvivor(ContourWorkspace &ws, PathId path, ImageBuffer trace
   // so a pending mark met on the way back is that of a later copy.
   ws.lastCopies.clear();
   for (auto s = ws.frontier.rbegin(); s != ws.frontier.rend(); ++s) {
-    std::uint8_t &mark = trace[pixelOffset(pointX(*s), pointY(*s), width)];
+    std::uint8_t &mark = trace[planeIndex(pointX(*s), pointY(*s), width)];
     if (mark != markEdge) continue;
     mark = markPending;
     ws.lastCopies.push_back(*s);

@@ -20,13 +20,13 @@ constexpr std::size_t allShapes = static_cast<std::size_t>(-1);
 struct PendingEntry {
   Point point;
   PathId path;
-  std::int32_t lowerSamePoint;  // the next entry down the stack at `point`, or noEntry
-  std::uint64_t triedIn;        // the last closing round that tried this point's loop, or 0
+  std::int32_t belowInChain;  // the next entry down the stack in this one's chain, or noEntry
+  std::uint64_t triedIn;      // the last closing round that tried this point's loop, or 0
 };
 
 struct ContourWorkspace {
   std::vector<PendingEntry> pending;  // the path stack; its top is the last element
-  PointIndex topAtPoint;              // point -> topmost pending entry at that point
+  PointIndex chains;                  // the entries at each point, by chains of the stack
   PathTree paths;                     // every path of the current search
   FollowStack follow;                 // the follower's own stack
   PointList frontier;                 // filled by the follower for one expansion

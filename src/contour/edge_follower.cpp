@@ -45,12 +45,6 @@ double sectorAngle(const FollowerTables &tables, int code, int dx, int dy) {
   return b;
 }
 
-void enterPixel(std::uint8_t *pixel) {
-  pixel[0] = markOnChain;
-  pixel[1] = 0;
-  pixel[2] = 0;
-}
-
 Point pointAt(int x, int y) {
   return makePoint(static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y));
 }
@@ -76,13 +70,13 @@ void followEdge(Point anchor, Point current, int state, double low, double high,
   const FollowerTables &tables = followerTables();
   const int anchorX = pointX(anchor);
   const int anchorY = pointY(anchor);
-  const std::ptrdiff_t row = static_cast<std::ptrdiff_t>(width) * 3;
+  const std::ptrdiff_t row = width;
   std::ptrdiff_t step[neighbourCount];
-  for (int i = 0; i < neighbourCount; ++i) step[i] = neighbourDy[i] * row + neighbourDx[i] * 3;
+  for (int i = 0; i < neighbourCount; ++i) step[i] = neighbourDy[i] * row + neighbourDx[i];
 
   stack.clear();
-  const std::size_t start = pixelOffset(pointX(current), pointY(current), width);
-  enterPixel(trace + start);
+  const std::size_t start = planeIndex(pointX(current), pointY(current), width);
+  trace[start] = markOnChain;
   stack.push_back({pointX(current), pointY(current), stepRow(state),
                    setNeighbours(trace, start, step), start, low, high});
 
@@ -125,7 +119,7 @@ void followEdge(Point anchor, Point current, int state, double low, double high,
           lower = std::max(lower, theta - halfWidth);
           upper = std::min(upper, theta + halfWidth);
         }
-        enterPixel(trace + offset);
+        trace[offset] = markOnChain;
         // `frame` may move with this push and is not used after it.
         stack.push_back({x, y, code, setNeighbours(trace, offset, step), offset, lower, upper});
         continue;

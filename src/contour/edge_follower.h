@@ -34,7 +34,7 @@ struct FollowFrame {
   std::int32_t y;
   std::int32_t state;     // its sector code (9 for a state that allows nothing)
   std::uint32_t pending;  // neighbours still to look at, one bit each in visiting order
-  std::size_t offset;     // byte offset of the pixel in the trace buffer
+  std::size_t offset;     // the pixel's index in the trace buffer
   double low;             // the window its neighbours are tested against
   double high;
 };

@@ -22,11 +22,8 @@ inline constexpr double alongFirst = 0.1, alongLast = 0.9;
 // The quiet zone is read a tenth of the side outside the outer square: well
 // inside the design's quiet zone, clear of the ring's blurred edge.
 inline constexpr double quietDepth = -0.1;
-// The inside is read on a 3 x 3 grid about the centre, clear of the inner
-// edge (which lies at the ring's width, 0.25).
-inline constexpr double insideGrid[] = {0.35, 0.5, 0.65};
-inline constexpr int insideSampleCount =
-    static_cast<int>(std::size(insideGrid) * std::size(insideGrid));
+// The inside holds the id's cells and the margin round them, read apart
+// (detect/id_cells.h).
 // Each reading is the mean of its point and four more this far (a part of
 // the side) either way along both axes: it stays on the ring's middle third
 // and inside the quiet zone, and averages the noise of dim frames down.
@@ -36,7 +33,6 @@ inline constexpr double patchReach = 0.03;
 // frame's border, or with its quiet zone partly outside, what remains.
 inline constexpr int fewestRingSamples = loopSampleCount * 6 / 10;
 inline constexpr int fewestQuietSamples = loopSampleCount * 4 / 10;
-inline constexpr int fewestInsideSamples = 6;
 
 // --- The ring ---
 
@@ -56,13 +52,13 @@ inline constexpr double shadeCost = 0.25;
 // Of the wrong places round the ring (the ring not darker, or the quiet zone
 // beside it not lighter, than halfway), those within this many consecutive
 // places are taken for an occluder's patch when there are at least
-// fewestHiddenPlaces of them; the hidden stretch then costs its share of
-// the ring in the score, and up to insideHiddenAllowance wrong readings of
-// the inside go with it (a finger reaching over the ring into the inside).
-// Every other wrong reading counts against the uniformity.
+// fewestHiddenPlaces of them and they make up at least hiddenDensity (two
+// thirds) of the stretch from the first to the last; the hidden stretch
+// then costs its share of the ring in the score. Every other wrong reading
+// counts against the uniformity.
 inline constexpr int longestHiddenRun = 7;
 inline constexpr int fewestHiddenPlaces = 2;
-inline constexpr int insideHiddenAllowance = 2;
+inline constexpr int hiddenDensity[2] = {2, 3};
 inline constexpr double mostHiddenShare = 0.22;
 // The rough outline's first look: at least this share of the uniformity
 // (the fourth power of the share of readings on their side of halfway, so

@@ -8,20 +8,16 @@
 
 namespace ostrel {
 
-// A frame or working buffer: width x height pixels of 3 bytes, rows top to
-// bottom without gaps; pixel (x, y) starts at byte pixelOffset(x, y, width).
-// Working buffers hold one value in all three bytes of a pixel; stages read
-// byte 0.
+// Image-sized bytes, rows top to bottom without gaps. The library's working
+// planes (the trace buffer, the closed edge map) hold one byte per pixel:
+// pixel (x, y) is byte planeIndex(x, y, width). (The straightforward stages
+// in reference/ keep 3-byte buffers of their own.)
 using ImageBuffer = std::uint8_t *;
 using ConstImageBuffer = const std::uint8_t *;
 
-constexpr std::size_t bytesPerPixel = 3;
-
-// Byte index of pixel (x, y) in a buffer of the given width.
-inline std::size_t pixelOffset(int x, int y, int width) {
-  return (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
-          static_cast<std::size_t>(x)) *
-         bytesPerPixel;
+inline std::size_t planeIndex(int x, int y, int width) {
+  return static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+         static_cast<std::size_t>(x);
 }
 
 // A pixel position packed into 32 bits: x in the low half, y in the high
@@ -50,16 +46,5 @@ struct Shape {
 
 // The accepted shapes of one frame, in the order they were found.
 using ShapeList = std::vector<Shape>;
-
-// The five image-sized working buffers of the straightforward stages, which
-// the fused filter chain is checked against; the library's own detections
-// keep only a trace buffer (api/pattern_workspace.h).
-struct WorkBuffers {
-  ImageBuffer gray = nullptr;     // grey image
-  ImageBuffer smooth = nullptr;   // smoothed grey image
-  ImageBuffer edges = nullptr;    // edge map, then the closed edge map
-  ImageBuffer scratch = nullptr;  // gradient magnitude, then the dilated edge map
-  ImageBuffer trace = nullptr;    // the contour search's marks
-};
 
 }  // namespace ostrel

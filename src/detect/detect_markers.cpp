@@ -26,6 +26,12 @@ constexpr std::int64_t candidateCharge = 256;
 constexpr std::int64_t runCost = 16;
 // The check's grey samples (about a hundred).
 constexpr std::int64_t checkCharge = 800;
+// Reading the id, when the check gets that far (a marker that may still
+// score above 0): its grey samples (the edge
+// profiles that measure the blur, the cells and the margin: about 700) and
+// the decoding, which takes about as long as 30,000 pixels of the frame's
+// passes.
+constexpr std::int64_t idReadingCharge = 8 * 700 + 30000;
 
 bool touchesBorder(const DarkRegion &r, int width, int height) {
   return r.minX < 1 || r.minY < 1 || r.maxX > width - 2 || r.maxY > height - 2;
@@ -84,7 +90,7 @@ Quad predictedInner(const Quad &outer) {
   return {{h.apply(t, t), h.apply(t, 1 - t), h.apply(1 - t, 1 - t), h.apply(1 - t, t)}};
 }
 
-FoundMarker markerFrom(const Quad &outer, const Quad &inner, int dotCorner, double score) {
+FoundMarker markerFrom(const Quad &outer, const Quad &inner, int dotCorner, double score, int id) {
   FoundMarker m{};
   for (int i = 0; i < 4; ++i) {
     const int k = (i + dotCorner) & 3;
@@ -94,6 +100,7 @@ FoundMarker markerFrom(const Quad &outer, const Quad &inner, int dotCorner, doub
     m.inner[i][1] = static_cast<float>(inner.corner[k].y);
   }
   m.score = static_cast<float>(score);
+  m.id = id;
   return m;
 }
 
@@ -118,7 +125,9 @@ bool examineRegion(const GreyImage &grey, const TileThresholds &tiles, const Dar
   Quad outer;
   TwoPasses outerPasses;
   outerPasses.mayHide = cut;
-  if (!simplifyOutline(ws.outline, outlineTolerance, mostSideVertices, ws.quadFit, work))
+  // The simplification is part of the candidate's fixed charge.
+  std::int64_t visited = 0;
+  if (!simplifyOutline(ws.outline, outlineTolerance, mostSideVertices, ws.quadFit, visited))
     return false;
   if ((cut || !quadFromPolygon(ws.outline, ws.quadFit, outer)) &&
       !fitQuadFromSides(ws.outline, ws.quadFit, grey.width, grey.height, ws.sides, outer,
@@ -144,11 +153,12 @@ bool examineRegion(const GreyImage &grey, const TileThresholds &tiles, const Dar
       !placeHiddenSide(outer, inner, outerPasses.hidden, grey.width, grey.height))
     return false;
   const MarkerCheck check = checkMarker(grey, outer, inner);
-  work += checkCharge;
+  work += checkCharge + (check.cells.cellPixels > 0 ? idReadingCharge : 0);
   // The host sees the score as a float: judge that one, so that a marker
   // reported with score s is kept by a minimum score of s.
   if (check.dotCorner < 0 || !(static_cast<float>(check.score) >= minScore)) return false;
-  out = markerFrom(outer, inner, check.dotCorner, check.score);
+  out = markerFrom(outer, inner, check.dotCorner, check.score, check.id);
+  out.cells = check.cells;
   return true;
 }
 

@@ -129,7 +129,7 @@ double distanceFrom(const Line &line, Vec2 p) {
 // that line. An occluder's edge or a stray edge beside part of the side
 // leaves its points off the line, in one stretch or scattered, and they
 // take no part.
-bool fitSide(EdgeScratch &scratch, std::size_t fewest, Line &line, std::int64_t &work) {
+bool fitSide(EdgeScratch &scratch, std::size_t fewest, Line &line) {
   std::vector<Vec2> &pts = scratch.points;
   if (pts.size() < fewest) return false;
   const std::size_t n = pts.size(), half = n / 2;
@@ -144,7 +144,6 @@ bool fitSide(EdgeScratch &scratch, std::size_t fewest, Line &line, std::int64_t 
     for (const Vec2 &p : pts) near += distanceFrom(candidate, p) <= pairTolerance;
     if (near > bestCount) bestCount = near, bestLine = candidate;
   }
-  work += static_cast<std::int64_t>(half * n);
   std::size_t kept = 0;
   if (bestCount >= fewest)
     for (std::size_t i = 0; i < n; ++i)
@@ -238,7 +237,9 @@ SideResult refineSide(const GreyImage &grey, EdgeStep step, double reach, Vec2 a
   if (!partInFrame(grey, a, b, minimumHalf * profileStep, from, to) ||
       (to - from) * sideLength < leastSeenPixels || to - from < leastSeenShare)
     return SideResult::outOfFrame;
-  const int samples = std::clamp(static_cast<int>((to - from) * sideLength / 2), 10, 40);
+  // One profile every 2 px of the whole side, as many over the part seen.
+  const double seen = (to - from) / (1 - 2 * cornerMargin);
+  const int samples = std::clamp(static_cast<int>(seen * sideLength / 2), 10, 40);
   scratch.points.clear();
   scratch.lows.clear();
   scratch.highs.clear();
@@ -256,7 +257,7 @@ SideResult refineSide(const GreyImage &grey, EdgeStep step, double reach, Vec2 a
   dropStrangeProfiles(scratch);
   const std::size_t fewest =
       std::max<std::size_t>(5, static_cast<std::size_t>(std::ceil(leastKeptShare * samples)));
-  return fitSide(scratch, fewest, line, work) ? SideResult::fitted : SideResult::failed;
+  return fitSide(scratch, fewest, line) ? SideResult::fitted : SideResult::failed;
 }
 
 }  // namespace

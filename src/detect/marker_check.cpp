@@ -6,7 +6,9 @@
 #include "core/geometry.h"
 #include "core/marker_design.h"
 #include "core/marker_scoring.h"
+#include "detect/edge_blur.h"
 #include "detect/grey_sample.h"
+#include "detect/id_cells.h"
 #include "detect/robust_statistics.h"
 
 namespace ostrel {
@@ -23,8 +25,9 @@ struct Reading {
   bool seen = false;
 };
 
+// The inside holds the id's cells: it is read apart (id_cells.h).
 struct Samples {
-  Reading ring[loopSampleCount], quiet[loopSampleCount], inside[insideSampleCount];
+  Reading ring[loopSampleCount], quiet[loopSampleCount];
 };
 
 // The point of the marker's square `along` the way from corner `side` to
@@ -78,9 +81,6 @@ Samples readSamples(const GreyImage &grey, const Homography &h, Look look) {
       s.ring[k] = readPatch(grey, h, onSide(side, alongAt(i), markerDesign.ringWidth / 2), look);
       s.quiet[k] = readPatch(grey, h, onSide(side, alongAt(i), quietDepth), look);
     }
-  int n = 0;
-  for (double u : insideGrid)
-    for (double w : insideGrid) s.inside[n++] = readPatch(grey, h, {u, w}, look);
   return s;
 }
 
@@ -99,10 +99,9 @@ bool clearOf(const Quad &q, Vec2 p, double margin) {
 
 double clamp01(double v) { return std::clamp(v, 0.0, 1.0); }
 
-// The ring, the paper round it and inside it, and how well they fit the
-// design. Levels are judged against the paper's own light where each
-// reading lies, so a ring of any shade and any tone curve reads the same
-// way: darker than the paper by a contrast the noise cannot explain.
+// The ring and the paper round it, and how well they fit the design. Levels are judged against the
+// paper's own light where each reading lies, so a ring of any shade and any tone curve reads the
+// same way: darker than the paper by a contrast the noise cannot explain.
 struct RingReading {
   bool readable = false;  // enough of it in the frame, with contrast above the noise
   LevelPlane paper;       // the paper's level across the marker
@@ -117,26 +116,22 @@ struct RingReading {
 RingReading readRing(const GreyImage &grey, const Homography &h, Look look) {
   RingReading r;
   const Samples s = readSamples(grey, h, look);
-  // The paper: the quiet zone and the inside.
-  constexpr int paperMost = loopSampleCount + insideSampleCount;
+  // The paper: the quiet zone.
+  constexpr int paperMost = loopSampleCount;
   Vec2 at[paperMost];
   double value[paperMost];
   bool keep[paperMost];
-  int paperCount = 0, quietSeen = 0, insideSeen = 0, ringSeen = 0;
+  int paperCount = 0, ringSeen = 0;
   for (const Reading &q : s.quiet)
-    if (q.seen) at[paperCount] = q.at, value[paperCount++] = q.value, ++quietSeen;
-  for (const Reading &q : s.inside)
-    if (q.seen) at[paperCount] = q.at, value[paperCount++] = q.value, ++insideSeen;
+    if (q.seen) at[paperCount] = q.at, value[paperCount++] = q.value;
   for (const Reading &q : s.ring) ringSeen += q.seen;
-  if (ringSeen < fewestRingSamples || quietSeen < fewestQuietSamples ||
-      insideSeen < fewestInsideSamples)
-    return r;
+  if (ringSeen < fewestRingSamples || paperCount < fewestQuietSamples) return r;
   r.paper = robustPlane(at, value, static_cast<std::size_t>(paperCount), keep);
   const Vec2 centre = h.apply(0.5, 0.5);
   const double paperAtCentre = r.paper.at(centre);
   if (!(paperAtCentre > 0)) return r;
   // Every reading as a part of the paper's level where it lies.
-  double ringShare[loopSampleCount], quietShare[loopSampleCount], insideShare[insideSampleCount];
+  double ringShare[loopSampleCount], quietShare[loopSampleCount];
   double scratch[paperMost], spreadOf[paperMost + loopSampleCount];
   int ringCount = 0, paperKept = 0;
   auto share = [&](const Reading &q) {
@@ -148,8 +143,6 @@ RingReading readRing(const GreyImage &grey, const Homography &h, Look look) {
     quietShare[k] = s.quiet[k].seen ? share(s.quiet[k]) : 1;
     if (s.ring[k].seen) scratch[ringCount++] = ringShare[k];
   }
-  for (int k = 0; k < insideSampleCount; ++k)
-    insideShare[k] = s.inside[k].seen ? share(s.inside[k]) : 1;
   for (int i = 0; i < paperCount; ++i)
     if (keep[i]) spreadOf[paperKept++] = value[i] / r.paper.at(at[i]) - 1;
   const double ringLevel = medianOf(scratch, static_cast<std::size_t>(ringCount));
@@ -181,17 +174,11 @@ RingReading readRing(const GreyImage &grey, const Homography &h, Look look) {
     seen += s.ring[k].seen + s.quiet[k].seen;
     wrongCount += wrong[k];
   }
-  int insideWrong = 0;
-  for (int k = 0; k < insideSampleCount; ++k) {
-    seen += s.inside[k].seen;
-    insideWrong += s.inside[k].seen && insideShare[k] <= mid;
-  }
   int first = 0, span = 0;
   const int inRun = densestRun(wrong, loopSampleCount, longestHiddenRun, first, span);
-  int scattered = wrongCount + insideWrong;
-  if (inRun >= fewestHiddenPlaces) {
-    // An occluder over the ring may reach into the inside too.
-    scattered -= inRun + std::min(insideWrong, insideHiddenAllowance);
+  int scattered = wrongCount;
+  if (inRun >= fewestHiddenPlaces && inRun * hiddenDensity[1] >= span * hiddenDensity[0]) {
+    scattered -= inRun;
     r.hidden = static_cast<double>(span) / loopSampleCount;
   }
   const double right = 1.0 - static_cast<double>(scattered) / std::max(seen, 1);
@@ -311,8 +298,22 @@ MarkerCheck checkMarker(const GreyImage &grey, const Quad &outer, const Quad &in
   if (!r.readable || r.hidden > mostHiddenShare) return result;
   const DotVerdict dot = judgeDot(grey, h, outer, inner, r);
   const double geometry = clamp01(1.0 - innerMismatch(h, outer, inner) / innerMismatchLimit);
-  result.score = r.uniform * (1 - r.hidden) * std::min({r.match, dot.score, geometry});
   result.dotCorner = dot.corner;
+  // The inside can only lower the score: without a dot or the inner outline
+  // where it belongs there is nothing left to read it for.
+  const double outside = r.uniform * (1 - r.hidden) * std::min({r.match, dot.score, geometry});
+  if (dot.corner < 0 || !(outside > 0)) return result;
+  // The cells, in the marker's own square from the dot's corner, through
+  // the inner outline: it lies nearer to them than the outer one.
+  Quad innerFromDot;
+  for (int i = 0; i < 4; ++i) innerFromDot.corner[i] = inner.corner[(i + dot.corner) & 3];
+  const double blur = measureEdgeBlur(grey, outer);
+  const double t = markerDesign.ringWidth;
+  const IdCells cells = readIdCells(grey, squareThroughInner(innerFromDot, t), markerDesign,
+                                    {r.paper.base, r.paper.perX, r.paper.perY}, 1 - r.shade, blur);
+  result.id = cells.id;
+  result.cells = {cells.reading.id, static_cast<float>(cells.cellPixels), static_cast<float>(blur)};
+  result.score = std::min(outside, r.uniform * (1 - r.hidden) * cells.agreement);
   return result;
 }
 

@@ -7,13 +7,13 @@ namespace ostrel {
 
 namespace {
 
-// For each pattern of eight bits, the 24 bytes of eight 3-byte pixels.
-using ExpandTable = std::array<std::array<std::uint8_t, 24>, 256>;
+// For each pattern of eight bits, the eight bytes of its pixels.
+using ExpandTable = std::array<std::array<std::uint8_t, 8>, 256>;
 
 constexpr ExpandTable makeExpandTable() {
   ExpandTable table{};
   for (int bits = 0; bits < 256; ++bits) {
-    for (int i = 0; i < 24; ++i) table[bits][i] = (bits >> (i / 3) & 1) ? 255 : 0;
+    for (int i = 0; i < 8; ++i) table[bits][i] = (bits >> i & 1) ? 255 : 0;
   }
   return table;
 }
@@ -47,16 +47,13 @@ void erodeBits(const BitWord *const r[3], BitWord *out, int words) {
   }
 }
 
-void expandBits(const BitWord *bits, std::uint8_t *rgb, int width) {
+void expandBits(const BitWord *bits, std::uint8_t *plane, int width) {
   int x = 0;
   for (; x + 8 <= width; x += 8) {
     const auto byte = static_cast<std::size_t>(bits[x / bitsPerWord] >> (x % bitsPerWord) & 0xFF);
-    std::memcpy(rgb + 3 * x, expandTable[byte].data(), 24);
+    std::memcpy(plane + x, expandTable[byte].data(), 8);
   }
-  for (; x < width; ++x) {
-    const bool set = (bits[x / bitsPerWord] >> (x % bitsPerWord) & 1) != 0;
-    std::memset(rgb + 3 * x, set ? 255 : 0, 3);
-  }
+  for (; x < width; ++x) plane[x] = (bits[x / bitsPerWord] >> (x % bitsPerWord) & 1) != 0 ? 255 : 0;
 }
 
 }  // namespace ostrel

@@ -27,9 +27,8 @@ void dilateBits(const BitWord *const r[3], BitWord *out, int words);
 // out = the pixels whose 3 x 3 in rows r is set throughout.
 void erodeBits(const BitWord *const r[3], BitWord *out, int words);
 
-// All three bytes of pixel x of rgb = 255 where bit x is set, else 0, for
-// 0 <= x < width.
-void expandBits(const BitWord *bits, std::uint8_t *rgb, int width);
+// plane[x] = 255 where bit x is set, else 0, for 0 <= x < width.
+void expandBits(const BitWord *bits, std::uint8_t *plane, int width);
 
 // Calls visit(x) for every set bit x of the row, in increasing x.
 template <class Visit>

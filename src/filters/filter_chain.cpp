@@ -2,11 +2,7 @@
 
 #include <cstring>
 
-#include "filters/closing.h"
-#include "filters/edge_detector.h"
 #include "filters/filter_rows.h"
-#include "filters/gaussian_smooth.h"
-#include "filters/grayscale.h"
 
 namespace ostrel {
 
@@ -30,19 +26,19 @@ constexpr std::size_t closedBitIndex = dilatedBitRows + ring;
 constexpr std::size_t zeroBitIndex = closedBitIndex + 1;
 constexpr std::size_t bitRows = zeroBitIndex + 1;
 
-// The first and last rows (and columns) each stage computes; the reference
-// stages give fixed values outside them (see detectEdges and the closing).
+// The first and last rows (and columns) each stage computes; the
+// straightforward stages give fixed values outside them (see detectEdges and
+// the closing in reference/).
 constexpr int edgeMargin = 3;
 // A closed row with at least one set pixel in this many is written whole.
 constexpr std::size_t busyRowShare = 16;
 
 std::size_t toSize(int v) { return static_cast<std::size_t>(v); }
 
-// Byte 0 of every pixel of a row of a working buffer, or zeros without one.
-void copyByteZero(ConstImageBuffer buffer, int y, int width, std::uint8_t *out) {
-  if (buffer == nullptr) return (void)std::memset(out, 0, toSize(width));
-  ConstImageBuffer p = buffer + pixelOffset(0, y, width);
-  for (int x = 0; x < width; ++x) out[x] = p[bytesPerPixel * toSize(x)];
+// Row y of a plane, or zeros without one.
+void copyPlaneRow(ConstImageBuffer plane, int y, int width, std::uint8_t *out) {
+  if (plane == nullptr) return (void)std::memset(out, 0, toSize(width));
+  std::memcpy(out, plane + planeIndex(0, y, width), toSize(width));
 }
 
 template <class Rows>
@@ -111,8 +107,8 @@ class FusedChain {
     frameColumns_ = rows_.frameColumns(height_);
     if (smoothFrame_ == nullptr) return (void)std::memset(frameColumns_, 0, 2 * toSize(height_));
     for (int y = 0; y < height_; ++y) {
-      frameColumns_[2 * toSize(y)] = smoothFrame_[pixelOffset(1, y, width_)];
-      frameColumns_[2 * toSize(y) + 1] = smoothFrame_[pixelOffset(width_ - 2, y, width_)];
+      frameColumns_[2 * toSize(y)] = smoothFrame_[planeIndex(1, y, width_)];
+      frameColumns_[2 * toSize(y) + 1] = smoothFrame_[planeIndex(width_ - 2, y, width_)];
     }
   }
 
@@ -137,7 +133,7 @@ class FusedChain {
   void smoothRow(int y) {
     if (y < 1 || y > height_ - 2) return;
     std::uint8_t *out = smooth(y);
-    if (y == 1 || y == height_ - 2) return copyByteZero(smoothFrame_, y, width_, out);
+    if (y == 1 || y == height_ - 2) return copyPlaneRow(smoothFrame_, y, width_, out);
     const std::uint8_t *g[5] = {gray(y - 2), gray(y - 1), gray(y), gray(y + 1), gray(y + 2)};
     const bool sums = y >= 3;
     if (sums) {
@@ -186,17 +182,17 @@ class FusedChain {
   // and every erosion that touches them is 0.
   void closedRow(int y) {
     if (y < 0 || y > height_ - 1) return;
-    ImageBuffer out = out_ + pixelOffset(0, y, width_);
+    ImageBuffer out = out_ + planeIndex(0, y, width_);
     const bool inside = y >= edgeMargin && y <= height_ - 1 - edgeMargin;
     if (!inside) {
       // Into the trace buffer the rows are already clear (see
       // runFusedFiltersIntoTrace).
-      if (seeds_ == nullptr) std::memset(out, 0, toSize(width_) * bytesPerPixel);
+      if (seeds_ == nullptr) std::memset(out, 0, toSize(width_));
       return;
     }
     if (!dilatedAny(y - 1) || !dilatedAny(y) || !dilatedAny(y + 1)) {
       // A clear dilated row clears the erosion of the rows around it.
-      if (seeds_ == nullptr) std::memset(out, 0, toSize(width_) * bytesPerPixel);
+      if (seeds_ == nullptr) std::memset(out, 0, toSize(width_));
       return;
     }
     const BitWord *d[3] = {dilatedBits(y - 1), dilatedBits(y), dilatedBits(y + 1)};
@@ -226,14 +222,12 @@ class FusedChain {
       seeds_->inScanOrder.set(x, y);
       ++seeds_->count;
       seeds_->byRow.push_back(makePoint(static_cast<std::uint32_t>(x), row));
-      std::memset(out + bytesPerPixel * toSize(x), traceEdge, bytesPerPixel);
+      out[x] = traceEdge;
     });
   }
 
   void writeSetPixels(const BitWord *closed, ImageBuffer out) {
-    forEachSetBit(closed, words_, [&](int x) {
-      std::memset(out + bytesPerPixel * toSize(x), traceEdge, bytesPerPixel);
-    });
+    forEachSetBit(closed, words_, [&](int x) { out[x] = traceEdge; });
   }
 
   const ImageView &frame_;
@@ -259,7 +253,7 @@ void runFused(const ImageView &frame, ConstImageBuffer smoothFrame, FilterRows &
   // Below 7 pixels every pixel is within three of a side: the edge map and
   // its closing are all zero.
   if (width < 2 * edgeMargin + 1 || height < 2 * edgeMargin + 1) {
-    std::memset(out, 0, toSize(width) * toSize(height) * bytesPerPixel);
+    std::memset(out, 0, toSize(width) * toSize(height));
     return;
   }
   rows.reserve(width);
@@ -299,24 +293,12 @@ void runFusedFilters(const ImageView &frame, ConstImageBuffer smoothFrame, Image
   runWith(kernels, frame, smoothFrame, rows, edges, nullptr);
 }
 
-void runFusedFilters(ConstImageBuffer image, const WorkBuffers &buffers, int width, int height,
-                     FilterRows &rows, RowKernels kernels) {
-  runFusedFilters(packedRgbView(image, width, height), buffers.smooth, buffers.edges, rows,
-                  kernels);
-}
-
 void runFusedFiltersIntoTrace(const ImageView &frame, ConstImageBuffer smoothFrame,
                               ImageBuffer trace, FilterRows &rows, ScanSeeds &seeds,
                               RowKernels kernels) {
   beginMap(trace, seeds, frame.width, frame.height);
   runWith(kernels, frame, smoothFrame, rows, trace, &seeds);
   endMap(seeds);
-}
-
-void runFusedFiltersIntoTrace(ConstImageBuffer image, const WorkBuffers &buffers, int width,
-                              int height, FilterRows &rows, ScanSeeds &seeds, RowKernels kernels) {
-  runFusedFiltersIntoTrace(packedRgbView(image, width, height), buffers.smooth, buffers.trace, rows,
-                           seeds, kernels);
 }
 
 }  // namespace ostrel

@@ -1,15 +1,13 @@
 // The filter stages of one detection (grey, smoothing, edge detection,
 // closing), from the host's frame to the closed edge map, fused: the map is
-// identical byte for byte to the one the five stages make when they run one
-// after the other, each a full pass over 3-byte working buffers (as the
-// reference code does to check this).
+// identical, pixel for pixel, to byte 0 of the one the five straightforward
+// stages of reference/ make when they run one after the other, each a full
+// pass over 3-byte working buffers.
 //
-// - runFusedFilters streams the frame through one-byte row rings (the
-//   closing through rows of one bit per pixel): each row of the frame is
-//   read once, goes through every stage while its neighbours are still in
-//   cache, and only the closed edge map is written out. It reads the
-//   never-written frame of buffers.smooth like the stages do and writes
-//   no other working buffer.
+// The chain streams the frame through one-byte row rings (the closing
+// through rows of one bit per pixel): each row of the frame is read once,
+// goes through every stage while its neighbours are still in cache, and only
+// the closed edge map is written out, one byte per pixel.
 #pragma once
 
 #include <cstddef>
@@ -58,34 +56,24 @@ class FilterRows {
 };
 
 // The fused chain on a frame in any layout, writing the closed edge map into
-// `edges` (3 bytes a pixel, the frame's width and height). `smoothFrame` is a
-// smoothed-image buffer whose never-written frame the gradient reads beside
-// the image's edge, as the reference does; nullptr stands for a buffer of
-// zeros (what the library allocates).
+// the plane `edges` (the frame's width and height). `smoothFrame` is a plane
+// of the smoothed image whose never-written frame (its outer two rows and
+// columns) the gradient reads beside the image's edge, as the straightforward
+// stages read it from their smoothing buffer; nullptr stands for a plane of
+// zeros (what their zero-filled buffers hold there, and what findPattern
+// passes).
 void runFusedFilters(const ImageView &frame, ConstImageBuffer smoothFrame, ImageBuffer edges,
                      FilterRows &rows, RowKernels kernels = fastestRowKernels());
 
-// On a packed RGB frame with the reference's buffers: reads buffers.smooth's
-// frame, writes buffers.edges.
-void runFusedFilters(ConstImageBuffer image, const WorkBuffers &buffers, int width, int height,
-                     FilterRows &rows, RowKernels kernels = fastestRowKernels());
-
-// As runFusedFilters, but writes the closed edge map into buffers.trace,
-// which is then exactly what the contour search's copy of buffers.edges with
-// its cleared border would be (the map is 0 in its outer three rows and
-// columns), and marks its set pixels in `seeds`. buffers.edges is not
-// touched: nothing reads it after that copy. Between calls with the same
-// `seeds`, only the contour search may change buffers.trace (it only lowers
-// the marks of set pixels); then only the pixels of the last map need
+// As runFusedFilters, but writes the closed edge map into the trace buffer,
+// which is then exactly what the contour search's copy of the map with its
+// cleared border would be (the map is 0 in its outer three rows and
+// columns), and marks its set pixels in `seeds`. Between calls with the same
+// `seeds`, only the contour search may change the trace buffer (it only
+// lowers the marks of set pixels); then only the pixels of the last map need
 // clearing.
 void runFusedFiltersIntoTrace(const ImageView &frame, ConstImageBuffer smoothFrame,
                               ImageBuffer trace, FilterRows &rows, ScanSeeds &seeds,
-                              RowKernels kernels = fastestRowKernels());
-
-// On a packed RGB frame with the reference's buffers: reads buffers.smooth's
-// frame, writes buffers.trace.
-void runFusedFiltersIntoTrace(ConstImageBuffer image, const WorkBuffers &buffers, int width,
-                              int height, FilterRows &rows, ScanSeeds &seeds,
                               RowKernels kernels = fastestRowKernels());
 
 }  // namespace ostrel

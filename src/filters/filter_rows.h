@@ -16,9 +16,7 @@
 #include "core/row_kernels.h"
 #include "core/simd.h"
 #include "filters/closing_bits.h"
-#include "filters/edge_detector.h"
-#include "filters/gaussian_smooth.h"
-#include "filters/grayscale.h"
+#include "filters/filter_rules.h"
 
 namespace ostrel {
 

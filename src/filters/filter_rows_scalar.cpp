@@ -3,8 +3,7 @@
 #include <cstdlib>
 
 #include "filters/filter_rows.h"
-#include "filters/gaussian_smooth.h"
-#include "filters/grayscale.h"
+#include "filters/filter_rules.h"
 #include "filters/row_blocks.h"
 
 namespace ostrel {

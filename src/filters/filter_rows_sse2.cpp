@@ -9,7 +9,7 @@
 
 #include <bit>
 
-#include "filters/grayscale.h"
+#include "filters/filter_rules.h"
 
 namespace ostrel {
 

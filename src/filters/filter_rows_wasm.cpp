@@ -12,7 +12,7 @@
 
 #if OSTREL_HAVE_WASM_SIMD
 
-#include "filters/grayscale.h"
+#include "filters/filter_rules.h"
 
 namespace ostrel {
 

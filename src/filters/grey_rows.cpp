@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "filters/grayscale.h"
+#include "filters/filter_rules.h"
 
 namespace ostrel {
 

@@ -4,13 +4,6 @@
 
 namespace ostrel::pose {
 
-namespace {
-
-struct Distortion {
-  Vec2 value;
-  double dxdx, dxdy, dydx, dydy;  // its Jacobian
-};
-
 Distortion distortWithJacobian(const CameraModel &c, Vec2 p) {
   const double x = p.x, y = p.y;
   const double r2 = x * x + y * y;
@@ -26,6 +19,8 @@ Distortion distortWithJacobian(const CameraModel &c, Vec2 p) {
   d.dydy = radial + 2.0 * y * y * slope + 6.0 * c.p1 * y + 2.0 * c.p2 * x;
   return d;
 }
+
+namespace {
 
 constexpr int newtonSteps = 30;
 constexpr double settled = 1e-12;

@@ -12,6 +12,15 @@ namespace ostrel::pose {
 // Normalised ideal coordinates to normalised distorted ones.
 Vec2 distort(const CameraModel &camera, Vec2 ideal);
 
+// The distortion of `ideal` with its Jacobian d(distorted) / d(ideal), the
+// slope that Newton's method in undistort follows.
+struct Distortion {
+  Vec2 value;
+  double dxdx, dxdy, dydx, dydy;
+};
+
+Distortion distortWithJacobian(const CameraModel &camera, Vec2 ideal);
+
 // The ideal point whose distortion is `distorted`, found by Newton's method
 // from the distorted point itself; nothing when the iteration does not
 // settle on a point that distorts back to within 1e-12 (a lens so strong

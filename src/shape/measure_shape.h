@@ -23,4 +23,14 @@ bool measureShapeWith(Shape &shape, CornerScratch &scratch);
 bool acceptLoop(Shape &shape);
 bool acceptLoopWith(Shape &shape, CornerScratch &scratch);
 
+// acceptLoopWith as the contour search's measurement (contour_search.h),
+// with the corner reduction's scratch lists kept by the caller. Its answer
+// depends on the loop's points alone, which lets a search skip loops it has
+// already had refused.
+struct ShapeMeasure {
+  static constexpr bool answersByPointsAlone = true;
+  bool operator()(Shape &shape) const { return acceptLoopWith(shape, *corners); }
+  CornerScratch *corners;
+};
+
 }  // namespace ostrel

@@ -4,8 +4,8 @@
 // the seed set the filters hand over, and the rule that clears the buffer
 // from one frame to the next.
 //
-// Layout: width x height pixels of 3 bytes, like every working buffer; the
-// search reads and writes byte 0, the filters write all three.
+// Layout: a plane of width x height pixels, one byte each (planeIndex);
+// the byte holds the pixel's mark.
 #pragma once
 
 #include <cstddef>
@@ -16,9 +16,9 @@
 
 namespace ostrel {
 
-// The marks of byte 0. The filters write only clear and edge; the search
-// only lowers marks: an edge pixel becomes on-chain while the follower is in
-// it, pending when it becomes a vertex to expand, clear once consumed.
+// The marks. The filters write only clear and edge; the search only lowers
+// marks: an edge pixel becomes on-chain while the follower is in it, pending
+// when it becomes a vertex to expand, clear once consumed.
 constexpr std::uint8_t traceClear = 0;
 constexpr std::uint8_t traceOnChain = 1;
 constexpr std::uint8_t tracePending = 2;
@@ -48,12 +48,5 @@ void beginMap(ImageBuffer trace, ScanSeeds &seeds, int width, int height);
 
 // Records that the map is complete: the next beginMap may rely on `seeds`.
 inline void endMap(ScanSeeds &seeds) { seeds.traceKnown = true; }
-
-// The straightforward hand-over: copies `edges` into `trace` with a cleared
-// two-pixel border and lists the pixels set after the copy in scan order,
-// column by column and each column from the top. Only these can start a
-// search: a pixel that is 0 after the copy stays 0 between searches.
-void copyWithBorder(ConstImageBuffer edges, ImageBuffer trace, int width, int height,
-                    PointList &seeds);
 
 }  // namespace ostrel

@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "api/shape_search.h"
 #include "contour/contour_search.h"
+#include "reference/edge_map_search.h"
 #include "shape/measure_shape.h"
 #include "support/edge_maps.h"
 #include "support/image_fixture.h"
@@ -21,6 +21,7 @@ namespace ostrel {
 namespace {
 
 using test::Image;
+using test::Plane;
 
 using test::at;
 
@@ -45,15 +46,15 @@ bool acceptAll(Shape &shape) {
 struct SearchResult {
   ShapeList shapes;
   std::vector<PointList> loops;
-  Image trace{1, 1};
+  Plane trace{1, 1};
 };
 
 SearchResult searchFrame(const Image &edges, std::function<bool(Shape &)> decide) {
   SearchResult result;
-  result.trace = Image(edges.width, edges.height, 77);
+  result.trace = Plane(edges.width, edges.height, 77);
   LoopRecorder recorder{std::move(decide), {}};
-  findShapesWith(edges.data(), result.trace.data(), result.shapes, edges.width, edges.height,
-                 recorder);
+  reference::searchEdgeMap(edges.data(), result.trace.data(), result.shapes, edges.width,
+                           edges.height, recorder);
   result.loops = std::move(recorder.loops);
   return result;
 }
@@ -64,10 +65,16 @@ Image squareOutline(int w, int h, int x0, int y0, int x1, int y1) {
   return map;
 }
 
-bool allZero(const Image &image) {
-  for (std::uint8_t b : image.bytes)
+bool allZero(const Plane &plane) {
+  for (std::uint8_t b : plane.bytes)
     if (b != 0) return false;
   return true;
+}
+
+// The trace buffer of the plain search, which keeps 3-byte pixels, as the
+// library's plane: byte 0 of each pixel holds its mark.
+std::vector<std::uint8_t> marksOf(const Image &plainTrace) {
+  return test::byteZeroOf(plainTrace.data(), plainTrace.width, plainTrace.height);
 }
 
 TEST(ContourSearch, FramesOfFourPixelsOrLessHoldOnlyBorder) {
@@ -104,10 +111,10 @@ TEST(ContourSearch, SquareOutlineClosesIntoFourVertexLoop) {
   EXPECT_EQ(r.shapes[0].name, "Quadrilatero");
   EXPECT_TRUE(allZero(r.trace));
 
-  // The public entry point gives the same.
-  Image trace(60, 60, 9);
+  // The library's measurement handed in gives the same.
+  Plane trace(60, 60, 9);
   ShapeList shapes;
-  findShapes(edges.data(), trace.data(), shapes, 60, 60);
+  reference::searchEdgeMap(edges.data(), trace.data(), shapes, 60, 60);
   ASSERT_EQ(shapes.size(), 1u);
   EXPECT_EQ(shapes[0].points, r.shapes[0].points);
   EXPECT_EQ(trace.bytes, r.trace.bytes);
@@ -190,17 +197,19 @@ TEST(ContourSearch, AcceptedShapeLeavesItsPendingVerticesMarked) {
   // a vertex on the spur is still pending.
   Image edges = squareOutline(60, 60, 10, 10, 40, 40);
   test::drawLine(edges, 25, 10, 25, 3);
-  Image trace(60, 60);
+  Plane trace(60, 60);
   PointList seeds;
-  copyWithBorder(edges.data(), trace.data(), 60, 60, seeds);
-  Image plain = trace;
+  reference::copyWithBorder(edges.data(), trace.data(), 60, 60, seeds);
+  Image plain(60, 60);
+  for (int y = 0; y < 60; ++y)
+    for (int x = 0; x < 60; ++x) plain.set(x, y, trace.at(x, y));
   ContourWorkspace ws;
   ShapeList shapes, plainShapes;
   traceContourWith(at(10, 10), trace.data(), shapes, 60, ws, acceptAll);
   reference::traceContour(at(10, 10), plain.data(), plainShapes, 60, acceptAll);
   ASSERT_EQ(shapes.size(), 1u);
   EXPECT_EQ(trace.at(25, 7), 2);
-  EXPECT_EQ(trace.bytes, plain.bytes);
+  EXPECT_EQ(trace.bytes, marksOf(plain));
   for (int y = 0; y < 60; ++y)
     for (int x = 0; x < 60; ++x)
       if (x != 25 || y != 7) {
@@ -211,7 +220,7 @@ TEST(ContourSearch, AcceptedShapeLeavesItsPendingVerticesMarked) {
 TEST(ContourSearch, ForeignPendingMarkClosesNothing) {
   // A mark 2 that no entry of this search stands at: the exploration reports
   // it as a contact, and nothing is measured.
-  Image trace(40, 20);
+  Plane trace(40, 20);
   for (int x = 5; x <= 30; ++x) trace.set(x, 10, 255);
   trace.set(20, 11, 2);
   LoopRecorder recorder{acceptAll, {}};
@@ -222,10 +231,12 @@ TEST(ContourSearch, ForeignPendingMarkClosesNothing) {
   EXPECT_TRUE(shapes.empty());
 }
 
-TEST(ContourSearch, PublicSearchFromOneSeedUsesMeasurement) {
-  Image trace = squareOutline(60, 60, 10, 10, 40, 40);
+TEST(ContourSearch, SearchFromOneSeedWithTheLibrarysMeasurementReducesToCorners) {
+  Plane trace = test::planeOf(squareOutline(60, 60, 10, 10, 40, 40));
   ShapeList shapes;
-  traceContour(at(10, 10), trace.data(), shapes, 60, 60);
+  ContourWorkspace ws;
+  CornerScratch corners;
+  traceContourWith(at(10, 10), trace.data(), shapes, 60, ws, ShapeMeasure{&corners});
   ASSERT_EQ(shapes.size(), 1u);
   EXPECT_EQ(shapes[0].points, (PointList{at(10, 10), at(13, 40), at(37, 40), at(40, 13)}));
 }
@@ -270,14 +281,14 @@ TEST(ContourSearch, MatchesPlainSearchOnGeneratedMaps) {
     for (const Decision &d : decisions) {
       const std::string what = named.name + " " + d.name;
       const SearchResult fast = searchFrame(named.map, d.decide);
-      SearchResult slow;
-      slow.trace = Image(named.map.width, named.map.height, 77);
+      Image slowTrace(named.map.width, named.map.height, 77);
+      ShapeList slowShapes;
       LoopRecorder recorder{d.decide, {}};
-      reference::findShapes(named.map.data(), slow.trace.data(), slow.shapes, named.map.width,
+      reference::findShapes(named.map.data(), slowTrace.data(), slowShapes, named.map.width,
                             named.map.height, std::ref(recorder));
       ASSERT_EQ(fast.loops, recorder.loops) << what;
-      ASSERT_EQ(fast.trace.bytes, slow.trace.bytes) << what;
-      expectSameShapes(fast.shapes, slow.shapes, what);
+      ASSERT_EQ(fast.trace.bytes, marksOf(slowTrace)) << what;
+      expectSameShapes(fast.shapes, slowShapes, what);
       loopsSeen += static_cast<int>(fast.loops.size());
       if (d.decide == measureShape) measuredShapes += static_cast<int>(fast.shapes.size());
     }
@@ -323,16 +334,16 @@ TEST(ContourSearch, MeasurementByPointsAloneIsAskedOncePerDistinctLoop) {
     for (const auto &[name, decide] : decisions) {
       const std::string what = named.name + " " + name;
       SearchResult fast;
-      fast.trace = Image(named.map.width, named.map.height, 77);
-      findShapesWith(named.map.data(), fast.trace.data(), fast.shapes, named.map.width,
-                     named.map.height, PointsOnlyRecorder{decide, &fast.loops});
-      SearchResult slow;
-      slow.trace = Image(named.map.width, named.map.height, 77);
+      fast.trace = Plane(named.map.width, named.map.height, 77);
+      reference::searchEdgeMap(named.map.data(), fast.trace.data(), fast.shapes, named.map.width,
+                               named.map.height, PointsOnlyRecorder{decide, &fast.loops});
+      Image slowTrace(named.map.width, named.map.height, 77);
+      ShapeList slowShapes;
       LoopRecorder recorder{decide, {}};
-      reference::findShapes(named.map.data(), slow.trace.data(), slow.shapes, named.map.width,
+      reference::findShapes(named.map.data(), slowTrace.data(), slowShapes, named.map.width,
                             named.map.height, std::ref(recorder));
-      ASSERT_EQ(fast.trace.bytes, slow.trace.bytes) << what;
-      expectSameShapes(fast.shapes, slow.shapes, what);
+      ASSERT_EQ(fast.trace.bytes, marksOf(slowTrace)) << what;
+      expectSameShapes(fast.shapes, slowShapes, what);
       // Only repeats are left out: every loop the plain search offers is
       // still asked about, in the same order, and each just once. (A loop
       // closed in one expansion ends with the vertex expanded there, so
@@ -356,19 +367,19 @@ TEST(ContourSearch, FrameAbandonedMidSearchDoesNotAffectTheNext) {
   const Image edges = test::quadMap(97, 61, 8, 3);
   const SearchResult clean = searchFrame(edges, acceptSome);
   ASSERT_GT(clean.loops.size(), 3u);
-  Image trace(edges.width, edges.height, 77);
+  Plane trace(edges.width, edges.height, 77);
   int calls = 0;
   auto failing = [&](Shape &) -> bool {
     if (++calls == 3) throw std::bad_alloc();
     return false;
   };
   ShapeList shapes;
-  EXPECT_THROW(
-      findShapesWith(edges.data(), trace.data(), shapes, edges.width, edges.height, failing),
-      std::bad_alloc);
+  EXPECT_THROW(reference::searchEdgeMap(edges.data(), trace.data(), shapes, edges.width,
+                                        edges.height, failing),
+               std::bad_alloc);
   ShapeList again;
   LoopRecorder recorder{acceptSome, {}};
-  findShapesWith(edges.data(), trace.data(), again, edges.width, edges.height, recorder);
+  reference::searchEdgeMap(edges.data(), trace.data(), again, edges.width, edges.height, recorder);
   EXPECT_EQ(recorder.loops, clean.loops);
   EXPECT_EQ(trace.bytes, clean.trace.bytes);
   expectSameShapes(again, clean.shapes, "after abandoned frame");
@@ -401,7 +412,7 @@ TEST(ContourSearch, BigFramesNeedNoDeepStack) {
   ShapeList plainShapes;
   reference::findShapes(noise.data(), plainTrace.data(), plainShapes, noise.width, noise.height,
                         measureShape);
-  EXPECT_EQ(results[2].trace.bytes, plainTrace.bytes);
+  EXPECT_EQ(results[2].trace.bytes, marksOf(plainTrace));
   expectSameShapes(results[2].shapes, plainShapes, "noise");
 }
 

@@ -15,6 +15,7 @@ namespace ostrel {
 namespace {
 
 using test::Image;
+using test::Plane;
 
 struct Reports {
   PointList frontier;
@@ -26,7 +27,7 @@ struct Reports {
 constexpr double openLow = -6.2832;
 constexpr double openHigh = 6.2832;
 
-Reports follow(Image &trace, Point anchor, double low = openLow, double high = openHigh,
+Reports follow(Plane &trace, Point anchor, double low = openLow, double high = openHigh,
                int state = 0) {
   Reports r;
   followEdge(anchor, anchor, state, low, high, r.frontier, r.contacts, trace.data(), trace.width);
@@ -35,17 +36,24 @@ Reports follow(Image &trace, Point anchor, double low = openLow, double high = o
 
 using test::at;
 
-void setRun(Image &map, int x0, int y0, int x1, int y1, std::uint8_t mark = 255) {
+template <class Buffer>
+void setRun(Buffer &map, int x0, int y0, int x1, int y1, std::uint8_t mark = 255) {
   for (int y = y0; y <= y1; ++y)
     for (int x = x0; x <= x1; ++x) map.set(x, y, mark);
 }
 
-void expectCleared(const Image &map, int x, int y) {
-  for (int c = 0; c < 3; ++c) EXPECT_EQ(map.at(x, y, c), 0) << x << "," << y << " byte " << c;
+void expectCleared(const Plane &map, int x, int y) { EXPECT_EQ(map.at(x, y), 0) << x << "," << y; }
+
+// A plane as the plain follower's 3-byte trace buffer.
+Image threeBytesOf(const Plane &plane) {
+  Image image(plane.width, plane.height);
+  for (int y = 0; y < plane.height; ++y)
+    for (int x = 0; x < plane.width; ++x) image.set(x, y, plane.at(x, y));
+  return image;
 }
 
 TEST(EdgeFollower, LoneAnchorIsConsumedAndReportsNothing) {
-  Image trace(16, 16);
+  Plane trace(16, 16);
   trace.set(8, 8, 255);
   const Reports r = follow(trace, at(8, 8));
   EXPECT_TRUE(r.frontier.empty());
@@ -54,7 +62,7 @@ TEST(EdgeFollower, LoneAnchorIsConsumedAndReportsNothing) {
 }
 
 TEST(EdgeFollower, RunThatBendsEndsWhereTheDirectionLeavesTheWindow) {
-  Image trace(32, 32);
+  Plane trace(32, 32);
   setRun(trace, 10, 10, 20, 10);
   setRun(trace, 20, 11, 20, 20);
   const Reports r = follow(trace, at(10, 10));
@@ -69,7 +77,7 @@ TEST(EdgeFollower, RunThatBendsEndsWhereTheDirectionLeavesTheWindow) {
 // From straight-left pixels the upper-left neighbour is tested against a
 // window shifted by a full turn; the shift serves that one neighbour only.
 TEST(EdgeFollower, UpperLeftStepFromStraightLeftUsesShiftedWindow) {
-  Image trace(48, 48);
+  Plane trace(48, 48);
   setRun(trace, 20, 30, 30, 30);
   trace.set(27, 29, 255);
   const Reports r = follow(trace, at(30, 30));
@@ -82,7 +90,7 @@ TEST(EdgeFollower, UpperLeftStepFromStraightLeftUsesShiftedWindow) {
 // Five pixels out the straight-left window has narrowed to about +pi +- 0.41;
 // the upper-left neighbour's angle, about -2.98, lies only in the shifted one.
 TEST(EdgeFollower, ShiftedWindowAdmitsUpperLeftStepFarFromAnchor) {
-  Image trace(48, 48);
+  Plane trace(48, 48);
   setRun(trace, 20, 30, 30, 30);
   trace.set(24, 29, 255);
   const Reports r = follow(trace, at(30, 30));
@@ -97,7 +105,7 @@ TEST(EdgeFollower, PendingVertexIsAContactOnlyBeyondDistanceThree) {
     bool contact;
   };
   for (const Case c : {Case{3, 0, false}, Case{3, 1, true}, Case{2, 2, false}}) {
-    Image trace(32, 32);
+    Plane trace(32, 32);
     setRun(trace, 10, 10, 12, 10);
     trace.set(10 + c.dx, 10 + c.dy, 2);
     const Reports r = follow(trace, at(10, 10));
@@ -109,7 +117,7 @@ TEST(EdgeFollower, PendingVertexIsAContactOnlyBeyondDistanceThree) {
 }
 
 TEST(EdgeFollower, EnteredPendingVertexIsConsumedAndStillReported) {
-  Image trace(32, 32);
+  Plane trace(32, 32);
   setRun(trace, 10, 10, 13, 10);
   trace.set(14, 10, 2);
   setRun(trace, 15, 10, 16, 10);
@@ -121,7 +129,7 @@ TEST(EdgeFollower, EnteredPendingVertexIsConsumedAndStillReported) {
 TEST(EdgeFollower, EdgePixelMetTwiceIsRecordedTwice) {
   // (12, 10) is north-east of (11, 11) and north of (12, 11), both in the
   // lower-right sector, from which neither step is allowed.
-  Image trace(32, 32);
+  Plane trace(32, 32);
   trace.set(10, 10, 255);
   trace.set(11, 11, 255);
   trace.set(12, 11, 255);
@@ -154,7 +162,7 @@ TEST(EdgeFollower, WindowBoundsAreInclusive) {
       {1, -1, std::nextafter(upperRight, 0.0), 0.0, false},
   };
   for (const Case &c : cases) {
-    Image trace(16, 16);
+    Plane trace(16, 16);
     trace.set(8, 8, 255);
     trace.set(8 + c.dx, 8 + c.dy, 255);
     const Reports r = follow(trace, at(8, 8), c.low, c.high);
@@ -164,7 +172,7 @@ TEST(EdgeFollower, WindowBoundsAreInclusive) {
 }
 
 TEST(EdgeFollower, ForeignStateAllowsOnlyTheAnchor) {
-  Image trace(16, 16);
+  Plane trace(16, 16);
   setRun(trace, 7, 7, 9, 9);
   const Reports r = follow(trace, at(8, 8), openLow, openHigh, 42);
   EXPECT_EQ(r.frontier.size(), 8u);
@@ -201,8 +209,8 @@ constexpr TurnCase turnCases[] = {
     {"left, bending up", -1, 0, 0, -1},
 };
 
-Image turnRun(const TurnCase &c, Point anchor) {
-  Image trace(140, 140);
+Plane turnRun(const TurnCase &c, Point anchor) {
+  Plane trace(140, 140);
   auto put = [&](int along, int beside) {
     trace.set(pointX(anchor) + c.alongX * along + c.besideX * beside,
               pointY(anchor) + c.alongY * along + c.besideY * beside, 255);
@@ -219,8 +227,8 @@ TEST(EdgeFollower, RoundedTurnConstantsDecideWhereBentRunsEnd) {
   const Point anchor = at(70, 70);
   for (const TurnCase &c : turnCases) {
     const Point last = at(70 + c.alongX * 54 + c.besideX * 4, 70 + c.alongY * 54 + c.besideY * 4);
-    Image fast = turnRun(c, anchor);
-    Image plain = fast;
+    Plane fast = turnRun(c, anchor);
+    Image plain = threeBytesOf(fast);
     const Reports r = follow(fast, anchor);
     Reports p;
     reference::followEdge(anchor, anchor, 0, openLow, openHigh, p.frontier, p.contacts,
@@ -229,7 +237,8 @@ TEST(EdgeFollower, RoundedTurnConstantsDecideWhereBentRunsEnd) {
       EXPECT_EQ(reports->frontier, PointList{last}) << c.name;
       EXPECT_TRUE(reports->contacts.empty()) << c.name;
     }
-    for (const Image *trace : {&fast, &plain}) {
+    const Plane plainMarks = test::planeOf(plain);
+    for (const Plane *trace : {static_cast<const Plane *>(&fast), &plainMarks}) {
       for (int y = 0; y < trace->height; ++y)
         for (int x = 0; x < trace->width; ++x)
           EXPECT_EQ(trace->at(x, y), at(x, y) == last ? 255 : 0) << c.name << " " << x << "," << y;
@@ -259,8 +268,8 @@ TEST(EdgeFollower, MatchesNestedFollowerOnGeneratedMaps) {
   std::uniform_real_distribution<double> unit(0.0, 1.0);
   for (const test::NamedMap &named : test::generatedMaps()) {
     if (named.map.width < 5 || named.map.height < 5) continue;
-    Image fast = traceFrom(named.map, rng, 0.05);
-    Image slow = fast;
+    Image slow = traceFrom(named.map, rng, 0.05);
+    Plane fast = test::planeOf(slow);
     std::uniform_int_distribution<int> px(2, fast.width - 3), py(2, fast.height - 3);
     // A run of explorations on one buffer, as a search makes them, with now
     // and then a narrowed window or a non-anchor state.
@@ -279,7 +288,7 @@ TEST(EdgeFollower, MatchesNestedFollowerOnGeneratedMaps) {
                             slow.width);
       ASSERT_EQ(a.frontier, b.frontier) << named.name << " round " << round;
       ASSERT_EQ(a.contacts, b.contacts) << named.name << " round " << round;
-      ASSERT_EQ(fast.bytes, slow.bytes) << named.name << " round " << round;
+      ASSERT_EQ(fast.bytes, test::planeOf(slow).bytes) << named.name << " round " << round;
     }
   }
 }
@@ -287,9 +296,9 @@ TEST(EdgeFollower, MatchesNestedFollowerOnGeneratedMaps) {
 TEST(EdgeFollower, LongChainsNeedNoDeepStack) {
   // A straight run and a staircase, each several thousand pixels long and
   // followed in one exploration, on a thread with a 64 KiB stack.
-  Image straight(6003, 5);
+  Plane straight(6003, 5);
   setRun(straight, 2, 2, 6000, 2);
-  Image stairs = test::staircaseMap(2400, 2400);
+  Plane stairs = test::planeOf(test::staircaseMap(2400, 2400));
   Reports straightReports, stairReports;
   const bool ran = test::runOnSmallStack([&] {
     straightReports = follow(straight, at(2, 2));

@@ -7,7 +7,7 @@
 #include <array>
 #include <memory>
 
-#include "filters/grayscale.h"
+#include "filters/filter_rules.h"
 #include "frames.h"
 
 namespace ostrel::test {

@@ -9,12 +9,15 @@
 #include <vector>
 
 #include "core/records.h"
-#include "filters/closing.h"
 #include "filters/filter_rows.h"
+#include "reference/closing.h"
+#include "reference/working_buffers.h"
 #include "render.h"
 
 namespace ostrel {
 namespace {
+
+using reference::pixelOffset;
 
 std::vector<std::uint8_t> randomEdgeMap(int width, int height, unsigned percent,
                                         std::uint64_t seed) {
@@ -55,8 +58,8 @@ TEST(ClosingBits, EqualsDilateThenErode) {
       for (unsigned percent : {3u, 30u, 70u, 95u}) {
         const auto map = randomEdgeMap(width, height, percent, seed++);
         std::vector<std::uint8_t> dilated(map.size(), 7), closed(map.size(), 9);
-        dilate(map.data(), dilated.data(), width, height);
-        erode(dilated.data(), closed.data(), width, height);
+        reference::dilate(map.data(), dilated.data(), width, height);
+        reference::erode(dilated.data(), closed.data(), width, height);
 
         const auto edges = bitRowsOf(map, width, height);
         const int words = bitWords(width);
@@ -72,16 +75,14 @@ TEST(ClosingBits, EqualsDilateThenErode) {
                                  dilatedBits[y + 1].data()};
           std::vector<BitWord> out(static_cast<std::size_t>(words), ~BitWord{0});
           erodeBits(r, out.data(), words);
-          std::vector<std::uint8_t> expanded(pixelOffset(width, 0, width), 5);
+          std::vector<std::uint8_t> expanded(static_cast<std::size_t>(width), 5);
           expandBits(out.data(), expanded.data(), width);
           for (int x = 0; x < width; ++x) {
             const std::uint8_t expected =
                 x >= 1 && x <= width - 2 ? closed[pixelOffset(x, y, width)] : 0;
             ASSERT_EQ(bitAt(out, x), expected != 0)
                 << width << "x" << height << " " << percent << "% at " << x << ", " << y;
-            for (std::size_t c = 0; c < 3; ++c) {
-              ASSERT_EQ(expanded[pixelOffset(x, 0, width) + c], expected) << x << ", " << y;
-            }
+            ASSERT_EQ(expanded[static_cast<std::size_t>(x)], expected) << x << ", " << y;
           }
           // Nothing is set past the row.
           for (int x = width; x < words * bitsPerWord; ++x) ASSERT_FALSE(bitAt(out, x)) << x;

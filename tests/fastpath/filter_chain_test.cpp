@@ -1,5 +1,6 @@
-// The fused filter chain against the five straightforward stages, byte for
-// byte: on generated frames of many sizes (odd ones and the smallest that
+// The fused filter chain against the five straightforward stages, pixel for
+// pixel (the chain's one-byte planes against byte 0 of the stages' 3-byte
+// buffers): on generated frames of many sizes (odd ones and the smallest that
 // give edges among them), on renderer frames and on every benchmark frame.
 #include "filters/filter_chain.h"
 
@@ -11,12 +12,15 @@
 #include <utility>
 #include <vector>
 
-#include "api/shape_search.h"
 #include "contour/contour_search.h"
 #include "core/records.h"
+#include "reference/edge_map_search.h"
 #include "reference/filter_stages.h"
+#include "reference/working_buffers.h"
 #include "render.h"
+#include "shape/measure_shape.h"
 #include "support/bench_frames.h"
+#include "support/image_fixture.h"
 #include "support/large_frames.h"
 #include "support/points.h"
 #include "support/stress_frames.h"
@@ -24,12 +28,17 @@
 namespace ostrel {
 namespace {
 
+using reference::bytesPerPixel;
+using reference::pixelOffset;
+using reference::WorkBuffers;
+
 std::size_t bytesOf(int width, int height) {
   return static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * bytesPerPixel;
 }
 
-// Five working buffers, each filled from `seed` so that leftovers of earlier
-// frames differ between buffers and between runs.
+// The five working buffers of the straightforward stages, each filled from
+// `seed` so that leftovers of earlier frames differ between buffers and
+// between runs.
 struct Buffers {
   std::vector<std::uint8_t> gray, smooth, edges, scratch, trace;
   Buffers(int width, int height, std::uint64_t seed) {
@@ -43,6 +52,21 @@ struct Buffers {
     return {gray.data(), smooth.data(), edges.data(), scratch.data(), trace.data()};
   }
 };
+
+// A plane filled from `seed`, as leftovers of earlier frames.
+std::vector<std::uint8_t> leftoverPlane(int width, int height, std::uint64_t seed) {
+  render::Random random(seed);
+  std::vector<std::uint8_t> plane(static_cast<std::size_t>(width) *
+                                  static_cast<std::size_t>(height));
+  for (auto &v : plane) v = static_cast<std::uint8_t>(random.next());
+  return plane;
+}
+
+// What the chain reads of the stages' smoothing buffer: byte 0, whose frame
+// no stage writes.
+std::vector<std::uint8_t> smoothPlaneOf(const Buffers &buffers, int width, int height) {
+  return test::byteZeroOf(buffers.smooth.data(), width, height);
+}
 
 // The frame of `smooth` that no stage writes: random, as an allocator might
 // leave it, so that the test sees the fast chain read it like the reference.
@@ -77,44 +101,38 @@ void markLeftovers(SeedColumns &seeds, int width, int height) {
     seeds.set(x, y);
 }
 
-// Runs the reference and each fused variant on the same frame from the same
-// buffer contents and compares the edge map and the smoothing frame.
+// Runs the reference and each fused variant on the same frame, the chain
+// reading the smoothing frame the stages leave, and compares the closed edge
+// map, and the trace buffer and seeds made from it.
 void expectSameEdges(const std::uint8_t *image, int width, int height, std::uint64_t seed,
                      int frameLevels, const std::string &what) {
   Buffers reference(width, height, seed);
   scrambleSmoothFrame(reference.smooth, width, height, seed + 1, frameLevels);
-  Buffers start = reference;
+  const std::vector<std::uint8_t> smoothFrame = smoothPlaneOf(reference, width, height);
   ostrel::reference::runFilters(image, reference.work(), width, height);
+  const std::vector<std::uint8_t> closed = test::byteZeroOf(reference.edges.data(), width, height);
   // The trace buffer and seeds the contour search would make from that map.
-  Buffers copied = reference;
+  std::vector<std::uint8_t> copied = leftoverPlane(width, height, seed + 2);
   PointList seeds;
-  copyWithBorder(reference.edges.data(), copied.trace.data(), width, height, seeds);
+  reference::copyWithBorder(reference.edges.data(), copied.data(), width, height, seeds);
+  const ImageView frame = packedRgbView(image, width, height);
   for (const Variant &v : variants) {
     if (!rowKernelsAvailable(v.kernels)) continue;
-    Buffers fused = start;
+    std::vector<std::uint8_t> trace = leftoverPlane(width, height, seed + 3);
     FilterRows rows;
     ScanSeeds scan;
     markLeftovers(scan.inScanOrder, width, height);
-    runFusedFiltersIntoTrace(image, fused.work(), width, height, rows, scan, v.kernels);
-    ASSERT_EQ(fused.trace, copied.trace) << v.name << " into trace, " << what;
+    runFusedFiltersIntoTrace(frame, smoothFrame.data(), trace.data(), rows, scan, v.kernels);
+    ASSERT_EQ(trace, copied) << v.name << " into trace, " << what;
     ASSERT_EQ(everySeed(scan.inScanOrder), seeds) << v.name << " into trace, " << what;
     ASSERT_EQ(scan.count, seeds.size()) << v.name << " into trace, " << what;
-    ASSERT_EQ(fused.edges, start.edges) << v.name << " into trace, " << what;
   }
   for (const Variant &v : variants) {
     if (!rowKernelsAvailable(v.kernels)) continue;
-    Buffers fused = start;
+    std::vector<std::uint8_t> edges = leftoverPlane(width, height, seed + 4);
     FilterRows rows;
-    runFusedFilters(image, fused.work(), width, height, rows, v.kernels);
-    ASSERT_EQ(fused.edges, reference.edges) << v.name << ", " << what;
-    // The never-written frame of smooth stays as it was.
-    for (int y = 0; y < height; ++y) {
-      for (int x = 0; x < width; ++x) {
-        if (x >= 2 && x <= width - 3 && y >= 2 && y <= height - 3) continue;
-        const std::size_t off = pixelOffset(x, y, width);
-        ASSERT_EQ(fused.smooth[off], start.smooth[off]) << v.name << ", " << what;
-      }
-    }
+    runFusedFilters(frame, smoothFrame.data(), edges.data(), rows, v.kernels);
+    ASSERT_EQ(edges, closed) << v.name << ", " << what;
   }
 }
 
@@ -240,19 +258,25 @@ render::Frame frameOfSequence(int index, int width, int height, render::Random &
 constexpr int sequenceFrames = 24;
 
 // What a sequence of frames runs through, kept from frame to frame as the
-// library keeps it; the trace buffers start clear, as a new one is.
+// library keeps it: the stages' buffers and the trace buffer that the
+// library's search makes of their map (`expected`), and the fused chain's
+// trace buffer, rows and seeds and the searches' lists; the trace buffers
+// start clear, as a new one is.
 struct SequenceRun {
   static constexpr int width = 160, height = 120;
-  Buffers reference{width, height, 1}, fused{width, height, 1};
+  static constexpr std::size_t pixels = std::size_t{width} * height;
+  Buffers reference{width, height, 1};
+  std::vector<std::uint8_t> smoothFrame;
+  std::vector<std::uint8_t> expected = std::vector<std::uint8_t>(pixels, 0);
+  std::vector<std::uint8_t> trace = std::vector<std::uint8_t>(pixels, 0);
   FilterRows rows;
   ScanSeeds seeds;
   ContourWorkspace ws;
+  CornerScratch corners;
   render::Random random{8};
   SequenceRun() {
-    std::fill(reference.trace.begin(), reference.trace.end(), 0);
-    std::fill(fused.trace.begin(), fused.trace.end(), 0);
     scrambleSmoothFrame(reference.smooth, width, height, 2, 1);
-    fused.smooth = reference.smooth;
+    smoothFrame = smoothPlaneOf(reference, width, height);
   }
 };
 
@@ -267,22 +291,24 @@ bool isBusy(const ScanSeeds &seeds, int width, int height) {
 TEST(FusedFilters, TraceAndShapesMatchReferenceFrameAfterFrame) {
   SequenceRun run;
   const int width = SequenceRun::width, height = SequenceRun::height;
-  auto &[reference, fused, rows, seeds, ws, random] = run;
   int withMarker = 0;
   int busy = 0;
   ShapeList found;  // kept, as the library keeps it, so that its shapes become spares
   for (int frame = 0; frame < sequenceFrames; ++frame) {
-    const render::Frame f = frameOfSequence(frame, width, height, random);
+    const render::Frame f = frameOfSequence(frame, width, height, run.random);
     ShapeList expected;
-    recycleShapes(ws, found);
-    ostrel::reference::runFilters(f.data(), reference.work(), width, height);
-    findShapes(reference.edges.data(), reference.trace.data(), expected, width, height);
-    runFusedFiltersIntoTrace(f.data(), fused.work(), width, height, rows, seeds);
-    findShapesInTrace(fused.trace.data(), seeds.inScanOrder, found, width, ws);
-    ASSERT_EQ(fused.trace, reference.trace) << "frame " << frame;
+    recycleShapes(run.ws, found);
+    ostrel::reference::runFilters(f.data(), run.reference.work(), width, height);
+    reference::searchEdgeMap(run.reference.edges.data(), run.expected.data(), expected, width,
+                             height);
+    runFusedFiltersIntoTrace(packedRgbView(f.data(), width, height), run.smoothFrame.data(),
+                             run.trace.data(), run.rows, run.seeds);
+    findShapesInTrace(run.trace.data(), run.seeds.inScanOrder, found, width, run.ws,
+                      ShapeMeasure{&run.corners});
+    ASSERT_EQ(run.trace, run.expected) << "frame " << frame;
     ASSERT_TRUE(sameShapes(found, expected)) << "frame " << frame;
     if (expected.size() >= 2) ++withMarker;
-    if (isBusy(seeds, width, height)) ++busy;
+    if (isBusy(run.seeds, width, height)) ++busy;
   }
   // Most frames hold a marker, so the searches did accept shapes and leave
   // marks behind.
@@ -301,25 +327,28 @@ TEST(FusedFilters, TraceAndShapesMatchReferenceFrameAfterFrame) {
 TEST(FusedFilters, TraceIsFreshFrameAfterFrameWhenSearchesStopEarly) {
   SequenceRun run;
   const int width = SequenceRun::width, height = SequenceRun::height;
-  auto &[reference, fused, rows, seeds, ws, random] = run;
   int busyThenSparse = 0;
   bool lastBusy = false;
   ShapeList found;
   for (int frame = 0; frame < sequenceFrames; ++frame) {
-    const render::Frame f = frameOfSequence(frame, width, height, random);
-    ostrel::reference::runFilters(f.data(), reference.work(), width, height);
+    const render::Frame f = frameOfSequence(frame, width, height, run.random);
+    ostrel::reference::runFilters(f.data(), run.reference.work(), width, height);
     ShapeList expected;
-    findShapes(reference.edges.data(), reference.trace.data(), expected, width, height);
+    reference::searchEdgeMap(run.reference.edges.data(), run.expected.data(), expected, width,
+                             height);
     PointList expectedSeeds;
-    copyWithBorder(reference.edges.data(), reference.trace.data(), width, height, expectedSeeds);
-    recycleShapes(ws, found);
-    runFusedFiltersIntoTrace(f.data(), fused.work(), width, height, rows, seeds);
-    ASSERT_EQ(fused.trace, reference.trace) << "frame " << frame;
-    ASSERT_EQ(everySeed(seeds.inScanOrder), expectedSeeds) << "frame " << frame;
-    findShapesInTrace(fused.trace.data(), seeds.inScanOrder, found, width, ws, 2);
+    reference::copyWithBorder(run.reference.edges.data(), run.expected.data(), width, height,
+                              expectedSeeds);
+    recycleShapes(run.ws, found);
+    runFusedFiltersIntoTrace(packedRgbView(f.data(), width, height), run.smoothFrame.data(),
+                             run.trace.data(), run.rows, run.seeds);
+    ASSERT_EQ(run.trace, run.expected) << "frame " << frame;
+    ASSERT_EQ(everySeed(run.seeds.inScanOrder), expectedSeeds) << "frame " << frame;
+    findShapesInTrace(run.trace.data(), run.seeds.inScanOrder, found, width, run.ws,
+                      ShapeMeasure{&run.corners}, 2);
     expected.resize(std::min<std::size_t>(expected.size(), 2));
     ASSERT_TRUE(sameShapes(found, expected)) << "frame " << frame;
-    const bool busy = isBusy(seeds, width, height);
+    const bool busy = isBusy(run.seeds, width, height);
     if (lastBusy && !busy) ++busyThenSparse;
     lastBusy = busy;
   }

@@ -10,14 +10,15 @@
 #include <string>
 #include <vector>
 
-#include "api/shape_search.h"
 #include "contour/contour_search.h"
 #include "core/records.h"
 #include "filters/filter_chain.h"
 #include "marker/orientation.h"
 #include "ostrel/ostrel.h"
+#include "reference/edge_map_search.h"
 #include "reference/filter_stages.h"
 #include "render.h"
+#include "shape/measure_shape.h"
 #include "support/stress_frames.h"
 #include "trace/seed_columns.h"
 
@@ -39,11 +40,13 @@ struct FullSearch {
 // full contour search and the pairing of the first two shapes.
 FullSearch detectWithFullSearch(const std::uint8_t *rgb, int width, int height) {
   const std::size_t bytes = static_cast<std::size_t>(width) * height * 3;
-  std::vector<std::uint8_t> gray(bytes), smooth(bytes), edges(bytes), scratch(bytes), trace(bytes);
-  const WorkBuffers buffers{gray.data(), smooth.data(), edges.data(), scratch.data(), trace.data()};
+  std::vector<std::uint8_t> gray(bytes), smooth(bytes), edges(bytes), scratch(bytes), unused(bytes);
+  const reference::WorkBuffers buffers{gray.data(), smooth.data(), edges.data(), scratch.data(),
+                                       unused.data()};
   reference::runFilters(rgb, buffers, width, height);
+  std::vector<std::uint8_t> trace(static_cast<std::size_t>(width) * height);
   ShapeList shapes;
-  findShapes(edges.data(), trace.data(), shapes, width, height);
+  reference::searchEdgeMap(edges.data(), trace.data(), shapes, width, height);
   pairShapes(shapes, rgb, width, height);
   FullSearch full;
   full.shapes = shapes.size();
@@ -110,30 +113,34 @@ TEST(ReportedShapes, SearchesStoppedEarlyFindTheFirstShapesOfTheFullSearch) {
   const int width = 320, height = 240;
   const test::Image image = stress::lineGrid(width, height, 16);
   const std::size_t bytes = static_cast<std::size_t>(width) * height * 3;
-  std::vector<std::uint8_t> gray(bytes), smooth(bytes), edges(bytes), scratch(bytes), trace(bytes);
+  std::vector<std::uint8_t> gray(bytes), smooth(bytes), edges(bytes), scratch(bytes), unused(bytes);
   reference::runFilters(image.data(),
-                        {gray.data(), smooth.data(), edges.data(), scratch.data(), trace.data()},
+                        {gray.data(), smooth.data(), edges.data(), scratch.data(), unused.data()},
                         width, height);
   ShapeList all;
-  std::vector<std::uint8_t> fullTrace(bytes);
-  findShapes(edges.data(), fullTrace.data(), all, width, height);
+  const std::size_t pixels = static_cast<std::size_t>(width) * height;
+  std::vector<std::uint8_t> trace(pixels), fullTrace(pixels);
+  reference::searchEdgeMap(edges.data(), fullTrace.data(), all, width, height);
   ASSERT_GT(all.size(), 3u);
   for (std::size_t enough : {std::size_t{1}, std::size_t{2}, std::size_t{3}}) {
-    // Both forms of the seeds: the list and the column bits the fused chain
-    // marks. Each stopped search leaves its own trace buffer, and both must
-    // leave the same one.
+    // Both forms of the seeds: the list of the straightforward copy
+    // (reference::searchSeeds) and the column bits the fused chain marks
+    // (findShapesInTrace). Each stopped search leaves its own trace buffer,
+    // and both must leave the same one.
     std::vector<std::uint8_t> traceOfList;
     for (const bool fromColumns : {false, true}) {
       PointList seeds;
-      copyWithBorder(edges.data(), trace.data(), width, height, seeds);
+      reference::copyWithBorder(edges.data(), trace.data(), width, height, seeds);
       ContourWorkspace ws;
+      CornerScratch corners;
       ShapeList first;
       if (fromColumns) {
         findShapesInTrace(trace.data(), seedColumnsOf(seeds, width, height), first, width, ws,
-                          enough);
+                          ShapeMeasure{&corners}, enough);
         EXPECT_EQ(trace, traceOfList) << enough;
       } else {
-        findShapesInTrace(trace.data(), seeds, first, width, ws, enough);
+        reference::searchSeeds(trace.data(), seeds, first, width, ws, ShapeMeasure{&corners},
+                               enough);
         traceOfList = trace;
       }
       ASSERT_EQ(first.size(), enough) << fromColumns;

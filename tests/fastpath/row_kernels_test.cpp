@@ -8,8 +8,8 @@
 #include <optional>
 #include <vector>
 
-#include "filters/edge_detector.h"
 #include "filters/filter_rows.h"
+#include "reference/edge_detector.h"
 #include "render.h"
 #include "support/row_kernel_check.h"
 
@@ -20,7 +20,7 @@ TEST(EdgeDirection, IntegerPairEqualsAngleForEveryGradient) {
   const int g = largestGradientComponent;
   for (int gx = -g; gx <= g; ++gx) {
     for (int gy = -g; gy <= g; ++gy) {
-      ASSERT_EQ(acrossEdgeExact(gx, gy), acrossEdge(gx, gy)) << gx << ", " << gy;
+      ASSERT_EQ(acrossEdgeExact(gx, gy), reference::acrossEdge(gx, gy)) << gx << ", " << gy;
     }
   }
 }

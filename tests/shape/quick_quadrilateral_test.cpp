@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "contour/contour_search.h"
 #include "core/portable_math.h"
 #include "filters/filter_chain.h"
 #include "loops.h"
+#include "reference/edge_map_search.h"
 #include "reference/filter_stages.h"
 #include "shape/measure_shape.h"
 #include "shape/quadrilateral.h"
@@ -240,7 +240,7 @@ TEST(QuickQuadrilateralTest, MatchesTheExactWalkWhereTurnsAreNotANumber) {
 // hostile frames, at odd sizes.
 std::vector<PointList> searchLoops(const std::uint8_t *edges, int width, int height) {
   std::vector<PointList> loops;
-  std::vector<std::uint8_t> trace(static_cast<std::size_t>(width) * height * bytesPerPixel);
+  std::vector<std::uint8_t> trace(static_cast<std::size_t>(width) * height);
   ShapeList shapes;
   auto record = [&loops](Shape &shape) {
     const PointList points = shape.points;
@@ -249,7 +249,7 @@ std::vector<PointList> searchLoops(const std::uint8_t *edges, int width, int hei
       loops.push_back(points);
     return accepted;
   };
-  findShapesWith(edges, trace.data(), shapes, width, height, record);
+  reference::searchEdgeMap(edges, trace.data(), shapes, width, height, record);
   return loops;
 }
 
@@ -265,8 +265,8 @@ test::Image randomEdgeMap(int width, int height, int percent, std::uint64_t seed
 std::vector<PointList> frameLoops(const test::Image &frame) {
   const std::size_t bytes = frame.bytes.size();
   std::vector<std::vector<std::uint8_t>> storage(5, std::vector<std::uint8_t>(bytes));
-  const WorkBuffers buffers{storage[0].data(), storage[1].data(), storage[2].data(),
-                            storage[3].data(), storage[4].data()};
+  const reference::WorkBuffers buffers{storage[0].data(), storage[1].data(), storage[2].data(),
+                                       storage[3].data(), storage[4].data()};
   reference::runFilters(frame.data(), buffers, frame.width, frame.height);
   return searchLoops(buffers.edges, frame.width, frame.height);
 }

@@ -5,10 +5,7 @@
 #include <cstdlib>
 #include <random>
 
-#include "filters/closing.h"
-#include "filters/edge_detector.h"
-#include "filters/gaussian_smooth.h"
-#include "filters/grayscale.h"
+#include "reference/filter_stages.h"
 
 namespace ostrel::test {
 
@@ -189,11 +186,10 @@ Image cameraEdgeMap(int width, int height, std::uint32_t seed) {
   for (std::uint8_t &b : frame.bytes)
     b = static_cast<std::uint8_t>(std::clamp(b + noise(rng), 0.0, 255.0));
   Image gray(width, height), smooth(width, height), edges(width, height), scratch(width, height);
-  toGray(frame.data(), gray.data(), width, height);
-  gaussianSmooth(gray.data(), smooth.data(), width, height);
-  detectEdges(smooth.data(), edges.data(), scratch.data(), width, height);
-  dilate(edges.data(), scratch.data(), width, height);
-  erode(scratch.data(), edges.data(), width, height);
+  Image unused(width, height);
+  reference::runFilters(frame.data(),
+                        {gray.data(), smooth.data(), edges.data(), scratch.data(), unused.data()},
+                        width, height);
   return edges;
 }
 

@@ -13,8 +13,8 @@
 #include <type_traits>
 #include <vector>
 
-#include "filters/edge_detector.h"
 #include "filters/filter_rows.h"
+#include "filters/filter_rules.h"
 #include "render.h"
 
 namespace ostrel::test {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "filters/filter_rows.h"
-#include "filters/grayscale.h"
+#include "filters/filter_rules.h"
 #include "render.h"
 #include "support/row_kernel_check.h"
 

@@ -12,14 +12,14 @@
 #include <string>
 #include <vector>
 
-#include "api/shape_search.h"
 #include "core/records.h"
-#include "filters/closing.h"
-#include "filters/edge_detector.h"
-#include "filters/gaussian_smooth.h"
-#include "filters/grayscale.h"
 #include "marker/orientation.h"
 #include "ostrel/detector.h"
+#include "reference/closing.h"
+#include "reference/edge_detector.h"
+#include "reference/edge_map_search.h"
+#include "reference/gaussian_smooth.h"
+#include "reference/grey_conversion.h"
 
 namespace {
 
@@ -59,7 +59,7 @@ void probeAllColours() {
     rgb[c * 3 + 1] = static_cast<std::uint8_t>(c >> 8);
     rgb[c * 3 + 2] = static_cast<std::uint8_t>(c);
   }
-  ostrel::toGray(rgb.data(), gray.data(), width, height);
+  ostrel::reference::toGray(rgb.data(), gray.data(), width, height);
   const std::size_t grey57 = ((57u << 16) | (57u << 8) | 57u) * 3;
   std::printf("gray of (57, 57, 57): %d\n", gray[grey57]);
   std::printf("gray of every colour: %016" PRIx64 "\n", digest(gray.data(), gray.size()));
@@ -70,15 +70,15 @@ void probeFrame(const std::vector<std::uint8_t> &rgb, int w, int h, int id) {
   // Zero-filled like the library's own buffers, so the frames that no stage
   // writes agree.
   std::vector<std::uint8_t> gray(bytes), smooth(bytes), edges(bytes), scratch(bytes);
-  ostrel::toGray(rgb.data(), gray.data(), w, h);
-  ostrel::gaussianSmooth(gray.data(), smooth.data(), w, h);
-  ostrel::detectEdges(smooth.data(), edges.data(), scratch.data(), w, h);
+  ostrel::reference::toGray(rgb.data(), gray.data(), w, h);
+  ostrel::reference::gaussianSmooth(gray.data(), smooth.data(), w, h);
+  ostrel::reference::detectEdges(smooth.data(), edges.data(), scratch.data(), w, h);
   const std::uint64_t edgeDigest = digest(edges.data(), bytes);
-  ostrel::dilate(edges.data(), scratch.data(), w, h);
-  ostrel::erode(scratch.data(), edges.data(), w, h);
-  std::vector<std::uint8_t> trace(bytes);
+  ostrel::reference::dilate(edges.data(), scratch.data(), w, h);
+  ostrel::reference::erode(scratch.data(), edges.data(), w, h);
+  std::vector<std::uint8_t> trace(static_cast<std::size_t>(w) * h);
   ostrel::ShapeList shapes;
-  ostrel::findShapes(edges.data(), trace.data(), shapes, w, h);
+  ostrel::reference::searchEdgeMap(edges.data(), trace.data(), shapes, w, h);
   const std::uint64_t foundDigest = shapesDigest(shapes);
   ostrel::pairShapes(shapes, rgb.data(), w, h);
   std::printf("frame %d (%dx%d): gray %016" PRIx64 " smooth %016" PRIx64 " edges %016" PRIx64

@@ -1,6 +1,8 @@
-#include "filters/closing.h"
+#include "reference/closing.h"
 
-namespace ostrel {
+#include "reference/working_buffers.h"
+
+namespace ostrel::reference {
 
 namespace {
 
@@ -38,4 +40,4 @@ void erode(ConstImageBuffer source, ImageBuffer destination, int width, int heig
   morph(source, destination, width, height, [](int count) { return count == 9; });
 }
 
-}  // namespace ostrel
+}  // namespace ostrel::reference

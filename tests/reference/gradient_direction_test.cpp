@@ -6,7 +6,7 @@
 
 #include <cmath>
 
-#include "filters/edge_detector.h"
+#include "core/angles.h"
 
 namespace {
 

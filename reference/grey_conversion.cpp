@@ -1,6 +1,9 @@
-#include "filters/grayscale.h"
+#include "reference/grey_conversion.h"
 
-namespace ostrel {
+#include "filters/filter_rules.h"
+#include "reference/working_buffers.h"
+
+namespace ostrel::reference {
 
 void toGray(ConstImageBuffer image, ImageBuffer gray, int width, int height) {
   for (int y = 0; y < height; ++y) {
@@ -14,4 +17,4 @@ void toGray(ConstImageBuffer image, ImageBuffer gray, int width, int height) {
   }
 }
 
-}  // namespace ostrel
+}  // namespace ostrel::reference

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <new>
 
-#include "api/detector.h"
+#include "api/detector_record.h"
 #include "api/image_checks.h"
 #include "api/pipeline.h"
 #include "core/float_environment.h"

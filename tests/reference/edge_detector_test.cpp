@@ -1,4 +1,4 @@
-#include "filters/edge_detector.h"
+#include "reference/edge_detector.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 
 #include "support/image_fixture.h"
 
-namespace ostrel {
+namespace ostrel::reference {
 namespace {
 
 constexpr int W = 21;
@@ -161,4 +161,4 @@ TEST(SobelMagnitude, WritesOnlyOneInsideTheFrame) {
 }
 
 }  // namespace
-}  // namespace ostrel
+}  // namespace ostrel::reference

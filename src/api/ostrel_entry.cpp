@@ -7,7 +7,7 @@
 #include <memory>
 #include <new>
 
-#include "api/detector.h"
+#include "api/detector_record.h"
 #include "api/image_checks.h"
 #include "api/pipeline.h"
 #include "core/float_environment.h"
@@ -24,8 +24,9 @@ struct LibraryState {
 
 LibraryState library;
 
-// The sides are limited like a detector's, and the frame's bytes must fit a
-// 32-bit signed integer, as the interface has always promised.
+// The sides are limited like a detector's, and the frame's bytes
+// (width x height x 3) must fit a 32-bit signed integer, as ostrel.h tells
+// the host.
 bool acceptableSize(std::int32_t width, std::int32_t height) {
   if (width < 1 || height < 1 || width > ostrel::largestSide || height > ostrel::largestSide)
     return false;
@@ -43,8 +44,8 @@ OSTREL_API void OSTREL_CALL initOstrel(std::int32_t width, std::int32_t height) 
   release();
   if (!acceptableSize(width, height)) return;
   try {
-    // Everything a frame of this size needs is taken now, as the interface
-    // promises: no image-sized allocation per frame.
+    // The trace buffer and the filter rows for this size are taken now:
+    // ostrel.h promises no image-sized allocation per frame.
     auto detector = std::make_unique<ostrel_detector>();
     ostrel::reserveFrames(detector->pattern, width, height);
     library.detector = std::move(detector);

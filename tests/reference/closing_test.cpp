@@ -1,4 +1,4 @@
-#include "filters/closing.h"
+#include "reference/closing.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 
 #include "support/image_fixture.h"
 
-namespace ostrel {
+namespace ostrel::reference {
 namespace {
 
 constexpr int W = 24;
@@ -92,4 +92,4 @@ TEST(Erode, NeedsAllNineSet) {
 }
 
 }  // namespace
-}  // namespace ostrel
+}  // namespace ostrel::reference

@@ -1,14 +1,31 @@
-// The edge stage: the gradient magnitude of the smoothed grey (|gx| + |gy|
-// of the Sobel sums), thinned across the gradient's direction and kept where
-// it is strong, or weak beside a bright neighbour. The thresholds and rules
-// shared with the fused chain's row kernels, and the straightforward stage
-// over the working buffers.
+// The rules of the filter stages that the fast row kernels and the
+// straightforward stages in reference/ both follow, each written once: the
+// grey conversion, the smoothing kernel, the edge thresholds and the pairs of
+// neighbours that non-maximum suppression compares.
 #pragma once
 
-#include "core/angles.h"
-#include "core/records.h"
+#include <cstdint>
 
 namespace ostrel {
+
+// Weights of the grey conversion, applied in the order blue, red, green.
+constexpr double grayWeightRed = 0.3;
+constexpr double grayWeightGreen = 0.59;
+constexpr double grayWeightBlue = 0.11;
+
+// Grey value of one RGB pixel, truncated toward zero.
+constexpr std::uint8_t grayOf(std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
+  double t = grayWeightBlue * blue;
+  t = t + grayWeightRed * red;
+  t = t + grayWeightGreen * green;
+  return static_cast<std::uint8_t>(t);
+}
+
+// The 5 x 5 integer Gaussian kernel, rows dy = -2..2, columns dx = -2..2.
+constexpr int gaussianKernel[5][5] = {
+    {1, 4, 7, 4, 1}, {4, 16, 26, 16, 4}, {7, 26, 41, 26, 7}, {4, 16, 26, 16, 4}, {1, 4, 7, 4, 1},
+};
+constexpr int gaussianKernelSum = 273;
 
 // Edge thresholds on the gradient magnitude, and the grey level that lets a
 // weak edge pixel survive when a neighbour is brighter.
@@ -37,21 +54,5 @@ enum class EdgePair : std::uint8_t {
   vertical,    // (x, y-1), (x, y+1)
   falling,     // (x-1, y-1), (x+1, y+1)
 };
-
-// Direction of the gradient (gx, gy) in degrees, folded onto [0, 180), with
-// up as positive; gx must not be 0.
-double gradientAngle(int gx, int gy);
-
-// The neighbour pair that non-maximum suppression compares a pixel with.
-EdgePair acrossEdge(int gx, int gy);
-
-// Writes |gx| + |gy| (at most 255) of every pixel one pixel inside the frame
-// into scratch; the one-pixel frame is not written.
-void sobelMagnitude(ConstImageBuffer smooth, ImageBuffer scratch, int width, int height);
-
-// Writes the thinned, thresholded edge map (0 or 255) of every pixel into
-// edges, using scratch for the gradient magnitudes.
-void detectEdges(ConstImageBuffer smooth, ImageBuffer edges, ImageBuffer scratch, int width,
-                 int height);
 
 }  // namespace ostrel

@@ -1,6 +1,9 @@
-#include "filters/gaussian_smooth.h"
+#include "reference/gaussian_smooth.h"
 
-namespace ostrel {
+#include "filters/filter_rules.h"
+#include "reference/working_buffers.h"
+
+namespace ostrel::reference {
 
 namespace {
 
@@ -27,4 +30,4 @@ void gaussianSmooth(ConstImageBuffer gray, ImageBuffer smooth, int width, int he
   }
 }
 
-}  // namespace ostrel
+}  // namespace ostrel::reference

@@ -1,10 +1,11 @@
-#include "filters/grayscale.h"
+#include "reference/grey_conversion.h"
 
 #include <gtest/gtest.h>
 
+#include "filters/filter_rules.h"
 #include "support/image_fixture.h"
 
-namespace ostrel {
+namespace ostrel::reference {
 namespace {
 
 struct GrayCase {
@@ -41,10 +42,11 @@ TEST(ToGray, WritesEveryPixelFromItsOwnColour) {
   for (int y = 0; y < 3; ++y) {
     for (int x = 0; x < 5; ++x) {
       const std::uint8_t expected = grayOf(x * 50, y * 100, 255 - x * 40);
-      for (int byte = 0; byte < 3; ++byte) EXPECT_EQ(gray.at(x, y, byte), expected) << x << "," << y;
+      for (int byte = 0; byte < 3; ++byte)
+        EXPECT_EQ(gray.at(x, y, byte), expected) << x << "," << y;
     }
   }
 }
 
 }  // namespace
-}  // namespace ostrel
+}  // namespace ostrel::reference

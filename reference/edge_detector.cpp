@@ -1,9 +1,12 @@
-#include "filters/edge_detector.h"
+#include "reference/edge_detector.h"
 
 #include <cmath>
 #include <cstdlib>
 
-namespace ostrel {
+#include "core/angles.h"
+#include "reference/working_buffers.h"
+
+namespace ostrel::reference {
 
 namespace {
 
@@ -110,4 +113,4 @@ void detectEdges(ConstImageBuffer smooth, ImageBuffer edges, ImageBuffer scratch
   }
 }
 
-}  // namespace ostrel
+}  // namespace ostrel::reference

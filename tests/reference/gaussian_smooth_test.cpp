@@ -1,10 +1,10 @@
-#include "filters/gaussian_smooth.h"
+#include "reference/gaussian_smooth.h"
 
 #include <gtest/gtest.h>
 
 #include "support/image_fixture.h"
 
-namespace ostrel {
+namespace ostrel::reference {
 namespace {
 
 constexpr std::uint8_t untouched = 201;
@@ -56,4 +56,4 @@ TEST(GaussianSmooth, WritesOnlyPixelsTwoInsideTheFrame) {
 }
 
 }  // namespace
-}  // namespace ostrel
+}  // namespace ostrel::reference
