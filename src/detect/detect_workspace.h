@@ -10,6 +10,7 @@
 #include "detect/dark_regions.h"
 #include "detect/detect_types.h"
 #include "detect/edge_refine.h"
+#include "detect/light_holes.h"
 #include "detect/outline_trace.h"
 #include "detect/quad_fit.h"
 #include "detect/quad_from_sides.h"
@@ -24,6 +25,8 @@ struct DetectWorkspace {
   std::vector<OutlinePixel> outline;
   QuadFitScratch quadFit;
   SidesScratch sides;
+  LightHoles holes;
+  std::vector<std::int32_t> quadded;  // regions of this frame whose outline gave a quadrilateral
   EdgeScratch edges;
   std::vector<FoundMarker> accepted;
 

@@ -123,15 +123,9 @@ double distanceFrom(const Line &line, Vec2 p) {
   return std::abs(cross(line.direction, p - line.point));
 }
 
-// The line through most of the points: of the lines through pairs of
-// points half the side apart, the one with the most points near it, then
-// total least squares over those, fitted again without the points far from
-// that line. An occluder's edge or a stray edge beside part of the side
-// leaves its points off the line, in one stretch or scattered, and they
-// take no part.
-bool fitSide(EdgeScratch &scratch, std::size_t fewest, Line &line) {
-  std::vector<Vec2> &pts = scratch.points;
-  if (pts.size() < fewest) return false;
+// Keeps the points near the line through two of them, half the side apart,
+// that has the most points near it (when enough are).
+void consentedPoints(std::vector<Vec2> &pts, std::size_t fewest) {
   const std::size_t n = pts.size(), half = n / 2;
   std::size_t bestCount = 0;
   Line bestLine{pts[0], {1, 0}};
@@ -144,19 +138,37 @@ bool fitSide(EdgeScratch &scratch, std::size_t fewest, Line &line) {
     for (const Vec2 &p : pts) near += distanceFrom(candidate, p) <= pairTolerance;
     if (near > bestCount) bestCount = near, bestLine = candidate;
   }
+  if (bestCount < fewest) return;
   std::size_t kept = 0;
-  if (bestCount >= fewest)
-    for (std::size_t i = 0; i < n; ++i)
-      if (distanceFrom(bestLine, pts[i]) <= pairTolerance) pts[kept++] = pts[i];
-  if (kept >= fewest) pts.resize(kept);
+  for (std::size_t i = 0; i < n; ++i)
+    if (distanceFrom(bestLine, pts[i]) <= pairTolerance) pts[kept++] = pts[i];
+  pts.resize(kept);
+}
+
+// The line through most of the points: total least squares over all, or
+// when some lie off that line over those near the line through two of them
+// that most points agree on (consentedPoints), fitted again without the
+// points far from the result. An occluder's edge or a stray edge beside
+// part of the side leaves its points off the line, in one stretch or
+// scattered, and they take no part.
+bool fitSide(EdgeScratch &scratch, std::size_t fewest, Line &line) {
+  std::vector<Vec2> &pts = scratch.points;
+  if (pts.size() < fewest) return false;
+  // Most sides have every point near the line through all of them.
   line = fitLine(pts);
+  bool allNear = true;
+  for (const Vec2 &p : pts) allNear = allNear && distanceFrom(line, p) <= pairTolerance;
+  if (!allNear) {
+    consentedPoints(pts, fewest);
+    line = fitLine(pts);
+  }
   scratch.residuals.clear();
   for (const Vec2 &p : pts) scratch.residuals.push_back(distanceFrom(line, p));
   double typical = 0;
   for (double r : scratch.residuals) typical += r;
   typical /= static_cast<double>(pts.size());
   const double limit = std::max(0.5, 2.5 * typical);
-  kept = 0;
+  std::size_t kept = 0;
   for (std::size_t i = 0; i < pts.size(); ++i)
     if (scratch.residuals[i] <= limit) pts[kept++] = pts[i];
   if (kept < fewest) return false;
@@ -203,6 +215,19 @@ bool partInFrame(const GreyImage &grey, Vec2 p, Vec2 q, double margin, double &f
 void dropStrangeProfiles(EdgeScratch &scratch) {
   const std::size_t n = scratch.points.size();
   if (n < 3) return;
+  // When all the ratios lie within the smallest limit any typical ratio
+  // among them gives, and all paper ends within the paper's tolerance of
+  // the least, no profile is dropped whatever the medians.
+  double lowRatio = 1e300, highRatio = -1e300, lowPaper = 1e300, highPaper = -1e300;
+  for (std::size_t i = 0; i < n; ++i) {
+    const double r = scratch.lows[i] / scratch.highs[i];
+    lowRatio = std::min(lowRatio, r), highRatio = std::max(highRatio, r);
+    lowPaper = std::min(lowPaper, scratch.highs[i]),
+    highPaper = std::max(highPaper, scratch.highs[i]);
+  }
+  if (highRatio - lowRatio <= ratioTolerance * (1 - highRatio) + ratioSlack &&
+      highPaper - lowPaper <= paperTolerance * lowPaper)
+    return;
   double *ratio = scratch.sorted.data();
   for (std::size_t i = 0; i < n; ++i) ratio[i] = scratch.lows[i] / scratch.highs[i];
   const double typicalRatio = medianOf(ratio, n);
@@ -224,8 +249,8 @@ void dropStrangeProfiles(EdgeScratch &scratch) {
 
 enum class SideResult { fitted, outOfFrame, failed };
 
-SideResult refineSide(const GreyImage &grey, EdgeStep step, double reach, Vec2 a, Vec2 b,
-                      Vec2 centre, EdgeScratch &scratch, Line &line, std::int64_t &work) {
+SideResult refineSide(const GreyImage &grey, EdgeStep step, double reach, int mostProfiles, Vec2 a,
+                      Vec2 b, Vec2 centre, EdgeScratch &scratch, Line &line, std::int64_t &work) {
   const Vec2 along = b - a;
   const double sideLength = length(along);
   const Vec2 d = (1.0 / sideLength) * along;
@@ -239,7 +264,7 @@ SideResult refineSide(const GreyImage &grey, EdgeStep step, double reach, Vec2 a
     return SideResult::outOfFrame;
   // One profile every 2 px of the whole side, as many over the part seen.
   const double seen = (to - from) / (1 - 2 * cornerMargin);
-  const int samples = std::clamp(static_cast<int>(seen * sideLength / 2), 10, 40);
+  const int samples = std::clamp(static_cast<int>(seen * sideLength / 2), 10, mostProfiles);
   scratch.points.clear();
   scratch.lows.clear();
   scratch.highs.clear();
@@ -272,8 +297,8 @@ bool refineQuad(const GreyImage &grey, EdgeStep step, SideSearch &search, Quad &
       sides[k] = {a, (1.0 / length(b - a)) * (b - a)};
       continue;
     }
-    const SideResult r =
-        refineSide(grey, step, search.reach[k], a, b, centre, scratch, sides[k], work);
+    const SideResult r = refineSide(grey, step, search.reach[k], search.mostProfiles, a, b, centre,
+                                    scratch, sides[k], work);
     if (r == SideResult::fitted) continue;
     // Of a side almost wholly outside the frame, the rough line stands for
     // now (detect_markers places it from the inner outline).

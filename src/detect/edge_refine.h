@@ -26,13 +26,15 @@ struct EdgeScratch {
 };
 
 // How each side is searched: profiles reach `reach[k]` pixels either side of
-// side k (from corner k to corner k + 1). Side `hidden` is not searched:
+// side k (from corner k to corner k + 1), one every 2 px of it and at most
+// `mostProfiles`. Side `hidden` is not searched:
 // its rough line stays. With `mayHide`, a side lying almost wholly outside
 // the frame becomes the hidden one (when none is yet) instead of failing.
 struct SideSearch {
   double reach[4];
   int hidden = -1;
   bool mayHide = false;
+  int mostProfiles = 40;  // along one side: one every 2 px, 10 at least, this many at most
 };
 
 bool refineQuad(const GreyImage &grey, EdgeStep step, SideSearch &search, Quad &quad,

@@ -22,4 +22,12 @@ struct OutlinePixel {
 bool traceOutline(const GreyImage &grey, const TileThresholds &tiles, int startX, int startY,
                   std::size_t maxSteps, std::vector<OutlinePixel> &outline, std::int64_t &steps);
 
+// The outline of a light region (4-connected, as the holes of the dark
+// regions are: light_holes.h), followed clockwise on the image from its
+// first pixel in raster order, with the 4-neighbour rule. The same
+// limits and counts as traceOutline.
+bool traceLightOutline(const GreyImage &grey, const TileThresholds &tiles, int startX, int startY,
+                       std::size_t maxSteps, std::vector<OutlinePixel> &outline,
+                       std::int64_t &steps);
+
 }  // namespace ostrel

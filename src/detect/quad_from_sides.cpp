@@ -186,25 +186,31 @@ bool fitQuadFromSides(const std::vector<OutlinePixel> &outline, const QuadFitScr
     if (s.group < 0) {
       s.group = static_cast<int>(groups.size());
       SideGroup g;
-      g.firstStretch = i;
+      g.firstStretch = g.longestStretch = i;
       g.onBorder = s.onBorder;
       groups.push_back(g);
     }
   }
-  for (int g = 0; g < static_cast<int>(groups.size()); ++g) {
-    SideGroup &group = groups[static_cast<std::size_t>(g)];
-    const Stretch *longest = nullptr;
-    for (const Stretch &s : stretches)
-      if (s.group == g && (!longest || s.length > longest->length)) longest = &s;
-    const Vec2 u = (1.0 / longest->length) * (longest->b - longest->a);
-    double lo = 0, hi = longest->length;
-    for (const Stretch &s : stretches) {
-      if (s.group != g) continue;
-      group.length += s.length;
-      lo = std::min(lo, dot(s.a - longest->a, u));
-      hi = std::max(hi, dot(s.b - longest->a, u));
-    }
-    group.a = longest->a + lo * u, group.b = longest->a + hi * u;
+  for (int i = 0; i < static_cast<int>(stretches.size()); ++i) {
+    const Stretch &st = stretches[static_cast<std::size_t>(i)];
+    if (st.group < 0) continue;
+    SideGroup &group = groups[static_cast<std::size_t>(st.group)];
+    if (st.length > stretches[static_cast<std::size_t>(group.longestStretch)].length)
+      group.longestStretch = i;
+  }
+  for (SideGroup &group : groups) group.lo = 0, group.hi = 0;
+  for (const Stretch &st : stretches) {
+    if (st.group < 0) continue;
+    SideGroup &group = groups[static_cast<std::size_t>(st.group)];
+    const Stretch &longest = stretches[static_cast<std::size_t>(group.longestStretch)];
+    group.length += st.length;
+    group.lo = std::min(group.lo, dot(st.a - longest.a, longest.direction));
+    group.hi = std::max(group.hi, dot(st.b - longest.a, longest.direction));
+  }
+  for (SideGroup &group : groups) {
+    const Stretch &longest = stretches[static_cast<std::size_t>(group.longestStretch)];
+    group.a = longest.a + group.lo * longest.direction;
+    group.b = longest.a + group.hi * longest.direction;
   }
 
   // The candidates: the longest groups off the border, and the longest

@@ -34,9 +34,10 @@ struct Stretch {
 
 // Stretches of one line.
 struct SideGroup {
-  Vec2 a, b;          // the line, through the group's extreme ends
-  double length = 0;  // the stretches' lengths added up
-  int firstStretch = 0;
+  Vec2 a, b;              // the line, through the group's extreme ends
+  double length = 0;      // the stretches' lengths added up
+  double lo = 0, hi = 0;  // its extent along its longest stretch, from that one's start
+  int firstStretch = 0, longestStretch = 0;
   bool onBorder = false;
 };
 
