@@ -4,21 +4,26 @@
 // without any marker, how long it takes and, for ostrel_detect, how much
 // work it spends; this library's detections on its printed marker beside
 // OpenCV's ArUco and AprilTag on theirs, drawn in the very same scenes.
-// Prints Markdown tables. Deterministic frames.
+// With --hard (or --family) it runs the hard families instead
+// (hard_sweep.h). Prints Markdown tables. Deterministic frames.
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <future>
 #include <map>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "hard_sweep.h"
 #include "jpeg_roundtrip.h"
 #include "marker_patterns.h"
 #include "photo_library.h"
 #include "scene.h"
 #include "sweep_detectors.h"
+#include "sweep_judge.h"
 #include "sweep_pose.h"
 #include "sweep_tally.h"
 #include "write_png.h"
@@ -37,29 +42,73 @@ struct Options {
   std::string photos = defaultPhotoFolder;
   std::uint64_t seed = 2026;
   std::string dump;  // folder for the scenes the first detector gets wrong
+  bool hard = false;
+  HardOptions hardOptions;
 };
 
+std::vector<std::string> commaList(const std::string &text) {
+  std::vector<std::string> out;
+  std::stringstream in(text);
+  for (std::string item; std::getline(in, item, ',');) {
+    if (!item.empty()) out.push_back(item);
+  }
+  return out;
+}
+
 bool parse(int argc, char **argv, Options &o) {
+  HardOptions &h = o.hardOptions;
+  h.threads = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 6u));
+  int largeScenes = 0;
+  bool quick = false;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     const bool hasValue = i + 1 < argc;
     if (a == "--quick") {
+      quick = true;
       o.framesPerCell = 2, o.freeFrames = 20;
+      h.scenes = 2, h.largeScenes = 1;
     } else if (a == "--frames" && hasValue) {
-      o.framesPerCell = std::atoi(argv[++i]);
+      o.framesPerCell = h.scenes = std::atoi(argv[++i]);
+      if (!quick) h.largeScenes = h.scenes;
+    } else if (a == "--large-frames" && hasValue) {
+      largeScenes = std::atoi(argv[++i]);
     } else if (a == "--free" && hasValue) {
       o.freeFrames = std::atoi(argv[++i]);
     } else if (a == "--photos" && hasValue) {
       o.photos = argv[++i];
     } else if (a == "--dump" && hasValue) {
-      o.dump = argv[++i];
+      o.dump = h.dump = argv[++i];
     } else if (a == "--seed" && hasValue) {
-      o.seed = std::strtoull(argv[++i], nullptr, 10);
+      o.seed = h.seed = std::strtoull(argv[++i], nullptr, 10);
+    } else if (a == "--hard") {
+      o.hard = true;
+    } else if (a == "--family" && hasValue) {
+      o.hard = true;
+      h.families = commaList(argv[++i]);
+    } else if (a == "--level" && hasValue) {
+      h.levels = commaList(argv[++i]);
+    } else if (a == "--renderer" && hasValue) {
+      const std::string r = argv[++i];
+      if (r == "testkit") {
+        h.renderers = {Renderer::testkit};
+      } else if (r == "opencv") {
+        h.renderers = {Renderer::opencv};
+      } else if (r == "both") {
+        h.renderers = {Renderer::testkit, Renderer::opencv};
+      } else {
+        return false;
+      }
+    } else if (a == "--threads" && hasValue) {
+      h.threads = std::atoi(argv[++i]);
+    } else if (a == "--samples" && hasValue) {
+      h.sample = argv[++i];
     } else {
       return false;
     }
   }
-  return o.framesPerCell >= 1 && o.freeFrames >= 0;
+  if (largeScenes > 0) h.largeScenes = largeScenes;
+  if (!o.hard && (!h.levels.empty() || !h.sample.empty() || largeScenes > 0)) return false;
+  return o.framesPerCell >= 1 && o.freeFrames >= 0 && (!o.hard || checkHardOptions(h));
 }
 
 const PinholeCamera camera;
@@ -83,38 +132,11 @@ struct Patterns {
   }
 };
 
-int idOf(MarkerKind kind, std::uint64_t draw) {
-  if (kind == MarkerKind::aruco) return static_cast<int>(draw % 50);
-  if (kind == MarkerKind::apriltag) return static_cast<int>(draw % 587);
-  return -1;
-}
-
-struct Judgement {
-  bool answered = false, correct = false;
-  const Answer *answer = nullptr;
-  double errors[4] = {};
-};
-
+// The sweep's judgement of one detection on a camera scene.
 Judgement judge(const Detector &d, const Detection &found, const PlanePose &pose, int id) {
-  Judgement j;
-  j.answered = !found.answers.empty();
-  const double tolerance = std::max(4.0, 0.06 * imageSide(camera, pose));
-  for (const Answer &a : found.answers) {
-    if (a.id != id) continue;
-    bool all = true;
-    double errors[4];
-    for (int k = 0; k < 4; ++k) {
-      const PointF t = project(camera, pose, d.plan[k][0], d.plan[k][1]);
-      errors[k] = std::hypot(a.outer[k].x - t.x, a.outer[k].y - t.y);
-      all = all && errors[k] <= tolerance;
-    }
-    if (all) {
-      j.correct = true, j.answer = &a;
-      std::copy(errors, errors + 4, j.errors);
-      return j;
-    }
-  }
-  return j;
+  return ostrel::sweep::judge(
+      d, found, [&pose](double u, double v) { return project(camera, pose, u, v); },
+      imageSide(camera, pose), id);
 }
 
 // Each rival's corner order, checked on clean upright and turned frames:
@@ -228,12 +250,30 @@ void dumpScene(const std::string &folder, int index, const Frame &f, const Detec
 int main(int argc, char **argv) {
   Options o;
   if (!parse(argc, argv, o)) {
-    std::fprintf(stderr,
-                 "usage: ostrel-detection-sweep [--quick] [--frames PER_SIZE_AND_BACKDROP] "
-                 "[--free MARKER_FREE_FRAMES] [--photos FOLDER] [--seed N] [--dump FOLDER]\n");
+    std::fprintf(
+        stderr,
+        "usage: ostrel-detection-sweep [--quick] [--frames PER_SIZE_AND_BACKDROP] "
+        "[--free MARKER_FREE_FRAMES] [--photos FOLDER] [--seed N] [--dump FOLDER]\n"
+        "       ostrel-detection-sweep --hard | --family NAME[,NAME...] [--level LABEL|N[,...]]\n"
+        "         [--quick] [--frames PER_LEVEL] [--large-frames PER_LEVEL_ABOVE_4_MP]\n"
+        "         [--renderer testkit|opencv|both] [--threads DRAWING_THREADS] [--photos FOLDER]\n"
+        "         [--seed N] [--dump FOLDER] [--samples FOLDER]\n");
     return 2;
   }
   const std::vector<Frame> photos = loadPhotos(o.photos);
+  if (o.hard) {
+    std::printf("Detection sweep, hard families; %zu photographs from %s\n\n", photos.size(),
+                o.photos.c_str());
+    std::vector<Detector> detectors;
+    detectors.push_back(ostrelDetectDetector());
+    detectors.push_back(arucoDetector());
+    detectors.push_back(arucoDetector(true));
+    detectors.push_back(apriltagDetector());
+    Patterns patterns;
+    if (!checkCornerOrders(detectors, patterns)) return 1;
+    runHardSweep(o.hardOptions, detectors, photos);
+    return 0;
+  }
   std::printf(
       "Detection sweep: %dx%d frames, camera f = %g px; %d scenes per marker size and "
       "backdrop, %d marker-free frames; %zu photographs from %s\n\n",

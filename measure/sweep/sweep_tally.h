@@ -53,4 +53,7 @@ struct Tally {
 
 void printTables(const Tally &tally, int framesPerCell, int freeFrames);
 
+// The value at fraction p (0..1) of the sorted values, nearest rank; 0 for none.
+double percentile(std::vector<double> values, double p);
+
 }  // namespace ostrel::sweep
