@@ -263,18 +263,21 @@ TEST(SecondRenderer, SensorNoiseFollowsTheSignal) {
 }
 
 // The two renderers draw a family's scene alike: without noise and JPEG
-// their frames differ by little more than their edges' antialiasing, so a
-// knob either one turned otherwise (a curve, a blur's length or direction,
-// an occluder's place) would show.
+// their frames differ on average by a fifth of a grey level (their edges'
+// antialiasing), so that a knob either one turned otherwise (a curve, a
+// blur's length or direction, an occluder's place) would show. Two differ
+// by design, a little more: local tone mapping (a true Gaussian here, block
+// averages in the test kit) and fingers (flat here, shaded there).
 TEST(SecondRenderer, DrawsTheFamiliesScenesAsTheTestKit) {
   struct Case {
     const char *family;
     double value;
+    double meanDifference = 0.5;  // grey levels
   };
   for (const Case c : {Case{"ring-ink", 0.35}, {"tone-power", 2.0}, {"tone-s-curve", 1.0},
-                       {"tone-local", 0.6}, {"dim", 30}, {"faded", 0.70}, {"motion-blur", 21},
-                       {"defocus", 5}, {"finger", 0.10}, {"blob", 0.15}, {"tilt", 75},
-                       {"edge", 0.10}}) {
+                       {"tone-local", 0.6, 1.2}, {"dim", 30}, {"faded", 0.70},
+                       {"motion-blur", 21}, {"defocus", 5}, {"finger", 0.10, 1.2},
+                       {"blob", 0.15}, {"tilt", 75}, {"edge", 0.10}}) {
     const HardFamily *family = findFamily(c.family);
     ASSERT_NE(family, nullptr) << c.family;
     const HardLevel *level = nullptr;
@@ -297,7 +300,8 @@ TEST(SecondRenderer, DrawsTheFamiliesScenesAsTheTestKit) {
         double sum = 0;
         for (std::size_t p = 0; p < a.frames[k].pixels.size(); ++p)
           sum += std::abs(a.frames[k].pixels[p] - b.frames[k].pixels[p]);
-        EXPECT_LT(sum / a.frames[k].pixels.size(), 1.0) << c.family << " marker " << k;
+        EXPECT_LT(sum / a.frames[k].pixels.size(), c.meanDifference)
+            << c.family << " marker " << k;
       }
     }
   }
