@@ -47,19 +47,22 @@ TEST(HardScene, WithoutItsKnobsIsTheStandardScene) {
   }
 }
 
-// Scenes of any frame size keep the marker and its dot in their own frame
-// and draw a frame of that size.
+// Scenes of any frame size keep the marker and its dot in their own frame,
+// anywhere in it, and draw a frame of that size.
 TEST(HardScene, ScenesOfAnySize) {
   const std::vector<render::Frame> pictures = photos();
   render::Random random(8);
   for (const auto &[w, h] : {std::pair{1920, 1080}, std::pair{320, 240}}) {
     const PinholeCamera camera{600.0 * w / 640, (w - 1) / 2.0, (h - 1) / 2.0};
+    double farthestX = 0, farthestY = 0;
     for (int i = 0; i < 20; ++i) {
       const double side = h / 480.0 * (45 + 10 * i);
       const scene::CameraScene s = scene::randomCameraScene(
           camera, scene::backdrops[i % 3], side, side + 1, pictures, random, i, w, h);
       EXPECT_EQ(s.width, w);
       EXPECT_NEAR(scene::imageSide(camera, s.pose), side, 1.0);
+      const PointF middle = scene::project(camera, s.pose, 0.5, 0.5);
+      farthestX = std::max(farthestX, middle.x), farthestY = std::max(farthestY, middle.y);
       for (const double u : {-0.17, 1.17}) {
         for (const double v : {-0.17, 1.17}) {
           const PointF p = scene::project(camera, s.pose, u, v);
@@ -77,6 +80,8 @@ TEST(HardScene, ScenesOfAnySize) {
         EXPECT_GT(f.at(static_cast<int>(centre.x), static_cast<int>(centre.y)).g, 0.8 * s.paper);
       }
     }
+    EXPECT_GT(farthestX, 0.6 * w);
+    EXPECT_GT(farthestY, 0.6 * h);
   }
 }
 
