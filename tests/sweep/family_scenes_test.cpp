@@ -262,9 +262,13 @@ TEST(FamilyScenes, Deterministic) {
 }
 
 TEST(FamilyScenes, ShareOutsideTheFrame) {
-  // A 100 x 100 square with a quarter of it left of x = -0.5.
-  const std::array<PointF, 4> q{PointF{-25.5, 100}, {-25.5, 200}, {74.5, 200}, {74.5, 100}};
-  EXPECT_NEAR(shareOutside(q, 640, 480), 0.25, 1e-12);
+  // A 100 x 100 square with a quarter of it beyond each edge in turn (the
+  // frame's pixels cover [-0.5, 639.5] x [-0.5, 479.5]).
+  for (const PointF at : {PointF{-25.5, 100}, {564.5, 100}, {100, -25.5}, {100, 404.5}}) {
+    const std::array<PointF, 4> q{at, PointF{at.x, at.y + 100}, PointF{at.x + 100, at.y + 100},
+                                  PointF{at.x + 100, at.y}};
+    EXPECT_NEAR(shareOutside(q, 640, 480), 0.25, 1e-12) << at.x << ", " << at.y;
+  }
   // A corner cut off: the triangle beyond the bottom edge, 30 of the
   // diamond's half-height 50.
   const std::array<PointF, 4> d{PointF{300, 409.5}, {350, 459.5}, {300, 509.5}, {250, 459.5}};
