@@ -6,6 +6,7 @@
 // OpenCV's ArUco and AprilTag on theirs, drawn in the very same scenes.
 // With --hard (or --family) it runs the hard families instead
 // (hard_sweep.h). Prints Markdown tables. Deterministic frames.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -58,7 +59,9 @@ std::vector<std::string> commaList(const std::string &text) {
 bool parse(int argc, char **argv, Options &o) {
   HardOptions &h = o.hardOptions;
   h.threads = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 6u));
-  int largeScenes = 0;
+  // The hard families: 40 scenes a level; --quick: 2, and 1 of the frames
+  // above 4 megapixels; --frames and --large-frames say otherwise.
+  int frames = 0, largeScenes = 0;
   bool quick = false;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
@@ -66,10 +69,8 @@ bool parse(int argc, char **argv, Options &o) {
     if (a == "--quick") {
       quick = true;
       o.framesPerCell = 2, o.freeFrames = 20;
-      h.scenes = 2, h.largeScenes = 1;
     } else if (a == "--frames" && hasValue) {
-      o.framesPerCell = h.scenes = std::atoi(argv[++i]);
-      if (!quick) h.largeScenes = h.scenes;
+      o.framesPerCell = frames = std::atoi(argv[++i]);
     } else if (a == "--large-frames" && hasValue) {
       largeScenes = std::atoi(argv[++i]);
     } else if (a == "--free" && hasValue) {
@@ -106,8 +107,11 @@ bool parse(int argc, char **argv, Options &o) {
       return false;
     }
   }
-  if (largeScenes > 0) h.largeScenes = largeScenes;
-  if (!o.hard && (!h.levels.empty() || !h.sample.empty() || largeScenes > 0)) return false;
+  h.scenes = frames > 0 ? frames : quick ? 2 : 40;
+  h.largeScenes = largeScenes > 0 ? largeScenes : frames > 0 ? frames : quick ? 1 : 40;
+  const bool hardOnly = !h.levels.empty() || !h.sample.empty() || largeScenes > 0 ||
+                        h.renderers.size() != 1 || h.renderers[0] != Renderer::testkit;
+  if (!o.hard && hardOnly) return false;
   return o.framesPerCell >= 1 && o.freeFrames >= 0 && (!o.hard || checkHardOptions(h));
 }
 

@@ -152,8 +152,12 @@ void runLevel(const HardOptions &o, const std::vector<Detector> &detectors,
   for (const Renderer renderer : o.renderers) {
     if (renderer == Renderer::opencv && !opencvDraws(knobs)) continue;
     LevelResult result{&family, &level, renderer, notes, std::vector<DetectorCell>(detectors.size())};
-    NegativeResult negative{&level, setup.negative ? &*setup.negative : nullptr, renderer,
-                            std::vector<NegativeCell>(detectors.size())};
+    // The report outlives this level's setup: it points at the sweep's own list.
+    const HardNegative *kind = nullptr;
+    for (const HardNegative &n : negatives) {
+      if (setup.negative && n.name == setup.negative->name) kind = &n;
+    }
+    NegativeResult negative{&level, kind, renderer, std::vector<NegativeCell>(detectors.size())};
     double detecting = 0;
     for (std::size_t first = 0; first < scenes.size(); first += threads) {
       const std::size_t count = std::min<std::size_t>(threads, scenes.size() - first);
@@ -170,7 +174,7 @@ void runLevel(const HardOptions &o, const std::vector<Detector> &detectors,
         const int index = static_cast<int>(first + i);
         const FamilyScene &fs = scenes[first + i];
         const std::string base = o.dump + "/" + family.name + "/" + slug(level.label) +
-                                 (renderer == Renderer::opencv ? "-opencv" : "") + "-" +
+                                 (renderer == Renderer::opencv ? "-opencv" : "") + "-scene" +
                                  std::to_string(index);
         // The sample: a middle size on a photograph where the level has that many.
         const int sampleIndex = std::min<int>(7, static_cast<int>(scenes.size()) - 1);
