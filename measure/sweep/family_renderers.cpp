@@ -38,8 +38,9 @@ SceneFrames drawWithOpenCv(const LevelSetup &setup, const FamilyScene &fs) {
   const scene::CameraScene &b = fs.scene.base;
   OpenCvScene s;
   s.width = b.width, s.height = b.height;
-  s.corners = {scene::project(setup.camera, b.pose, 0, 0), scene::project(setup.camera, b.pose, 0, 1),
-               scene::project(setup.camera, b.pose, 1, 1), scene::project(setup.camera, b.pose, 1, 0)};
+  s.corners = {
+      scene::project(setup.camera, b.pose, 0, 0), scene::project(setup.camera, b.pose, 0, 1),
+      scene::project(setup.camera, b.pose, 1, 1), scene::project(setup.camera, b.pose, 1, 0)};
   s.paper = b.paper;
   // The sheet's picture: paper beyond it on a paper backdrop, the desk's
   // or the photograph's picture otherwise (margins in 120ths of a side, so
@@ -54,7 +55,9 @@ SceneFrames drawWithOpenCv(const LevelSetup &setup, const FamilyScene &fs) {
     s.backdropImage = floatPicture(*b.photo);
     margin = 0.25;
   }
-  if (b.backdrop != scene::Backdrop::paper) s.backdropImage *= fs.scene.backdropLight;
+  if (b.backdrop != scene::Backdrop::paper) {
+    s.backdropImage.convertTo(s.backdropImage, -1, fs.scene.backdropLight);
+  }
   s.supersample = 4;
   s.blurSigma = b.effects.blurSigma;
   s.seed = fs.scene.camera.noise.seed;
@@ -68,8 +71,8 @@ SceneFrames drawWithOpenCv(const LevelSetup &setup, const FamilyScene &fs) {
     const render::PointF p = s.corners[i], q = s.corners[(i + 1) % 4];
     longest = std::max(longest, std::hypot(q.x - p.x, q.y - p.y));
   }
-  const int n =
-      std::clamp(120 * static_cast<int>(std::ceil(s.supersample * longest * 1.25 / 120)), 240, 1200);
+  const int n = std::clamp(120 * static_cast<int>(std::ceil(s.supersample * longest * 1.25 / 120)),
+                           240, 1200);
   const PrintInk ink = printInkFor(setup.knobs);
   SceneFrames out;
   for (const MarkerKind kind : kinds) {

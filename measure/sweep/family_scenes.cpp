@@ -38,8 +38,8 @@ Matrix axisRotation(double x, double y, double z, double angle) {
 // The pose turned by `turn` in the marker's plane, then tilted by `tilt`
 // about the image direction `tiltDirection`, its centre's image at
 // (px, py) and its mean side `target` pixels (as the standard scenes).
-void setPose(scene::PlanePose &pose, const PinholeCamera &camera, double turn,
-             double tiltDirection, double tilt, double px, double py, double target) {
+void setPose(scene::PlanePose &pose, const PinholeCamera &camera, double turn, double tiltDirection,
+             double tilt, double px, double py, double target) {
   const Matrix r = product(axisRotation(std::cos(tiltDirection), std::sin(tiltDirection), 0, tilt),
                            axisRotation(0, 0, 1, turn));
   std::copy(r.begin(), r.end(), pose.rotation);

@@ -154,8 +154,9 @@ std::vector<HardFamily> buildFamilies() {
                   {"edgeCut"},
                   {}};
   for (const double v : {0.0, 0.05, 0.10, 0.15}) {
-    edge.levels.push_back(level(v == 0 ? "whole marker, dot outside" : percent(v) + " outside", v,
-                                v == 0, [v](HardKnobs &k) { k.edgeCut = v; }, v > 0));
+    edge.levels.push_back(level(
+        v == 0 ? "whole marker, dot outside" : percent(v) + " outside", v, v == 0,
+        [v](HardKnobs &k) { k.edgeCut = v; }, v > 0));
   }
   f.push_back(edge);
 

@@ -151,7 +151,8 @@ void runLevel(const HardOptions &o, const std::vector<Detector> &detectors,
   const int ostrel = report.ostrel;
   for (const Renderer renderer : o.renderers) {
     if (renderer == Renderer::opencv && !opencvDraws(knobs)) continue;
-    LevelResult result{&family, &level, renderer, notes, std::vector<DetectorCell>(detectors.size())};
+    LevelResult result{&family, &level, renderer, notes,
+                       std::vector<DetectorCell>(detectors.size())};
     // The report outlives this level's setup: it points at the sweep's own list.
     const HardNegative *kind = nullptr;
     for (const HardNegative &n : negatives) {
@@ -194,10 +195,9 @@ void runLevel(const HardOptions &o, const std::vector<Detector> &detectors,
             // right answer; a rival's own marker is no false answer.
             NegativeCell &c = negative.cells[d];
             ++c.scenes;
-            const bool own =
-                detector.kind == MarkerKind::ostrel   ? setup.negative->withOwnMarker
-                : detector.kind == MarkerKind::aruco ? setup.negative->holdsAruco
-                                                      : setup.negative->holdsApriltag;
+            const bool own = detector.kind == MarkerKind::ostrel  ? setup.negative->withOwnMarker
+                             : detector.kind == MarkerKind::aruco ? setup.negative->holdsAruco
+                                                                  : setup.negative->holdsApriltag;
             c.holdsOwn = own;
             if (own && detector.kind != MarkerKind::ostrel) {
               c.ownFound += !found.answers.empty();
@@ -215,7 +215,8 @@ void runLevel(const HardOptions &o, const std::vector<Detector> &detectors,
             }
             continue;
           }
-          const Judgement j = judge(detector, found, truth, fs.side, idOf(detector.kind, fs.idDraw));
+          const Judgement j =
+              judge(detector, found, truth, fs.side, idOf(detector.kind, fs.idDraw));
           DetectorCell &c = result.cells[d];
           ++c.scenes;
           c.seconds.push_back(found.seconds);
@@ -257,8 +258,7 @@ void runLevel(const HardOptions &o, const std::vector<Detector> &detectors,
 bool checkHardOptions(const HardOptions &o) {
   for (const std::string &name : o.families) {
     if (!findFamily(name)) {
-      std::fprintf(stderr, "ostrel-detection-sweep: no family \"%s\"; the families:",
-                   name.c_str());
+      std::fprintf(stderr, "ostrel-detection-sweep: no family \"%s\"; the families:", name.c_str());
       for (const HardFamily &f : hardFamilies()) std::fprintf(stderr, " %s", f.name.c_str());
       std::fprintf(stderr, "\n");
       return false;

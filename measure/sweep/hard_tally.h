@@ -56,8 +56,8 @@ struct NegativeResult {
 
 struct HardReport {
   std::vector<std::string> detectors;
-  int ostrel = 0;       // index of ostrel_detect
-  int arucoPlain = 0;   // index of cv::aruco::detectMarkers without refinement
+  int ostrel = 0;      // index of ostrel_detect
+  int arucoPlain = 0;  // index of cv::aruco::detectMarkers without refinement
   std::vector<int> rivals;
   std::vector<LevelResult> levels;
   std::vector<NegativeResult> negatives;

@@ -109,20 +109,25 @@ void applyLocalTone(cv::Mat &frame, const render::LocalTone &tone) {
 }
 
 // The S-curve: power laws of exponent 1 + strength meeting at `pivot`.
+// (Affine maps go through convertTo, which treats every channel alike;
+// a scalar in a matrix expression would reach the first channel only.)
 void applySCurve(cv::Mat &frame, double strength, double pivot) {
-  cv::Mat x = frame / 255;
+  cv::Mat x;
+  frame.convertTo(x, -1, 1.0 / 255);
   cv::min(x, 1.0, x);
   cv::max(x, 0.0, x);
   const double c = 1 + strength;
   cv::Mat low, high;
-  cv::pow(x / pivot, c, low);
-  low *= pivot;
-  cv::pow((1 - x) / (1 - pivot), c, high);
-  high = 1 - (1 - pivot) * high;
+  x.convertTo(low, -1, 1 / pivot);
+  cv::pow(low, c, low);
+  low.convertTo(low, -1, pivot);
+  x.convertTo(high, -1, -1 / (1 - pivot), 1 / (1 - pivot));
+  cv::pow(high, c, high);
+  high.convertTo(high, -1, -(1 - pivot), 1);
   cv::Mat below = x < pivot;
   high.copyTo(x);
   low.copyTo(x, below);
-  frame = x * 255;
+  x.convertTo(frame, -1, 255);
 }
 
 // The camera's chain after the blur, in its order.
@@ -139,20 +144,21 @@ void applyCameraChain(cv::Mat &frame, const render::CameraEffects &c, std::uint6
     // Deviation sqrt(shot * level + read^2) at each value's own level.
     cv::Mat sigma;
     cv::max(frame, 0.0, sigma);
-    sigma = sigma * c.noise.shot + c.noise.read * c.noise.read;
+    sigma.convertTo(sigma, -1, c.noise.shot, c.noise.read * c.noise.read);
     cv::sqrt(sigma, sigma);
     cv::RNG rng(seed ^ 0x9e3779b97f4a7c15ull);
     cv::Mat noise(frame.size(), CV_32FC3);
     rng.fill(noise, cv::RNG::NORMAL, 0.0, 1.0);
     frame += noise.mul(sigma);
   }
-  if (c.gain != 1.0) frame *= c.gain;
+  if (c.gain != 1.0) frame.convertTo(frame, -1, c.gain);
   if (c.localTone.strength != 0.0) applyLocalTone(frame, c.localTone);
   if (c.gamma != 1.0) {
     cv::Mat x;
-    cv::max(frame / 255, 0.0, x);
+    frame.convertTo(x, -1, 1.0 / 255);
+    cv::max(x, 0.0, x);
     cv::pow(x, c.gamma, x);
-    frame = x * 255;
+    x.convertTo(frame, -1, 255);
   }
   if (c.sCurve > 0) applySCurve(frame, c.sCurve, c.sCurvePivot);
 }
@@ -246,8 +252,9 @@ render::Frame drawOpenCvScene(const OpenCvScene &s, const SheetPicture &sheet) {
   if (!s.backdropImage.empty()) cv::split(s.backdropImage, backdrop);
   std::vector<cv::Mat> channels;
   for (int i = 0; i < 3; ++i) {
-    cv::Mat c = backdrop.empty() ? cv::Mat(levelSmall * s.paper + (1.0 - coverSmall) * back[i])
-                                 : cv::Mat(levelSmall * s.paper + (1.0 - coverSmall).mul(backdrop[i]));
+    cv::Mat c = backdrop.empty()
+                    ? cv::Mat(levelSmall * s.paper + (1.0 - coverSmall) * back[i])
+                    : cv::Mat(levelSmall * s.paper + (1.0 - coverSmall).mul(backdrop[i]));
     channels.push_back(c);
   }
   cv::Mat frame;

@@ -67,7 +67,7 @@ struct OpenCvScene {
   // Beyond the sheet: this picture (CV_32FC3, RGB levels, the frame's size)
   // instead of `backdrop`.
   cv::Mat backdropImage;
-  std::optional<render::Occluder> occluder;  // over the scene, frame coordinates
+  std::optional<render::Occluder> occluder;         // over the scene, frame coordinates
   double lightGradient = 0.0, lightAngleDeg = 0.0;  // as scene.h's scenes
   // After the blur, in the camera's order: motion blur, Gaussian defocus,
   // sensor noise (added to noiseSigma's), gain, local tone, power law,

@@ -29,10 +29,9 @@ struct SampleGeometry {
 class Geometry {
  public:
   Geometry(const PinholeCamera &camera, const HardScene &s) : s_(s) {
-    const std::array<PointF, 4> corners{project(camera, s.base.pose, 0, 0),
-                                        project(camera, s.base.pose, 0, 1),
-                                        project(camera, s.base.pose, 1, 1),
-                                        project(camera, s.base.pose, 1, 0)};
+    const std::array<PointF, 4> corners{
+        project(camera, s.base.pose, 0, 0), project(camera, s.base.pose, 0, 1),
+        project(camera, s.base.pose, 1, 1), project(camera, s.base.pose, 1, 0)};
     toPlane_ = render::quadMap(corners).toPlane;
     // The image points whose rays meet the plane in front of the camera lie
     // on the side of the plane's vanishing line where the marker's centre is.
@@ -66,8 +65,8 @@ class Geometry {
     if (w * front_ <= 0) return g;  // beyond the horizon
     g.u = (toPlane_[0] * p.x + toPlane_[1] * p.y + toPlane_[2]) / w;
     g.v = (toPlane_[3] * p.x + toPlane_[4] * p.y + toPlane_[5]) / w;
-    g.onSheet = everywhere_ || (g.u >= sheet_.uLow && g.u <= sheet_.uHigh &&
-                                g.v >= sheet_.vLow && g.v <= sheet_.vHigh);
+    g.onSheet = everywhere_ || (g.u >= sheet_.uLow && g.u <= sheet_.uHigh && g.v >= sheet_.vLow &&
+                                g.v <= sheet_.vHigh);
     return g;
   }
 
@@ -143,7 +142,8 @@ std::vector<render::Frame> drawHardScene(const PinholeCamera &camera, const Hard
   const int backWidth = s.backdropWidth > 0 ? s.backdropWidth : b.width;
   const int backHeight = s.backdropHeight > 0 ? s.backdropHeight : b.height;
   if (b.backdrop == Backdrop::photo) back = render::toImage(*b.photo);
-  if (b.backdrop == Backdrop::desk) back = render::toImage(deskTexture(b.desk, backWidth, backHeight));
+  if (b.backdrop == Backdrop::desk)
+    back = render::toImage(deskTexture(b.desk, backWidth, backHeight));
   const PointF o = s.backdropOrigin;
 
   const std::size_t count = patterns.size();

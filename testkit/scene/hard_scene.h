@@ -77,8 +77,7 @@ struct IdealBounds {
 IdealBounds idealBounds(const HardScene &scene);
 
 // The sensor position of plane point (u, v): project, distort, wobble.
-render::PointF sensorPoint(const PinholeCamera &camera, const HardScene &scene, double u,
-                           double v);
+render::PointF sensorPoint(const PinholeCamera &camera, const HardScene &scene, double u, double v);
 
 // The scene drawn with each of `patterns`: one frame per pattern, in order.
 std::vector<render::Frame> drawHardScene(const PinholeCamera &camera, const HardScene &scene,

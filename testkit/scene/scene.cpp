@@ -241,7 +241,8 @@ CameraScene randomCameraScene(const PinholeCamera &camera, Backdrop backdrop, do
     // quiet zone may leave the frame.
     bool fits = true;
     for (const double u : {-0.17, 1.17}) {
-      for (const double v : {-0.17, 1.17}) fits = fits && inFrame(project(camera, s.pose, u, v), width, height);
+      for (const double v : {-0.17, 1.17})
+        fits = fits && inFrame(project(camera, s.pose, u, v), width, height);
     }
     if (fits) break;
   }

@@ -28,8 +28,8 @@ TEST(HardScene, WithoutItsKnobsIsTheStandardScene) {
   render::Random random(5);
   const MarkerPattern pattern = ostrelPattern();
   for (int i = 1; i <= 6; ++i) {
-    scene::CameraScene s = scene::randomCameraScene(camera, scene::backdrops[i % 3], 60, 200,
-                                                    pictures, random, i);
+    scene::CameraScene s =
+        scene::randomCameraScene(camera, scene::backdrops[i % 3], 60, 200, pictures, random, i);
     s.effects.noiseSigma = 0, s.jpegQuality = 0;
     const render::Frame reference = scene::drawCameraScene(camera, s, pattern);
     HardScene h;
@@ -57,8 +57,8 @@ TEST(HardScene, ScenesOfAnySize) {
     double farthestX = 0, farthestY = 0;
     for (int i = 0; i < 20; ++i) {
       const double side = h / 480.0 * (45 + 10 * i);
-      const scene::CameraScene s = scene::randomCameraScene(
-          camera, scene::backdrops[i % 3], side, side + 1, pictures, random, i, w, h);
+      const scene::CameraScene s = scene::randomCameraScene(camera, scene::backdrops[i % 3], side,
+                                                            side + 1, pictures, random, i, w, h);
       EXPECT_EQ(s.width, w);
       EXPECT_NEAR(scene::imageSide(camera, s.pose), side, 1.0);
       const PointF middle = scene::project(camera, s.pose, 0.5, 0.5);
@@ -89,8 +89,8 @@ TEST(HardScene, ScenesOfAnySize) {
 // puts its centre, through a strong lens, a rolling shutter, or both.
 TEST(HardScene, TruthCornersFollowTheDrawing) {
   const PinholeCamera camera;
-  const std::vector<std::array<double, 2>> spots{
-      {0.0, 0.0}, {0.15, 0.15}, {0.85, 0.2}, {0.5, 0.5}, {0.2, 0.8}, {1.0, 1.0}, {1.0, 0.0}};
+  const std::vector<std::array<double, 2>> spots{{0.0, 0.0}, {0.15, 0.15}, {0.85, 0.2}, {0.5, 0.5},
+                                                 {0.2, 0.8}, {1.0, 1.0},   {1.0, 0.0}};
   constexpr double radius = 0.025;
   MarkerPattern discs;
   auto dark = [spots](double u, double v) {
@@ -112,10 +112,15 @@ TEST(HardScene, TruthCornersFollowTheDrawing) {
     s.base.supersample = 4;
     s.base.effects = {};
     const double turn = 0.4, tilt = 0.5;
-    const double r[9] = {std::cos(turn), -std::sin(turn) * std::cos(tilt),
-                         std::sin(turn) * std::sin(tilt), std::sin(turn),
-                         std::cos(turn) * std::cos(tilt), -std::cos(turn) * std::sin(tilt),
-                         0, std::sin(tilt), std::cos(tilt)};
+    const double r[9] = {std::cos(turn),
+                         -std::sin(turn) * std::cos(tilt),
+                         std::sin(turn) * std::sin(tilt),
+                         std::sin(turn),
+                         std::cos(turn) * std::cos(tilt),
+                         -std::cos(turn) * std::sin(tilt),
+                         0,
+                         std::sin(tilt),
+                         std::cos(tilt)};
     std::copy(r, r + 9, s.base.pose.rotation);
     s.base.pose.translation[0] = -0.9, s.base.pose.translation[1] = 0.5;
     s.base.pose.translation[2] = 3.2;
@@ -150,7 +155,8 @@ TEST(HardScene, PatternsShareTheScene) {
   const MarkerPattern own = ostrelPattern(), aruco = arucoPattern(3);
   for (int i = 1; i <= 3; ++i) {
     HardScene s;
-    s.base = scene::randomCameraScene(camera, scene::backdrops[i % 3], 150, 200, pictures, random, i);
+    s.base =
+        scene::randomCameraScene(camera, scene::backdrops[i % 3], 150, 200, pictures, random, i);
     s.base.jpegQuality = 0;
     s.camera.noise = render::noiseWithSigmaAt(s.base.paper, 4, 0.3, 77);
     s.camera.gamma = 0.7;

@@ -274,10 +274,18 @@ TEST(SecondRenderer, DrawsTheFamiliesScenesAsTheTestKit) {
     double value;
     double meanDifference = 0.5;  // grey levels
   };
-  for (const Case c : {Case{"ring-ink", 0.35}, {"tone-power", 2.0}, {"tone-s-curve", 1.0},
-                       {"tone-local", 0.6, 1.2}, {"dim", 30}, {"faded", 0.70},
-                       {"motion-blur", 21}, {"defocus", 5}, {"finger", 0.10, 1.2},
-                       {"blob", 0.15}, {"tilt", 75}, {"edge", 0.10}}) {
+  for (const Case c : {Case{"ring-ink", 0.35},
+                       {"tone-power", 2.0},
+                       {"tone-s-curve", 1.0},
+                       {"tone-local", 0.6, 1.2},
+                       {"dim", 30},
+                       {"faded", 0.70},
+                       {"motion-blur", 21},
+                       {"defocus", 5},
+                       {"finger", 0.10, 1.2},
+                       {"blob", 0.15},
+                       {"tilt", 75},
+                       {"edge", 0.10}}) {
     const HardFamily *family = findFamily(c.family);
     ASSERT_NE(family, nullptr) << c.family;
     const HardLevel *level = nullptr;
@@ -300,8 +308,7 @@ TEST(SecondRenderer, DrawsTheFamiliesScenesAsTheTestKit) {
         double sum = 0;
         for (std::size_t p = 0; p < a.frames[k].pixels.size(); ++p)
           sum += std::abs(a.frames[k].pixels[p] - b.frames[k].pixels[p]);
-        EXPECT_LT(sum / a.frames[k].pixels.size(), c.meanDifference)
-            << c.family << " marker " << k;
+        EXPECT_LT(sum / a.frames[k].pixels.size(), c.meanDifference) << c.family << " marker " << k;
       }
     }
   }
