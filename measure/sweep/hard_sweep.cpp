@@ -117,19 +117,10 @@ void dumpScene(const std::string &base, const Frame &f, const HardFamily &family
   std::fclose(out);
 }
 
-// One level: its scenes placed once, then drawn and detected with each
-// renderer.
-void runLevel(const HardOptions &o, const std::vector<Detector> &detectors,
-              const std::vector<render::Frame> &photos, const std::vector<HardNegative> &negatives,
-              const HardFamily &family, const HardLevel &level, HardReport &report) {
-  const auto start = Clock::now();
-  const HardKnobs knobs = knobsOf(level);
-  const LevelSetup setup = levelSetup(knobs, negatives);
-  const bool large = static_cast<double>(knobs.frameWidth) * knobs.frameHeight > 4e6;
-  const int asked = large ? o.largeScenes : o.scenes;
-  render::Random random(levelSeed(o.seed, family.name, level.label));
+// The level's scenes, placed once for every renderer, and what they were.
+std::vector<FamilyScene> placeScenes(const LevelSetup &setup, const std::vector<Frame> &photos,
+                                     render::Random &random, int asked, SceneNotes &notes) {
   std::vector<FamilyScene> scenes;
-  SceneNotes notes;
   notes.asked = asked;
   for (int i = 0; i < asked; ++i) {
     std::optional<FamilyScene> s = familyScene(setup, photos, random, i);
@@ -146,101 +137,127 @@ void runLevel(const HardOptions &o, const std::vector<Detector> &detectors,
     notes.outsideShare += s->outsideShare;
     scenes.push_back(std::move(*s));
   }
+  return scenes;
+}
+
+// Scenes [first, first + count) drawn on a thread each; returns once all are.
+std::vector<SceneFrames> drawBatch(Renderer renderer, const LevelSetup &setup,
+                                   const std::vector<FamilyScene> &scenes, std::size_t first,
+                                   std::size_t count) {
+  std::vector<std::future<SceneFrames>> drawing;
+  for (std::size_t i = first; i < first + count; ++i) {
+    drawing.push_back(std::async(std::launch::async,
+                                 [&, i] { return drawFamilyScene(renderer, setup, scenes[i]); }));
+  }
+  std::vector<SceneFrames> drawn;
+  for (auto &f : drawing) drawn.push_back(f.get());
+  return drawn;
+}
+
+// A detection on a hard negative; true when it is a false answer. Only this
+// library's marker, where the scene holds it, is a right answer; a rival's
+// answers on a scene that holds its own marker are not counted as false.
+bool countNegative(NegativeCell &c, const HardNegative &negative, const Detector &detector,
+                   const Detection &found, const Judgement &j) {
+  ++c.scenes;
+  c.holdsOwn = detector.kind == MarkerKind::ostrel  ? negative.withOwnMarker
+               : detector.kind == MarkerKind::aruco ? negative.holdsAruco
+                                                    : negative.holdsApriltag;
+  if (c.holdsOwn && detector.kind != MarkerKind::ostrel) {
+    c.ownFound += !found.answers.empty();
+    return false;
+  }
+  const bool right = c.holdsOwn && j.correct;
+  c.ownFound += right;
+  const bool falseAnswer = found.answers.size() > (right ? 1u : 0u);
+  c.falseAnswers += falseAnswer;
+  return falseAnswer;
+}
+
+// A detection on a marker's scene; what went wrong ("miss", "wrong") or null.
+const char *countMarker(DetectorCell &c, const Detection &found, const Judgement &j) {
+  ++c.scenes;
+  c.seconds.push_back(found.seconds);
+  if (j.correct) {
+    ++c.correct;
+    c.cornerErrors.insert(c.cornerErrors.end(), j.errors, j.errors + 4);
+    return nullptr;
+  }
+  c.wrong += j.answered;
+  return j.answered ? "wrong" : "miss";
+}
+
+// One level: its scenes placed once, then drawn and detected with each
+// renderer.
+void runLevel(const HardOptions &o, const std::vector<Detector> &detectors,
+              const std::vector<render::Frame> &photos, const std::vector<HardNegative> &negatives,
+              const HardFamily &family, const HardLevel &level, HardReport &report) {
+  const auto start = Clock::now();
+  const HardKnobs knobs = knobsOf(level);
+  const LevelSetup setup = levelSetup(knobs, negatives);
+  const bool large = static_cast<double>(knobs.frameWidth) * knobs.frameHeight > 4e6;
+  render::Random random(levelSeed(o.seed, family.name, level.label));
+  SceneNotes notes;
+  const std::vector<FamilyScene> scenes =
+      placeScenes(setup, photos, random, large ? o.largeScenes : o.scenes, notes);
+  // The report outlives this level's setup: it points at the sweep's own list.
+  const HardNegative *negative = nullptr;
+  for (const HardNegative &n : negatives) {
+    if (setup.negative && n.name == setup.negative->name) negative = &n;
+  }
   // Large frames take a lot of memory while they are drawn.
-  const int threads = std::max(1, large ? std::min(o.threads, 3) : o.threads);
-  const int ostrel = report.ostrel;
+  const std::size_t threads = std::max(1, large ? std::min(o.threads, 3) : o.threads);
+  // The sample: a middle size on a photograph where the level has that many.
+  const std::size_t sampleIndex = std::min<std::size_t>(7, scenes.size() - 1);
+  const std::size_t ostrel = report.ostrel;
   for (const Renderer renderer : o.renderers) {
     if (renderer == Renderer::opencv && !opencvDraws(knobs)) continue;
+    const std::string suffix = renderer == Renderer::opencv ? "-opencv" : "";
     LevelResult result{&family, &level, renderer, notes,
                        std::vector<DetectorCell>(detectors.size())};
-    // The report outlives this level's setup: it points at the sweep's own list.
-    const HardNegative *kind = nullptr;
-    for (const HardNegative &n : negatives) {
-      if (setup.negative && n.name == setup.negative->name) kind = &n;
-    }
-    NegativeResult negative{&level, kind, renderer, std::vector<NegativeCell>(detectors.size())};
+    NegativeResult negatives{&level, negative, renderer,
+                             std::vector<NegativeCell>(detectors.size())};
     double detecting = 0;
     for (std::size_t first = 0; first < scenes.size(); first += threads) {
-      const std::size_t count = std::min<std::size_t>(threads, scenes.size() - first);
-      std::vector<std::future<SceneFrames>> drawing;
-      for (std::size_t i = 0; i < count; ++i) {
-        drawing.push_back(std::async(std::launch::async, [&, i] {
-          return drawFamilyScene(renderer, setup, scenes[first + i]);
-        }));
-      }
-      std::vector<SceneFrames> drawn;
-      for (auto &f : drawing) drawn.push_back(f.get());
+      const std::size_t count = std::min(threads, scenes.size() - first);
+      const std::vector<SceneFrames> drawn = drawBatch(renderer, setup, scenes, first, count);
       const auto detectStart = Clock::now();
-      for (std::size_t i = 0; i < count; ++i) {
-        const int index = static_cast<int>(first + i);
-        const FamilyScene &fs = scenes[first + i];
-        const std::string base = o.dump + "/" + family.name + "/" + slug(level.label) +
-                                 (renderer == Renderer::opencv ? "-opencv" : "") + "-scene" +
-                                 std::to_string(index);
-        // The sample: a middle size on a photograph where the level has that many.
-        const int sampleIndex = std::min<int>(7, static_cast<int>(scenes.size()) - 1);
-        if (index == sampleIndex && !o.sample.empty()) {
-          const std::string name = o.sample + "/" + family.name + "-" + slug(level.label) +
-                                   (renderer == Renderer::opencv ? "-opencv" : "");
-          writeFrame(name + ".png", drawn[i].of(MarkerKind::ostrel));
-          if (!setup.negative) writeFrame(name + "-aruco.png", drawn[i].of(MarkerKind::aruco));
+      for (std::size_t i = first; i < first + count; ++i) {
+        const FamilyScene &fs = scenes[i];
+        const SceneFrames &frames = drawn[i - first];
+        if (i == sampleIndex && !o.sample.empty()) {
+          const std::string name = o.sample + "/" + family.name + "-" + slug(level.label) + suffix;
+          writeFrame(name + ".png", frames.of(MarkerKind::ostrel));
+          if (!negative) writeFrame(name + "-aruco.png", frames.of(MarkerKind::aruco));
         }
         const TruthMap truth = truthOf(setup, fs);
         for (std::size_t d = 0; d < detectors.size(); ++d) {
           const Detector &detector = detectors[d];
-          const Frame &frame = drawn[i].of(detector.kind);
+          const Frame &frame = frames.of(detector.kind);
           const Detection found = detector.detect(frame);
-          if (setup.negative) {
-            // Only this library's marker, where the scene holds it, is a
-            // right answer; a rival's own marker is no false answer.
-            NegativeCell &c = negative.cells[d];
-            ++c.scenes;
-            const bool own = detector.kind == MarkerKind::ostrel  ? setup.negative->withOwnMarker
-                             : detector.kind == MarkerKind::aruco ? setup.negative->holdsAruco
-                                                                  : setup.negative->holdsApriltag;
-            c.holdsOwn = own;
-            if (own && detector.kind != MarkerKind::ostrel) {
-              c.ownFound += !found.answers.empty();
-              continue;
-            }
-            const Judgement j =
-                judge(detector, found, truth, fs.side, idOf(detector.kind, fs.idDraw));
-            const bool right = own && j.correct;
-            c.ownFound += right;
-            const bool falseAnswer = found.answers.size() > (right ? 1u : 0u);
-            c.falseAnswers += falseAnswer;
-            if (falseAnswer && static_cast<int>(d) == ostrel && !o.dump.empty()) {
-              dumpScene(base + "-false", frame, family, level, renderer, index, setup, fs, found,
-                        "false answer");
-            }
-            continue;
-          }
           const Judgement j =
               judge(detector, found, truth, fs.side, idOf(detector.kind, fs.idDraw));
-          DetectorCell &c = result.cells[d];
-          ++c.scenes;
-          c.seconds.push_back(found.seconds);
-          if (j.correct) {
-            ++c.correct;
-            c.cornerErrors.insert(c.cornerErrors.end(), j.errors, j.errors + 4);
+          const char *what = nullptr;
+          if (negative) {
+            if (countNegative(negatives.cells[d], *negative, detector, found, j)) what = "false";
           } else {
-            c.wrong += j.answered;
-            if (static_cast<int>(d) == ostrel && !o.dump.empty()) {
-              const char *what = j.answered ? "wrong" : "miss";
-              dumpScene(base + "-" + what, frame, family, level, renderer, index, setup, fs, found,
-                        what);
-            }
+            what = countMarker(result.cells[d], found, j);
+          }
+          if (what && d == ostrel && !o.dump.empty()) {
+            dumpScene(o.dump + "/" + family.name + "/" + slug(level.label) + suffix + "-scene" +
+                          std::to_string(i) + "-" + what,
+                      frame, family, level, renderer, static_cast<int>(i), setup, fs, found, what);
           }
         }
       }
       detecting += secondsSince(detectStart);
     }
     const char *renderedBy = renderer == Renderer::opencv ? ", OpenCV renderer" : "";
-    if (setup.negative) {
-      report.negatives.push_back(std::move(negative));
+    if (negative) {
       std::fprintf(stderr, "%s / %s%s: %zu scenes, ostrel_detect false on %d\n",
                    family.name.c_str(), level.label.c_str(), renderedBy, scenes.size(),
-                   report.negatives.back().cells[ostrel].falseAnswers);
+                   negatives.cells[ostrel].falseAnswers);
+      report.negatives.push_back(std::move(negatives));
     } else {
       const DetectorCell &c = result.cells[ostrel];
       std::fprintf(stderr, "%s / %s%s: ostrel_detect right on %d of %d, wrong on %d\n",
