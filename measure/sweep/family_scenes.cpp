@@ -116,80 +116,96 @@ std::array<PointF, 4> outerCorners(const PinholeCamera &camera, const scene::Har
           scene::sensorPoint(camera, s, 1, 1), scene::sensorPoint(camera, s, 1, 0)};
 }
 
+// One try at a pose: its rotation and, for the placements at an edge,
+// which edge and where along it.
+struct Try {
+  double turn = 0, tiltDirection = 0, tilt = 0;
+  const Edge *edge = nullptr;
+  double along = 0;
+};
+
+// The image of the marker's centre `depth` pixels inside the try's edge.
+PointF atEdge(const Try &t, double depth, int w, int h) {
+  if (t.edge->outwardDeg == 180) return {-0.5 + depth, t.along};
+  if (t.edge->outwardDeg == 0) return {w - 0.5 - depth, t.along};
+  if (t.edge->outwardDeg == 270) return {t.along, -0.5 + depth};
+  return {t.along, h - 0.5 - depth};
+}
+
+void setPose(scene::HardScene &s, const PinholeCamera &camera, const Try &t, PointF centre,
+             double target) {
+  setPose(s.base.pose, camera, t.turn, t.tiltDirection, t.tilt, centre.x, centre.y, target);
+}
+
+// Cut: the marker moved across the edge until `cut` of its square's area
+// lies beyond it (the share falls as it moves in), the dot well inside and
+// no other edge near the square.
+bool cutByTheEdge(const PinholeCamera &camera, scene::HardScene &s, const Try &t, double cut,
+                  double target) {
+  const int w = s.base.width, h = s.base.height;
+  double in = 1.2 * target, out = -0.2 * target;
+  for (int step = 0; step < 40; ++step) {
+    const double mid = 0.5 * (in + out);
+    setPose(s, camera, t, atEdge(t, mid, w, h), target);
+    (shareOutside(outerCorners(camera, s), w, h) > cut ? out : in) = mid;
+  }
+  setPose(s, camera, t, atEdge(t, in, w, h), target);
+  if (std::abs(shareOutside(outerCorners(camera, s), w, h) - cut) > 0.002) return false;
+  if (!allInFrame(camera, s, dotOutline(), 3)) return false;
+  for (const auto &p : outline({0, 1, 0, 1})) {
+    const PointF q = scene::sensorPoint(camera, s, p[0], p[1]);
+    for (const Edge &other : edges) {
+      if (&other != t.edge && other.beyond(q, w, h) > -2.5) return false;
+    }
+  }
+  return true;
+}
+
+// The whole square 2 px inside the frame, the dot wholly 1 px beyond the edge.
+bool dotBeyondTheEdge(const PinholeCamera &camera, const scene::HardScene &s, const Try &t) {
+  if (!allInFrame(camera, s, outline({0, 1, 0, 1}), 2)) return false;
+  for (const auto &p : dotOutline()) {
+    if (t.edge->beyond(scene::sensorPoint(camera, s, p[0], p[1]), s.base.width, s.base.height) < 1)
+      return false;
+  }
+  return true;
+}
+
 // A pose for `placement`, at a fixed tilt when tiltDeg > 0 (else the
 // standard 0-35 degrees), its mean side `target`; false when none is found.
 bool place(const LevelSetup &setup, scene::HardScene &s, EdgePlacement placement, double cut,
            const scene::PlaneRect &keepInFrame, double target, render::Random &random) {
   const PinholeCamera &camera = setup.camera;
   const int w = s.base.width, h = s.base.height;
-  const std::vector<std::array<double, 2>> square = outline({0, 1, 0, 1}),
-                                           kept = outline(keepInFrame), dot = dotOutline();
-  const double fixedTilt = setup.knobs.tiltDeg;
+  const std::vector<std::array<double, 2>> kept = outline(keepInFrame);
   for (int attempt = 0; attempt < 20000; ++attempt) {
-    const double tiltDirection = random.uniform(0, 2 * std::numbers::pi);
-    const double tilt = (fixedTilt > 0 ? fixedTilt : random.uniform(0, 35)) * degrees;
-    const Edge &edge = edges[random.next() % 4];
-    double turn = random.uniform(0, 2 * std::numbers::pi);
-    // The dot's direction from the marker's centre is plane (-1, -1): 225
-    // degrees turned by `turn` in the image.
-    if (placement == EdgePlacement::dotOutside) {
-      turn = (edge.outwardDeg - 225 + random.uniform(-40, 40)) * degrees;
-    } else if (placement == EdgePlacement::cut) {
-      turn = (edge.outwardDeg + 180 - 225 + random.uniform(-50, 50)) * degrees;
-    }
+    Try t;
+    t.tiltDirection = random.uniform(0, 2 * std::numbers::pi);
+    const double tiltDeg = setup.knobs.tiltDeg > 0 ? setup.knobs.tiltDeg : random.uniform(0, 35);
+    t.tilt = tiltDeg * degrees;
+    t.edge = &edges[random.next() % 4];
+    t.turn = random.uniform(0, 2 * std::numbers::pi);
     if (placement == EdgePlacement::inside) {
       const double reach = std::min(0.95 * target, h / 2.0 - 4);
-      setPose(s.base.pose, camera, turn, tiltDirection, tilt, random.uniform(reach, w - reach),
-              random.uniform(reach, h - reach), target);
+      setPose(s, camera, t, {random.uniform(reach, w - reach), random.uniform(reach, h - reach)},
+              target);
       if (allInFrame(camera, s, kept, 2)) return true;
       continue;
     }
-    // Along the edge anywhere the marker fits; across it, `depth` pixels
-    // from the edge into the frame.
-    const bool vertical = edge.outwardDeg == 180 || edge.outwardDeg == 0;
+    // The dot's direction from the marker's centre is plane (-1, -1): 225
+    // degrees turned by `turn` in the image. Toward the edge, or away.
+    const double toward = placement == EdgePlacement::dotOutside ? random.uniform(-40, 40)
+                                                                 : 180 + random.uniform(-50, 50);
+    t.turn = (t.edge->outwardDeg + toward - 225) * degrees;
+    const bool vertical = t.edge->outwardDeg == 180 || t.edge->outwardDeg == 0;
     const double length = vertical ? h : w, reach = std::min(0.75 * target, length / 2 - 4);
-    const double along = random.uniform(reach, length - reach);
-    auto poseAt = [&](double depth) {
-      double px = along, py = along;
-      if (edge.outwardDeg == 180) px = -0.5 + depth;
-      if (edge.outwardDeg == 0) px = w - 0.5 - depth;
-      if (edge.outwardDeg == 270) py = -0.5 + depth;
-      if (edge.outwardDeg == 90) py = h - 0.5 - depth;
-      setPose(s.base.pose, camera, turn, tiltDirection, tilt, px, py, target);
-    };
-    auto beyond = [&](const std::vector<std::array<double, 2>> &points, bool least) {
-      double v = least ? 1e300 : -1e300;
-      for (const auto &p : points) {
-        const double b = edge.beyond(scene::sensorPoint(camera, s, p[0], p[1]), w, h);
-        v = least ? std::min(v, b) : std::max(v, b);
-      }
-      return v;
-    };
+    t.along = random.uniform(reach, length - reach);
     if (placement == EdgePlacement::dotOutside) {
-      poseAt(random.uniform(0.35, 1.0) * target);
-      if (allInFrame(camera, s, square, 2) && beyond(dot, true) >= 1) return true;
-      continue;
+      setPose(s, camera, t, atEdge(t, random.uniform(0.35, 1.0) * target, w, h), target);
+      if (dotBeyondTheEdge(camera, s, t)) return true;
+    } else if (cutByTheEdge(camera, s, t, cut, target)) {
+      return true;
     }
-    // Cut: the share outside falls as the marker moves in.
-    double in = 1.2 * target, out = -0.2 * target;
-    for (int step = 0; step < 40; ++step) {
-      const double mid = 0.5 * (in + out);
-      poseAt(mid);
-      (shareOutside(outerCorners(camera, s), w, h) > cut ? out : in) = mid;
-    }
-    poseAt(in);
-    if (std::abs(shareOutside(outerCorners(camera, s), w, h) - cut) > 0.002) continue;
-    if (!allInFrame(camera, s, dot, 3)) continue;
-    // Only this edge cuts the square: every point of it is inside the other
-    // three, 2 px clear.
-    bool clear = true;
-    for (const auto &p : square) {
-      const PointF q = scene::sensorPoint(camera, s, p[0], p[1]);
-      for (const Edge &other : edges) {
-        if (&other != &edge && other.beyond(q, w, h) > -2.5) clear = false;
-      }
-    }
-    if (clear) return true;
   }
   return false;
 }
