@@ -1,5 +1,11 @@
 // The homography between two sets of matching plane points, of any number
-// (four or more), fitted by the normalised direct linear transform.
+// (four or more), fitted by the normalised direct linear transform: between
+// the conditioned points of pose/homography_conditioning.h, as the single
+// marker's fit, but with all nine entries the eigenvector of the smallest
+// eigenvalue, which also tells points on one line from a plane. (The single
+// marker's fit, pose/plane_homography.h, fixes h8 = 1 and solves the normal
+// equations of its eight corners; its bits are the marker pose every build
+// reproduces.)
 #pragma once
 
 #include <optional>
@@ -14,8 +20,5 @@ namespace ostrel::calib {
 // points that do not span a plane (all on one line), for a fit that leaves
 // the solution undetermined, or when `from`'s origin maps to infinity.
 std::optional<Mat3> fitPointHomography(std::span<const Vec2> from, std::span<const Vec2> to);
-
-// Where the homography maps a point.
-Vec2 applyHomography(const Mat3 &h, Vec2 p);
 
 }  // namespace ostrel::calib
