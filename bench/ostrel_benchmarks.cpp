@@ -28,8 +28,8 @@ namespace ostrel::bench {
 
 namespace {
 
-// The five working buffers of the straightforward stages for a frame size,
-// zero-filled.
+// The straightforward stages' working buffers (reference::WorkBuffers) for a
+// frame size, zero-filled.
 struct Buffers {
   std::vector<std::uint8_t> gray, smooth, edges, scratch, trace;
   explicit Buffers(std::size_t bytes)

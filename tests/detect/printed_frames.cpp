@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/marker_design.h"
+
 namespace ostrel::test {
 
 render::MarkerParams printedMarker(const Pose &pose) {
@@ -11,12 +13,12 @@ render::MarkerParams printedMarker(const Pose &pose) {
   p.size = pose.side;
   p.rotationDeg = pose.rotationDeg;
   p.tiltX = pose.tiltX, p.tiltY = pose.tiltY;
-  p.ringWidth = 0.25;
-  p.ring = render::grey(128);
-  p.inside = render::grey(255);
-  p.dotRadius = 0.035 * pose.side;
-  p.dotColour = render::grey(0);
-  p.background.colour = render::grey(255);
+  p.ringWidth = markerDesign.ringWidth;
+  p.ring = render::grey(markerDesign.ringGrey);
+  p.inside = render::grey(markerDesign.paperGrey);
+  p.dotRadius = markerDesign.dotRadius * pose.side;
+  p.dotColour = render::grey(markerDesign.dotGrey);
+  p.background.colour = render::grey(markerDesign.paperGrey);
   p.effects.blurSigma = pose.blur;
   p.effects.noiseSigma = pose.noise;
   p.supersample = 3;

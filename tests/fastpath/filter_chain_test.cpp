@@ -36,9 +36,9 @@ std::size_t bytesOf(int width, int height) {
   return static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * bytesPerPixel;
 }
 
-// The five working buffers of the straightforward stages, each filled from
-// `seed` so that leftovers of earlier frames differ between buffers and
-// between runs.
+// The straightforward stages' working buffers (reference::WorkBuffers),
+// each filled from `seed` so that leftovers of earlier frames differ between
+// buffers and between runs.
 struct Buffers {
   std::vector<std::uint8_t> gray, smooth, edges, scratch, trace;
   Buffers(int width, int height, std::uint64_t seed) {

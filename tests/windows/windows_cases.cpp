@@ -18,6 +18,7 @@
 
 #include "case_files.h"
 #include "case_set.h"
+#include "core/marker_design.h"
 #include "detector_answers.h"
 #include "filters/filter_rules.h"
 #include "frame_patterns.h"
@@ -269,11 +270,11 @@ render::MarkerParams printedMarker(Random &random, int width, int height, double
   p.rotationDeg = random.uniform(0, 360);
   p.tiltX = random.uniform(-0.35, 0.35);
   p.tiltY = random.uniform(-0.35, 0.35);
-  p.ringWidth = 0.25;
-  p.ring = grey(128);
-  p.inside = grey(255);
-  p.dotRadius = 0.035 * side;
-  p.dotColour = grey(0);
+  p.ringWidth = markerDesign.ringWidth;
+  p.ring = grey(markerDesign.ringGrey);
+  p.inside = grey(markerDesign.paperGrey);
+  p.dotRadius = markerDesign.dotRadius * side;
+  p.dotColour = grey(markerDesign.dotGrey);
   p.background.colour = grey(static_cast<std::uint8_t>(235 + random.next() % 21));
   p.effects.blurSigma = random.uniform(0.3, 1.5);
   p.effects.noiseSigma = random.uniform(0, 4);
