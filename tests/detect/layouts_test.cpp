@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "filters/filter_rules.h"
+#include "filters/filter_rows.h"
 #include "printed_frames.h"
 
 namespace ostrel::test {
@@ -33,7 +33,7 @@ LaidOut layOut(const render::Frame &rgb, PixelFormat format, int padding) {
         p[0] = grayOf(c.r, c.g, c.b);
         continue;
       }
-      const ChannelOrder o = channelOrder(format);
+      const ColourLayout o = colourLayoutOf(format);
       p[o.red] = c.r, p[o.green] = c.g, p[o.blue] = c.b;
     }
   }
