@@ -14,7 +14,6 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -41,19 +40,33 @@ struct Include {
   bool quoted = false;
 };
 
+// The header a line includes ("x/y.h" quoted, or <y> in angle brackets),
+// or false for any other line.
+bool includeOn(const std::string &line, std::string &target, bool &quoted) {
+  std::size_t at = line.find_first_not_of(" \t");
+  if (at == std::string::npos || line[at] != '#') return false;
+  at = line.find_first_not_of(" \t", at + 1);
+  const std::string word = "include";
+  if (at == std::string::npos || line.compare(at, word.size(), word) != 0) return false;
+  at = line.find_first_not_of(" \t", at + word.size());
+  if (at == std::string::npos || (line[at] != '"' && line[at] != '<')) return false;
+  quoted = line[at] == '"';
+  const std::size_t end = line.find(quoted ? '"' : '>', at + 1);
+  if (end == std::string::npos) return false;
+  target = line.substr(at + 1, end - at - 1);
+  return true;
+}
+
 std::vector<Include> includesOf(const fs::path &src) {
   std::vector<Include> found;
-  const std::regex directive(R"(^\s*#\s*include\s*([<"])([^>"]+)[>"])");
   for (const auto &entry : fs::recursive_directory_iterator(src)) {
     const std::string extension = entry.path().extension().string();
     if (!entry.is_regular_file() || (extension != ".h" && extension != ".cpp")) continue;
     std::ifstream in(entry.path());
     std::string text;
     for (int line = 1; std::getline(in, text); ++line) {
-      std::smatch m;
-      if (!std::regex_search(text, m, directive)) continue;
-      found.push_back(
-          {fs::relative(entry.path(), src).generic_string(), line, m[2].str(), m[1].str() == "\""});
+      Include include{fs::relative(entry.path(), src).generic_string(), line, {}, false};
+      if (includeOn(text, include.target, include.quoted)) found.push_back(include);
     }
   }
   return found;
