@@ -1,6 +1,5 @@
 #include "calib/plane_pose.h"
 
-#include <cmath>
 #include <limits>
 #include <vector>
 

@@ -1,7 +1,5 @@
 #include "calib/point_homography.h"
 
-#include <cmath>
-
 #include "calib/dense_algebra.h"
 #include "pose/homography_conditioning.h"
 
