@@ -1,11 +1,11 @@
 // The homography between two sets of matching plane points, of any number
-// (four or more), fitted by the normalised direct linear transform: between
-// the conditioned points of pose/homography_conditioning.h, as the single
-// marker's fit, but with all nine entries the eigenvector of the smallest
-// eigenvalue, which also tells points on one line from a plane. (The single
-// marker's fit, pose/plane_homography.h, fixes h8 = 1 and solves the normal
-// equations of its eight corners; its bits are the marker pose every build
-// reproduces.)
+// (four or more), fitted by the normalised direct linear transform between
+// the conditioned points of pose/homography_conditioning.h: all nine
+// entries are the eigenvector of the smallest eigenvalue, which also tells
+// points on one line from a plane. The single marker's fit
+// (pose/plane_homography.h) shares the conditioning but fixes h8 = 1; its
+// bits are the marker pose that every build reproduces, so the two solvers
+// stay apart.
 #pragma once
 
 #include <optional>
