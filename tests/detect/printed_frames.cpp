@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/marker_design.h"
+#include "core/marker_ids.h"
 
 namespace ostrel::test {
 
@@ -18,6 +19,10 @@ render::MarkerParams printedMarker(const Pose &pose) {
   p.inside = render::grey(markerDesign.paperGrey);
   p.dotRadius = markerDesign.dotRadius * pose.side;
   p.dotColour = render::grey(markerDesign.dotGrey);
+  p.cells = markerCodewords[static_cast<std::size_t>(pose.id)];
+  p.cellStart = markerDesign.gridStart();
+  p.cellSide = markerDesign.cellSide();
+  p.cellColour = render::grey(markerDesign.cellGrey);
   p.background.colour = render::grey(markerDesign.paperGrey);
   p.effects.blurSigma = pose.blur;
   p.effects.noiseSigma = pose.noise;
