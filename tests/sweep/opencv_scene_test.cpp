@@ -5,6 +5,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "core/marker_design.h"
 #include "family_renderers.h"
 #include "marker_patterns.h"
 #include "scene.h"
@@ -173,8 +174,9 @@ TEST(SecondRenderer, SheetPictureHasTheDesignsAreas) {
       if (x < 600 && y < 600) dot += (1.0 - g) / (1.0 - designBlack);
     }
   }
-  EXPECT_EQ(ring, 1200.0 * 1200 * 0.75);
-  const double r = 0.035 * 1200;
+  const double inner = markerDesign.innerSide();
+  EXPECT_EQ(ring, 1200.0 * 1200 * (1 - inner * inner));
+  const double r = markerDesign.dotRadius * 1200;
   EXPECT_NEAR(dot, std::numbers::pi * r * r, 0.003 * std::numbers::pi * r * r);
 }
 
