@@ -137,6 +137,11 @@ TEST(ShippedCode, DefinesNothingThatOnlyTestsUse) {
       {"fullAtan"},
       {"fullAsin"},
       {"fullAcos"},
+      // The id read from cells already judged dark or light; the detection
+      // reads them from their grey levels (reference/id_hard_decoding.h).
+      {"idOfCodeword"},
+      {"cellDistance"},
+      {"decodeCellBits"},
       // Matrix operations no stage uses (inverse is inline, for the test kit).
       {"transpose"},
       {"column"},
