@@ -83,6 +83,8 @@ struct TwoPasses {
   int hidden = -1;
   bool mayHide = false;
   double firstReach = 0;
+  bool mayOcclude = false;     // a side an occluder covers may keep its rough line
+  bool hiddenOutside = false;  // the hidden side lies beyond the border (else occluded)
 };
 
 bool refineTwice(const GreyImage &grey, EdgeStep step, double side, ReachFloor floor, Quad &quad,
@@ -91,11 +93,14 @@ bool refineTwice(const GreyImage &grey, EdgeStep step, double side, ReachFloor f
   const double narrow = std::clamp(0.05 * side, floor.narrow, 5.0);
   // The first pass only brings the sides near the edges: half as many
   // profiles as the second serve it.
-  SideSearch first{{wide, wide, wide, wide}, passes.hidden, passes.mayHide, firstPassProfiles};
+  SideSearch first{{wide, wide, wide, wide}, passes.hidden,     passes.mayHide,
+                   firstPassProfiles,        passes.mayOcclude, passes.hiddenOutside};
   for (double &reach : first.reach) reach = std::max(reach, passes.firstReach);
   if (!refineQuad(grey, step, first, quad, scratch, work)) return false;
-  SideSearch second{{narrow, narrow, narrow, narrow}, first.hidden, false};
+  SideSearch second{
+      {narrow, narrow, narrow, narrow}, first.hidden, false, 40, false, first.hiddenOutside};
   passes.hidden = first.hidden;
+  passes.hiddenOutside = first.hiddenOutside;
   return refineQuad(grey, step, second, quad, scratch, work);
 }
 
@@ -127,7 +132,11 @@ bool examineQuad(const GreyImage &grey, Quad outer, TwoPasses outerPasses, Detec
                  float minScore, FoundMarker &out, std::int64_t &work) {
   const double side = meanSide(outer);
   work += checkCharge / 2;
-  if (side < minimumMarkerSide || !mayBeMarker(grey, outer)) return false;
+  double hiddenShare = 0;
+  if (side < minimumMarkerSide || !mayBeMarker(grey, outer, &hiddenShare)) return false;
+  // Where the first look saw an occluder's stretch, one outer side and one
+  // inner side may be mostly covered.
+  outerPasses.mayOcclude = hiddenShare > 0;
   if (!refineTwice(grey, EdgeStep::darkToLight, side, outerFloor, outer, ws.edges, work,
                    outerPasses))
     return false;
@@ -135,14 +144,14 @@ bool examineQuad(const GreyImage &grey, Quad outer, TwoPasses outerPasses, Detec
   // marker: the inner outline is searched where that puts it, and the hidden
   // side placed from it.
   TwoPasses innerPasses;
-  Quad inner = outerPasses.hidden < 0
-                   ? predictedInner(outer)
-                   : innerBeyondBorder(outer, outerPasses.hidden, innerPasses.firstReach);
+  innerPasses.mayOcclude = hiddenShare > 0;
+  const bool beyond = outerPasses.hidden >= 0 && outerPasses.hiddenOutside;
+  Quad inner = beyond ? innerBeyondBorder(outer, outerPasses.hidden, innerPasses.firstReach)
+                      : predictedInner(outer);
   if (!refineTwice(grey, EdgeStep::lightToDark, side * markerDesign.innerSide(), innerFloor, inner,
                    ws.edges, work, innerPasses))
     return false;
-  if (outerPasses.hidden >= 0 &&
-      !placeHiddenSide(outer, inner, outerPasses.hidden, grey.width, grey.height))
+  if (beyond && !placeHiddenSide(outer, inner, outerPasses.hidden, grey.width, grey.height))
     return false;
   const MarkerCheck check = checkMarker(grey, outer, inner);
   work += checkCharge + (check.cells.cellPixels > 0 ? idReadingCharge : 0);
@@ -193,6 +202,7 @@ bool examineRegion(const GreyImage &grey, const TileThresholds &tiles, const Dar
   TwoPasses passes;
   passes.mayHide = cut;
   if (!closed || !outlineQuad(grey, ws, cut, outer, passes.hidden, work)) return false;
+  passes.hiddenOutside = passes.hidden >= 0;
   // Its holes need no second look (searchHoles).
   ws.quadded.push_back(static_cast<std::int32_t>(&region - ws.regions.regions.data()));
   return examineQuad(grey, outer, passes, ws, minScore, out, work);

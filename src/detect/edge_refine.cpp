@@ -301,9 +301,13 @@ bool refineQuad(const GreyImage &grey, EdgeStep step, SideSearch &search, Quad &
                                     scratch, sides[k], work);
     if (r == SideResult::fitted) continue;
     // Of a side almost wholly outside the frame, the rough line stands for
-    // now (detect_markers places it from the inner outline).
-    if (r != SideResult::outOfFrame || !search.mayHide || search.hidden >= 0) return false;
+    // now (detect_markers places it from the inner outline); of one an
+    // occluder covers, the rough line stays.
+    const bool outside = r == SideResult::outOfFrame && search.mayHide;
+    const bool occluded = r == SideResult::failed && search.mayOcclude;
+    if (!(outside || occluded) || search.hidden >= 0) return false;
     search.hidden = k;
+    search.hiddenOutside = outside;
     sides[k] = {a, (1.0 / length(b - a)) * (b - a)};
   }
   Quad refined;

@@ -35,6 +35,11 @@ struct SideSearch {
   int hidden = -1;
   bool mayHide = false;
   int mostProfiles = 40;  // along one side: one every 2 px, 10 at least, this many at most
+  // With `mayOcclude`, a side whose profiles give too few points on a line
+  // (an occluder over most of it) becomes the hidden one instead of
+  // failing, when none is yet.
+  bool mayOcclude = false;
+  bool hiddenOutside = false;  // the hidden side lies outside the frame (else occluded)
 };
 
 bool refineQuad(const GreyImage &grey, EdgeStep step, SideSearch &search, Quad &quad,

@@ -110,7 +110,8 @@ struct RingReading {
   double noise = 0;       // the readings' deviation, grey levels
   double uniform = 0;     // every reading on its side of halfway: 1
   double hidden = 0;      // the share of the ring behind a compact patch of wrong readings
-  double match = 0;       // how near the shade is to the printed one: 1 there
+  int hiddenFirst = 0, hiddenSpan = 0;  // that patch's places round the ring
+  double match = 0;                     // how near the shade is to the printed one: 1 there
 };
 
 RingReading readRing(const GreyImage &grey, const Homography &h, Look look) {
@@ -180,6 +181,7 @@ RingReading readRing(const GreyImage &grey, const Homography &h, Look look) {
   if (inRun >= fewestHiddenPlaces && inRun * hiddenDensity[1] >= span * hiddenDensity[0]) {
     scattered -= inRun;
     r.hidden = static_cast<double>(span) / loopSampleCount;
+    r.hiddenFirst = first, r.hiddenSpan = span;
   }
   const double right = 1.0 - static_cast<double>(scattered) / std::max(seen, 1);
   r.uniform = right * right * right * right;
@@ -235,8 +237,20 @@ struct DotVerdict {
   double score = 0;
 };
 
+// Whether the ring's hidden stretch reaches corner k: its places next to
+// the corner (the last of side k - 1, the first of side k) lie in it.
+bool cornerHidden(const RingReading &ring, int k) {
+  for (const int place :
+       {(loopSamplesPerSide * k + loopSampleCount - 1) % loopSampleCount, loopSamplesPerSide * k})
+    if ((place - ring.hiddenFirst + loopSampleCount) % loopSampleCount < ring.hiddenSpan)
+      return true;
+  return false;
+}
+
 // One dot, beside exactly one corner, its darkness measured against the
-// paper's light where it lies in units of the ring's contrast. Beside a
+// paper's light where it lies in units of the ring's contrast. A corner the
+// ring's hidden stretch reaches is left out: an occluder may lie over its
+// dot position (and it is never taken for the dot by elimination). Beside a
 // marker near the border a dot position may fall outside the frame: when
 // the positions inside show no dot and exactly one lies outside, the dot
 // is taken to be there, with less confidence (of a marker whose dot's
@@ -247,15 +261,20 @@ DotVerdict judgeDot(const GreyImage &grey, const Homography &h, const Quad &oute
                     const Quad &inner, const RingReading &ring) {
   double darkness[4];
   bool seen[4];
-  int unseen = -1, unseenCount = 0;
+  int unseen = -1, unseenCount = 0, covered = 0;
   for (int k = 0; k < 4; ++k) {
     double g = 0;
     Vec2 where;
     seen[k] = readDot(grey, h, outer, inner, k, g, where);
     darkness[k] = seen[k] ? (ring.paper.at(where) - g) / ring.contrast : 0.0;
-    if (!seen[k]) unseen = k, ++unseenCount;
+    if (!seen[k]) {
+      unseen = k, ++unseenCount;
+    } else if (cornerHidden(ring, k)) {
+      // An occluder over the corner: its reading tells nothing either way.
+      seen[k] = false, ++covered;
+    }
   }
-  if (unseenCount == 4) return {};
+  if (unseenCount + covered == 4) return {};
   int best = -1;
   for (int k = 0; k < 4; ++k)
     if (seen[k] && (best < 0 || darkness[k] > darkness[best])) best = k;
@@ -265,8 +284,8 @@ DotVerdict judgeDot(const GreyImage &grey, const Homography &h, const Quad &oute
   const double present = clamp01((darkness[best] - dotFaintest) / dotFullRise);
   const double limit = std::max(otherCornerDarkness, otherCornerShare * darkness[best]);
   const double absent = clamp01((limit - others) / otherCornerFall);
-  if (present > 0 || unseenCount != 1) {
-    return {best, present * absent * (unseenCount > 0 ? dotPartlyUnseen : 1.0)};
+  if (present > 0 || unseenCount != 1 || covered > 0) {
+    return {best, present * absent * (unseenCount + covered > 0 ? dotPartlyUnseen : 1.0)};
   }
   // No dot where it can be seen: it is the one out of sight.
   return {unseen,
@@ -286,8 +305,9 @@ double innerMismatch(const Homography &h, const Quad &outer, const Quad &inner) 
 
 }  // namespace
 
-bool mayBeMarker(const GreyImage &grey, const Quad &outer) {
+bool mayBeMarker(const GreyImage &grey, const Quad &outer, double *hiddenShare) {
   const RingReading r = readRing(grey, unitSquareTo(outer), Look::rough);
+  if (hiddenShare) *hiddenShare = r.hidden;
   return r.readable && r.uniform >= roughUniformity && r.hidden <= mostHiddenShare;
 }
 

@@ -30,7 +30,9 @@ struct MarkerCheck {
 // A cheap first look with the rough outline (single points, not patches):
 // the ring darker than the paper round it beyond the noise, most readings
 // on their side of halfway. False rules the outline out.
-bool mayBeMarker(const GreyImage &grey, const Quad &outer);
+// `hiddenShare`, when given, receives the share of the ring the look found
+// behind an occluder's stretch.
+bool mayBeMarker(const GreyImage &grey, const Quad &outer, double *hiddenShare = nullptr);
 
 MarkerCheck checkMarker(const GreyImage &grey, const Quad &outer, const Quad &inner);
 

@@ -12,6 +12,7 @@
 #include <cmath>
 
 #include "core/marker_ids.h"
+#include "core/marker_scoring.h"
 #include "detect/grey_sample.h"
 #include "detect/marker_check.h"
 #include "grey_canvas.h"
@@ -149,8 +150,10 @@ struct BlotCase {
 // Wrong places apart from each other count against the uniformity, the
 // fourth power of the share of the 64 readings right; wrong places in one
 // stretch of at most 7, making up two thirds of it, are taken for an
-// occluder's patch and cost their stretch's share of the 32 places.
-// 64^4 = 16777216.
+// occluder's patch and cost their stretch's share of the 32 places. A
+// stretch that reaches a corner (place 7 or 8 for corner 1) leaves that
+// corner's dot position unjudged: the dot's verdict loses the confidence of
+// a partly unseen dot. 64^4 = 16777216.
 const BlotCase blotCases[] = {
     {"none", {}, 1.0},
     {"one", {3}, 15752961.0 / 16777216},                           // 63^4
@@ -159,10 +162,17 @@ const BlotCase blotCases[] = {
     {"every other place of a side", {0, 2, 4, 6}, 12960000.0 / 16777216},
     {"two side by side", {2, 3}, 1 - 2.0 / 32},
     {"five in a row", {2, 3, 4, 5, 6}, 1 - 5.0 / 32},
-    {"seven in a row, round a corner", {5, 6, 7, 8, 9, 10, 11}, 1 - 7.0 / 32},
-    {"five of a stretch of six", {2, 3, 4, 6, 7}, 1 - 6.0 / 32},
+    {"seven in a row, round a corner",
+     {5, 6, 7, 8, 9, 10, 11},
+     (1 - 7.0 / 32) * scoring::dotPartlyUnseen},
+    {"five of a stretch of six, to the corner",
+     {2, 3, 4, 6, 7},
+     (1 - 6.0 / 32) * scoring::dotPartlyUnseen},
+    {"five of a stretch of six, short of the corner", {1, 2, 3, 5, 6}, 1 - 6.0 / 32},
     // Eight in a row: seven hidden, the eighth against the uniformity.
-    {"eight in a row", {2, 3, 4, 5, 6, 7, 8, 9}, (1 - 7.0 / 32) * 15752961.0 / 16777216},
+    {"eight in a row",
+     {2, 3, 4, 5, 6, 7, 8, 9},
+     (1 - 7.0 / 32) * 15752961.0 / 16777216 * scoring::dotPartlyUnseen},
 };
 
 TEST(MarkerCheck, WrongReadingsApartCountAgainstTheUniformityInAStretchAsHidden) {
