@@ -5,6 +5,7 @@
 
 #include "core/geometry.h"
 #include "core/marker_design.h"
+#include "detect/candidate_plane.h"
 #include "detect/edge_refine.h"
 #include "detect/marker_check.h"
 #include "detect/quad_fit.h"
@@ -79,17 +80,22 @@ FoundMarker markerFrom(const Quad &outer, const Quad &inner, int dotCorner, doub
   return m;
 }
 
-// The marker behind one dark region, if it is one.
-bool examineRegion(const GreyImage &grey, const TileThresholds &tiles, const DarkRegion &region,
+// The marker behind one dark region of the candidate plane, if it is one:
+// the outline and the rough quadrilateral on the candidate plane, everything
+// after them on the full-resolution grey plane. `frameStats` is what the
+// frame passes measured (its noise), for the judging stages.
+bool examineRegion(const GreyImage &grey, const CandidatePlane &candidates,
+                   [[maybe_unused]] const FrameStatistics &frameStats, const DarkRegion &region,
                    DetectWorkspace &ws, float minScore, FoundMarker &out, std::int64_t &work) {
   const std::size_t maxSteps =
       3 * static_cast<std::size_t>(region.maxX - region.minX + region.maxY - region.minY + 2) + 16;
   std::int64_t steps = 0;
-  const bool closed =
-      traceOutline(grey, tiles, region.startX, region.startY, maxSteps, ws.outline, steps);
+  const bool closed = traceOutline(*candidates.grey, *candidates.tiles, region.startX,
+                                   region.startY, maxSteps, ws.outline, steps);
   work += steps;
-  Quad outer;
-  if (!closed || !fitQuad(ws.outline, ws.quadFit, outer)) return false;
+  Quad rough;
+  if (!closed || !fitQuad(ws.outline, ws.quadFit, rough)) return false;
+  Quad outer = frameQuad(candidates, rough);
   const double side = meanSide(outer);
   work += checkCharge / 2;
   if (side < minimumMarkerSide || !mayBeMarker(grey, outer)) return false;
@@ -151,8 +157,10 @@ void detectMarkers(const ImageView &frame, const DetectOptions &options, DetectW
   findDarkRegions(ws.grey, ws.tiles, ws.regions, kernels);
   std::int64_t work = static_cast<std::int64_t>(frame.width) * frame.height +
                       runCost * static_cast<std::int64_t>(ws.regions.runs.size());
+  const CandidatePlane candidates{&ws.grey, &ws.tiles, 1};
+  const FrameStatistics frameStats;
   for (const DarkRegion &region : ws.regions.regions) {
-    if (!worthTracing(region, frame.width, frame.height)) continue;
+    if (!worthTracing(region, candidates.grey->width, candidates.grey->height)) continue;
     if (options.workBudget > 0 && work >= options.workBudget) {
       report.budgetSpent = true;
       break;
@@ -160,7 +168,8 @@ void detectMarkers(const ImageView &frame, const DetectOptions &options, DetectW
     ++report.candidates;
     work += candidateCharge;
     FoundMarker m;
-    if (examineRegion(ws.grey, ws.tiles, region, ws, options.minScore, m, work)) found.push_back(m);
+    if (examineRegion(ws.grey, candidates, frameStats, region, ws, options.minScore, m, work))
+      found.push_back(m);
   }
   orderFound(found);
   report.found = static_cast<int>(found.size());
