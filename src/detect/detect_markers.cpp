@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "core/geometry.h"
 #include "core/marker_design.h"
@@ -148,20 +149,30 @@ void orderFound(std::vector<FoundMarker> &found) {
 
 }  // namespace
 
+std::int64_t workBudgetFor(std::int64_t workBudget, std::int64_t pixels) {
+  if (workBudget >= 0) return workBudget;
+  // -workBudget units per pixel; a product past what the count can hold is
+  // never reached.
+  const std::int64_t limit = std::numeric_limits<std::int64_t>::max();
+  if (workBudget < -(limit / std::max<std::int64_t>(pixels, 1))) return 0;
+  return -workBudget * pixels;
+}
+
 void detectMarkers(const ImageView &frame, const DetectOptions &options, DetectWorkspace &ws,
                    std::vector<FoundMarker> &found, DetectReport &report, RowKernels kernels) {
   report = DetectReport{};
   found.clear();
   convertToGrey(frame, ws.grey, kernels);
-  computeTileThresholds(ws.grey, ws.tiles, kernels);
-  findDarkRegions(ws.grey, ws.tiles, ws.regions, kernels);
-  std::int64_t work = static_cast<std::int64_t>(frame.width) * frame.height +
-                      runCost * static_cast<std::int64_t>(ws.regions.runs.size());
-  const CandidatePlane candidates{&ws.grey, &ws.tiles, 1};
-  const FrameStatistics frameStats;
+  FrameStatistics frameStats;
+  const CandidatePlane candidates =
+      buildCandidatePlane(ws.grey, ws.candidates, ws.tiles, frameStats, kernels);
+  findDarkRegions(*candidates.grey, ws.tiles, ws.regions, kernels);
+  const std::int64_t pixels = static_cast<std::int64_t>(frame.width) * frame.height;
+  const std::int64_t budget = workBudgetFor(options.workBudget, pixels);
+  std::int64_t work = pixels + runCost * static_cast<std::int64_t>(ws.regions.runs.size());
   for (const DarkRegion &region : ws.regions.regions) {
     if (!worthTracing(region, candidates.grey->width, candidates.grey->height)) continue;
-    if (options.workBudget > 0 && work >= options.workBudget) {
+    if (budget > 0 && work >= budget) {
       report.budgetSpent = true;
       break;
     }
