@@ -108,16 +108,26 @@ OSTREL_API const char *OSTREL_CALL ostrel_error_string(int32_t code);
 /* ---- The trustworthy detection ---------------------------------------- */
 
 /* Options of ostrel_detect. Fill them with ostrel_options_init, then change
- * what you need; values outside the ranges below give OSTREL_ERROR_ARGUMENT. */
+ * what you need; a min_score outside 0..1 gives OSTREL_ERROR_ARGUMENT. */
 typedef struct ostrel_options {
   float min_score;     /* 0..1: markers scoring below this are not reported */
-  int64_t work_budget; /* >= 0: most work units one call may spend (see below); 0: no limit */
+  int64_t work_budget; /* work units one call may spend (see below):
+                        *   n > 0: at most n units;
+                        *   0: no limit;
+                        *   n < 0: -n units per pixel of the frame
+                        *          (OSTREL_WORK_PER_PIXEL(10) is -10) */
 } ostrel_options;
+
+/* A work budget in proportion to the frame's area: n units per pixel. */
+#define OSTREL_WORK_PER_PIXEL(n) (-(int64_t)(n))
 
 /* The defaults: min_score 0.5, which printed markers in camera frames pass
  * (they score 0.9 and more) and what is not the printed marker does not; and
- * work_budget 3,000,000 units, which no realistic frame comes near but which
- * bounds the slowest frames (a few ms at 640 x 480). */
+ * work_budget OSTREL_WORK_PER_PIXEL(10): ten units per pixel of the frame
+ * (3,072,000 at 640 x 480, 82,944,000 at 3840 x 2160). Realistic frames of
+ * every size spend one to three units per pixel, so the default never stops
+ * their search, whatever their size; it bounds the slowest frames (a few ms
+ * at 640 x 480, in proportion to the area above). */
 OSTREL_API void OSTREL_CALL ostrel_options_init(ostrel_options *options);
 
 typedef struct ostrel_marker {
