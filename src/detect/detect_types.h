@@ -12,7 +12,7 @@ inline constexpr float defaultMinScore = 0.5f;
 // The work budget, as ostrel_options has it: a positive number is the most
 // work units one call may spend, 0 is no limit, and a negative number -n is
 // n units per pixel of the frame. The default is ten units per pixel:
-// realistic frames spend one to three (docs/detection-design.md), frames
+// realistic frames spend one to four (docs/detection-design.md), frames
 // packed with hundreds of marker-like outlines more, and a frame of any
 // size gets a budget in proportion to its area, so none is too large to be
 // searched.
