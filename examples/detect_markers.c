@@ -1,5 +1,5 @@
 /* A C host of the detector interface: reads an image (PNG, JPEG or Netpbm,
- * with the tools' reader), prints every validated marker with its score and
+ * with the tools' reader), prints every validated marker with its id, score and
  * sub-pixel corners, and its pose for a camera and a printed side given on
  * the command line.
  *   ostrel-example-detector IMAGE [FX FY CX CY SIDE] */
@@ -26,8 +26,8 @@ int main(int argc, char **argv) {
   if (n < 0) fprintf(stderr, "%s: %s\n", argv[1], ostrel_error_string(n));
   if (n == 0) printf("no marker\n");
   for (int32_t i = 0; i < n; ++i) {
-    printf("marker %d: score %.2f, outer corner 0 at (%.2f, %.2f)\n", i, markers[i].score,
-           markers[i].outer[0][0], markers[i].outer[0][1]);
+    printf("marker %d: id %d, score %.2f, outer corner 0 at (%.2f, %.2f)\n", i, (int)markers[i].id,
+           markers[i].score, markers[i].outer[0][0], markers[i].outer[0][1]);
     if (argc == 7) {
       ostrel_camera camera = {
           atof(argv[2]), atof(argv[3]), atof(argv[4]), atof(argv[5]), {0, 0, 0, 0, 0}};

@@ -79,8 +79,9 @@ enum {
 typedef struct ostrel_image {
   const uint8_t *pixels; /* first byte of the top row */
   int32_t width, height; /* in pixels */
-  int32_t stride;        /* bytes from the start of one row to the next; at least width x bytes per pixel */
-  int32_t format;        /* one of the OSTREL_ formats above */
+  int32_t
+      stride; /* bytes from the start of one row to the next; at least width x bytes per pixel */
+  int32_t format; /* one of the OSTREL_ formats above */
 } ostrel_image;
 
 /* A new detector, or NULL when out of memory. It holds no frame buffers
@@ -133,10 +134,16 @@ typedef struct ostrel_options {
  * before its first candidate. */
 OSTREL_API void OSTREL_CALL ostrel_options_init(ostrel_options *options);
 
+/* The number of marker identities: ids run from 0 to OSTREL_MARKER_IDS - 1.
+ * Id 0 is the plain marker (no dark cell in its inner square). */
+#define OSTREL_MARKER_IDS 256
+
 typedef struct ostrel_marker {
   float outer[4][2]; /* x, y of the ring's outer corners, sub-pixel */
   float inner[4][2]; /* the matching inner corners */
   float score;       /* 0..1: how well the frame matches the printed marker here */
+  int32_t id;        /* the identity printed in the inner square, 0..OSTREL_MARKER_IDS - 1, or
+                        -1 when the marker is too small or blurred for its cells to be read */
 } ostrel_marker;
 
 /* Fills up to `capacity` markers, best first; returns how many (0 = none), or
@@ -164,8 +171,8 @@ typedef struct ostrel_marker {
  * per pixel of this frame); when it is spent the call returns the markers it
  * has validated so far, and ostrel_detector_report says so. */
 OSTREL_API int32_t OSTREL_CALL ostrel_detect(ostrel_detector *detector, const ostrel_image *image,
-                                             const ostrel_options *options,
-                                             ostrel_marker *markers, int32_t capacity);
+                                             const ostrel_options *options, ostrel_marker *markers,
+                                             int32_t capacity);
 
 /* What the detector's last ostrel_detect call did. */
 typedef struct ostrel_detect_report {
@@ -188,9 +195,9 @@ typedef struct ostrel_camera {
 } ostrel_camera;
 
 typedef struct ostrel_pose {
-  double rotation[9];         /* row-major; camera x right, y down, z forward */
-  double translation[3];      /* in the unit of `side` */
-  double reprojection_error;  /* root mean square over the eight corners, pixels */
+  double rotation[9];        /* row-major; camera x right, y down, z forward */
+  double translation[3];     /* in the unit of `side` */
+  double reprojection_error; /* root mean square over the eight corners, pixels */
 } ostrel_pose;
 
 /* The marker's pose: maps marker coordinates to camera coordinates so that

@@ -79,9 +79,8 @@ OSTREL_API void OSTREL_CALL initOstrel(int32_t width, int32_t height);
 
 /* Looks for a marker in one frame. Returns 1 and fills outX[0..7] and
  * outY[0..7] when a marker was found, 0 otherwise (outputs untouched). */
-OSTREL_API int32_t OSTREL_CALL findPattern(int32_t *outX, int32_t *outY,
-                                           const uint8_t *image, int32_t width,
-                                           int32_t height);
+OSTREL_API int32_t OSTREL_CALL findPattern(int32_t *outX, int32_t *outY, const uint8_t *image,
+                                           int32_t width, int32_t height);
 
 /* Releases the working buffers. Does nothing when not initialised. */
 OSTREL_API void OSTREL_CALL finishOstrel(void);

@@ -3,12 +3,15 @@
 // corners and poses are from the truth, how often it answers on frames
 // without any marker, how long it takes and, for ostrel_detect, how much
 // work it spends; this library's detections on its printed marker beside
-// OpenCV's ArUco and AprilTag on theirs, drawn in the very same scenes.
-// Prints Markdown tables. Deterministic frames.
+// OpenCV's ArUco and AprilTag on theirs, drawn in the very same scenes; and
+// the id family: every scene again with an id marker of this library, read
+// by ostrel_detect and given to findPattern, whose answer must be the one it
+// gives on the plain marker. Prints Markdown tables. Deterministic frames.
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <future>
 #include <map>
 #include <string>
@@ -37,6 +40,10 @@ struct Options {
   std::string photos = defaultPhotoFolder;
   std::uint64_t seed = 2026;
   std::string dump;  // folder for the scenes the first detector gets wrong
+  // The id markers' white margin between the inner outline and the cells,
+  // for measuring other designs than the library's.
+  double idMargin = ostrel::markerDesign.idMargin;
+  double idCellShade = -1;  // the cells' grey, a part of the paper's; negative: the design's
 };
 
 bool parse(int argc, char **argv, Options &o) {
@@ -55,11 +62,15 @@ bool parse(int argc, char **argv, Options &o) {
       o.dump = argv[++i];
     } else if (a == "--seed" && hasValue) {
       o.seed = std::strtoull(argv[++i], nullptr, 10);
+    } else if (a == "--id-margin" && hasValue) {
+      o.idMargin = std::atof(argv[++i]);
+    } else if (a == "--id-cell-shade" && hasValue) {
+      o.idCellShade = std::atof(argv[++i]);
     } else {
       return false;
     }
   }
-  return o.framesPerCell >= 1 && o.freeFrames >= 0;
+  return o.framesPerCell >= 1 && o.freeFrames >= 0 && o.idMargin > 0 && o.idMargin < 0.25;
 }
 
 const PinholeCamera camera;
@@ -83,10 +94,15 @@ struct Patterns {
   }
 };
 
+// The id of each detector's marker in a scene; this library's plain marker
+// is judged by its corners alone (-1), its id markers apart.
 int idOf(MarkerKind kind, std::uint64_t draw) {
   if (kind == MarkerKind::aruco) return static_cast<int>(draw % 50);
   if (kind == MarkerKind::apriltag) return static_cast<int>(draw % 587);
   return -1;
+}
+int ostrelIdOf(std::uint64_t draw) {
+  return static_cast<int>((draw >> 24) % ostrel::markerIdCount);
 }
 
 struct Judgement {
@@ -100,7 +116,7 @@ Judgement judge(const Detector &d, const Detection &found, const PlanePose &pose
   j.answered = !found.answers.empty();
   const double tolerance = std::max(4.0, 0.06 * imageSide(camera, pose));
   for (const Answer &a : found.answers) {
-    if (a.id != id) continue;
+    if (id >= 0 && a.id != id) continue;
     bool all = true;
     double errors[4];
     for (int k = 0; k < 4; ++k) {
@@ -115,6 +131,51 @@ Judgement judge(const Detector &d, const Detection &found, const PlanePose &pose
     }
   }
   return j;
+}
+
+// ostrel_detect on the id marker of a scene: the answer at the marker's
+// corners and its id, and answers elsewhere.
+void judgeId(const Detector &d, const Detection &found, const PlanePose &pose, int id, IdCell &c) {
+  const Judgement j = judge(d, found, pose, -1);
+  if (j.correct) {
+    if (j.answer->id == id)
+      ++c.correct;
+    else if (j.answer->id < 0)
+      ++c.unread;
+    else
+      ++c.wrongId;
+  }
+  c.otherAnswers += static_cast<int>(found.answers.size()) - (j.correct ? 1 : 0);
+}
+
+// Whether two detections give the same corners, each within `tolerance`.
+bool sameAnswers(const Detection &a, const Detection &b, double tolerance = 0) {
+  if (a.answers.size() != b.answers.size()) return false;
+  auto near = [tolerance](PointF p, PointF q) {
+    return std::abs(p.x - q.x) <= tolerance && std::abs(p.y - q.y) <= tolerance;
+  };
+  for (std::size_t i = 0; i < a.answers.size(); ++i)
+    for (int k = 0; k < 4; ++k)
+      if (!near(a.answers[i].outer[k], b.answers[i].outer[k]) ||
+          !near(a.answers[i].inner[k], b.answers[i].inner[k]))
+        return false;
+  return true;
+}
+
+// findPattern on the id marker against its answer on the plain one.
+bool tallyPattern(const Detection &id, const Detection &plain, IdCell &c) {
+  const bool same = sameAnswers(id, plain);
+  if (same)
+    ++c.samePattern;
+  else if (sameAnswers(id, plain, 1.0))
+    ++c.nearPattern;
+  else if (id.answers.empty())
+    ++c.lostPattern;
+  else if (plain.answers.empty())
+    ++c.gainedPattern;
+  else
+    ++c.otherPattern;
+  return same;
 }
 
 // Each rival's corner order, checked on clean upright and turned frames:
@@ -230,8 +291,13 @@ int main(int argc, char **argv) {
   if (!parse(argc, argv, o)) {
     std::fprintf(stderr,
                  "usage: ostrel-detection-sweep [--quick] [--frames PER_SIZE_AND_BACKDROP] "
-                 "[--free MARKER_FREE_FRAMES] [--photos FOLDER] [--seed N] [--dump FOLDER]\n");
+                 "[--free MARKER_FREE_FRAMES] [--photos FOLDER] [--seed N] [--dump FOLDER] "
+                 "[--id-margin SHARE_OF_SIDE] [--id-cell-shade SHARE_OF_PAPER]\n");
     return 2;
+  }
+  if (!o.dump.empty()) {
+    std::filesystem::create_directories(o.dump + "/ids");
+    std::filesystem::create_directories(o.dump + "/pattern");
   }
   const std::vector<Frame> photos = loadPhotos(o.photos);
   std::printf(
@@ -246,6 +312,7 @@ int main(int argc, char **argv) {
   std::vector<Detector> detectors;
   detectors.push_back(ostrelDetectDetector());
   detectors.push_back(findPatternDetector());
+  const std::size_t detectDetector = 0, patternDetector = 1;
   detectors.push_back(arucoDetector());
   detectors.push_back(arucoDetector(true));
   detectors.push_back(apriltagDetector());
@@ -270,12 +337,14 @@ int main(int argc, char **argv) {
         const int count = std::min(4, o.framesPerCell - first);
         std::vector<CameraScene> scenes;
         std::vector<std::vector<int>> ids;
+        std::vector<int> markerIds;  // the id family's marker in each scene
         for (int i = 0; i < count; ++i) {
           scenes.push_back(randomCameraScene(camera, backdrops[k], sizeBands[b].low,
                                              sizeBands[b].high, photos, random, index++));
           std::vector<int> sceneIds;
           const std::uint64_t draw = random.next();
           for (const Detector &d : detectors) sceneIds.push_back(idOf(d.kind, draw));
+          markerIds.push_back(ostrelIdOf(draw));
           for (std::size_t d = 0; d < detectors.size(); ++d)
             patterns.of(detectors[d].kind, sceneIds[d]);
           ids.push_back(sceneIds);
@@ -288,13 +357,17 @@ int main(int argc, char **argv) {
               frames.push_back(
                   drawCameraScene(camera, scenes[i], patterns.of(detectors[d].kind, ids[i][d])));
             }
+            frames.push_back(drawCameraScene(
+                camera, scenes[i], ostrelPattern(markerIds[i], o.idMargin, o.idCellShade)));
             return frames;
           }));
         }
         for (int i = 0; i < count; ++i) {
           const std::vector<Frame> frames = drawn[i].get();
+          Detection plainPattern;
           for (std::size_t d = 0; d < detectors.size(); ++d) {
             const Detection found = detectors[d].detect(frames[d]);
+            if (d == patternDetector) plainPattern = found;
             const Judgement j = judge(detectors[d], found, scenes[i].pose, ids[i][d]);
             Cell &cell = tally.cells[d][k][b];
             ++cell.frames;
@@ -316,6 +389,29 @@ int main(int argc, char **argv) {
                 cell.translationPercent.push_back(e->translationPercent);
               }
             }
+          }
+          // The id family: the same scene with an id marker.
+          const Frame &idFrame = frames.back();
+          IdCell &idCell = tally.ids[k][b];
+          ++idCell.frames;
+          const Detection read = detectors[detectDetector].detect(idFrame);
+          idCell.seconds.push_back(read.seconds);
+          judgeId(detectors[detectDetector], read, scenes[i].pose, markerIds[i], idCell);
+          if (!o.dump.empty()) {
+            const Judgement j =
+                judge(detectors[detectDetector], read, scenes[i].pose, markerIds[i]);
+            if (!j.correct)
+              dumpScene(o.dump + "/ids", index - count + i, idFrame, detectors[detectDetector],
+                        read, scenes[i].pose);
+          }
+          const Detection idPattern = detectors[patternDetector].detect(idFrame);
+          const bool same = tallyPattern(idPattern, plainPattern, idCell);
+          if (!same && !o.dump.empty()) {
+            const int scene = index - count + i;
+            dumpScene(o.dump + "/pattern", scene, idFrame, detectors[patternDetector], idPattern,
+                      scenes[i].pose);
+            dumpScene(o.dump + "/pattern", -scene - 1, frames[patternDetector],
+                      detectors[patternDetector], plainPattern, scenes[i].pose);
           }
         }
       }
@@ -349,5 +445,6 @@ int main(int argc, char **argv) {
     }
   }
   printTables(tally, o.framesPerCell, o.freeFrames);
+  printIdTables(tally, o.framesPerCell);
   return 0;
 }

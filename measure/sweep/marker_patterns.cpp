@@ -33,13 +33,21 @@ std::function<double(double, double)> cellLookup(Cells cells, int n, int offset,
 
 }  // namespace
 
-MarkerPattern ostrelPattern() {
+MarkerPattern ostrelPattern(int id, double gridMargin, double cellShade) {
   const MarkerDesign d = markerDesign;
   MarkerPattern p;
   const double ring = d.ringGrey / 255.0, t = d.ringWidth;
-  p.inside = [ring, t](double u, double v) {
+  const std::uint16_t word = markerCodewords[static_cast<std::size_t>(id)];
+  MarkerDesign grid = d;
+  grid.idMargin = gridMargin;
+  const double start = grid.gridStart(), side = grid.cellSide();
+  const double cell = cellShade < 0 ? d.cellGrey / 255.0 : cellShade;
+  p.inside = [ring, t, word, start, side, cell](double u, double v) {
     const bool inner = u > t && u < 1 - t && v > t && v < 1 - t;
-    return inner ? 1.0 : ring;
+    if (!inner) return ring;
+    const double cu = (u - start) / side, cv = (v - start) / side;
+    if (word == 0 || !(cu >= 0 && cu < idGridSide && cv >= 0 && cv < idGridSide)) return 1.0;
+    return cellIsDark(word, cellIndex(static_cast<int>(cv), static_cast<int>(cu))) ? cell : 1.0;
   };
   const double at = d.dotOffset(), r2 = d.dotRadius * d.dotRadius;
   p.outside = [at, r2](double u, double v) {

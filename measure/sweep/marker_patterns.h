@@ -7,11 +7,18 @@
 #include <array>
 #include <string>
 
+#include "core/marker_design.h"
+#include "core/marker_ids.h"
 #include "scene.h"
 
 namespace ostrel::sweep {
 
-scene::MarkerPattern ostrelPattern();
+// This library's marker of identity `id` (0: the plain marker, no dark
+// cell); `gridMargin` the white between its inner outline and its cells,
+// `cellShade` the cells' grey as a part of the paper's (negative: the
+// design's, the ring's grey).
+scene::MarkerPattern ostrelPattern(int id = 0, double gridMargin = markerDesign.idMargin,
+                                   double cellShade = -1);
 // The marker of `id` in OpenCV's DICT_4X4_50, black border included: the
 // border's outer edge is the square.
 scene::MarkerPattern arucoPattern(int id);

@@ -158,6 +158,7 @@ Detector ostrelDetectDetector() {
         a.inner[i] = {markers[m].inner[i][0], markers[m].inner[i][1]};
       }
       a.hasInner = true;
+      a.id = markers[m].id;
       out.answers.push_back(a);
     }
     return out;

@@ -22,7 +22,7 @@ struct Answer {
   std::array<render::PointF, 4> outer;
   std::array<render::PointF, 4> inner;  // this library's detectors only
   bool hasInner = false;
-  int id = -1;
+  int id = -1;  // ostrel_detect: -1 when the cells could not be read
 };
 
 struct Detection {

@@ -171,4 +171,56 @@ void printTables(const Tally &t, int framesPerCell, int freeFrames) {
   std::fflush(stdout);
 }
 
+void printIdTables(const Tally &t, int framesPerCell) {
+  std::printf(
+      "\n### Id markers (the same scenes, each with a random id; %d per size and backdrop)\n",
+      framesPerCell);
+  std::printf(
+      "\nostrel_detect: correct = corners as above and the right id, %% of scenes; in brackets "
+      "unread (id -1, corners right) %% and wrong ids (count). findPattern: %% of scenes with "
+      "the answer it gives on the plain marker.\n");
+  bandHeader("measure", "backdrop");
+  IdCell total;
+  auto add = [](IdCell &into, const IdCell &c) {
+    into.frames += c.frames, into.correct += c.correct, into.unread += c.unread;
+    into.wrongId += c.wrongId, into.otherAnswers += c.otherAnswers;
+    into.samePattern += c.samePattern, into.nearPattern += c.nearPattern;
+    into.lostPattern += c.lostPattern, into.gainedPattern += c.gainedPattern;
+    into.otherPattern += c.otherPattern;
+    into.seconds.insert(into.seconds.end(), c.seconds.begin(), c.seconds.end());
+  };
+  for (int k = 0; k < 3; ++k) {
+    IdCell all;
+    std::printf("| ostrel_detect id | %s |", backdropName(backdrops[k]));
+    for (int b = 0; b < bandCount; ++b) {
+      const IdCell &c = t.ids[k][b];
+      add(all, c);
+      std::printf(" %.1f (%.1f, %d) |", percent(c.correct, c.frames), percent(c.unread, c.frames),
+                  c.wrongId);
+    }
+    add(total, all);
+    std::printf(" %.1f (%.1f, %d) |\n", percent(all.correct, all.frames),
+                percent(all.unread, all.frames), all.wrongId);
+  }
+  for (int k = 0; k < 3; ++k) {
+    IdCell all;
+    std::printf("| findPattern same | %s |", backdropName(backdrops[k]));
+    for (int b = 0; b < bandCount; ++b) {
+      const IdCell &c = t.ids[k][b];
+      add(all, c);
+      std::printf(" %.1f |", percent(c.samePattern, c.frames));
+    }
+    std::printf(" %.1f |\n", percent(all.samePattern, all.frames));
+  }
+  std::printf(
+      "\n- all scenes: %d; correct %d (%.2f %%), unread %d, wrong ids %d, answers elsewhere %d; "
+      "findPattern same %d (%.2f %%), within a pixel %d, lost %d, gained %d, other %d; "
+      "ostrel_detect %.2f ms median\n",
+      total.frames, total.correct, percent(total.correct, total.frames), total.unread,
+      total.wrongId, total.otherAnswers, total.samePattern,
+      percent(total.samePattern, total.frames), total.nearPattern, total.lostPattern,
+      total.gainedPattern, total.otherPattern, 1e3 * percentile(total.seconds, 0.5));
+  std::fflush(stdout);
+}
+
 }  // namespace ostrel::sweep

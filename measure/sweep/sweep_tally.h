@@ -2,6 +2,7 @@
 // Markdown tables it prints.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -41,6 +42,21 @@ struct FreeCell {
   std::vector<double> seconds;
 };
 
+// The id family: the standard scenes with an id marker of this library.
+struct IdCell {
+  int frames = 0;
+  int correct = 0;       // corners right and the right id
+  int unread = 0;        // corners right, id -1
+  int wrongId = 0;       // corners right, another id
+  int otherAnswers = 0;  // answers elsewhere (their ids count as wrong when not -1)
+  int samePattern = 0;   // findPattern's answer as on the plain marker, bit for bit
+  // Of the others: every corner within a pixel of the plain marker's (the
+  // cells' blur or JPEG blocks moved an edge pixel); no answer where the
+  // plain marker has one; an answer where it has none; any other answer.
+  int nearPattern = 0, lostPattern = 0, gainedPattern = 0, otherPattern = 0;
+  std::vector<double> seconds;  // ostrel_detect on the id marker
+};
+
 struct Tally {
   std::vector<std::string> detectors;
   std::vector<bool> countsWork;  // [detector]: it reports its work
@@ -48,9 +64,12 @@ struct Tally {
   std::vector<std::array<std::array<Cell, bandCount>, 3>> cells;
   // [detector][category]
   std::vector<std::map<std::string, FreeCell>> free;
+  // [backdrop][band]
+  std::array<std::array<IdCell, bandCount>, 3> ids;
   Tally(std::vector<std::string> names, std::vector<bool> reportsWork);
 };
 
 void printTables(const Tally &tally, int framesPerCell, int freeFrames);
+void printIdTables(const Tally &tally, int framesPerCell);
 
 }  // namespace ostrel::sweep

@@ -60,6 +60,7 @@ OSTREL_API int32_t OSTREL_CALL ostrel_detect(ostrel_detector *detector, const os
         for (int c = 0; c < 2; ++c)
           out.outer[k][c] = m.outer[k][c], out.inner[k][c] = m.inner[k][c];
       out.score = m.score;
+      out.id = m.id;
     }
     detector->lastReport = report;
     return count;

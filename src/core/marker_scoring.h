@@ -18,15 +18,10 @@ inline constexpr double alongSide[] = {0.2, 0.35, 0.5, 0.65, 0.8};
 // The quiet zone is read a tenth of the side outside the outer square: well
 // inside the design's quiet zone, clear of the ring's blurred edge.
 inline constexpr double quietDepth = -0.1;
-// The inside is read on a 3 x 3 grid about the centre, clear of the inner
-// edge (which lies at the ring's width, 0.25).
-inline constexpr double insideGrid[] = {0.35, 0.5, 0.65};
-
 inline constexpr int ringSampleCount = 4 * static_cast<int>(std::size(alongSide));
-inline constexpr int insideSampleCount =
-    static_cast<int>(std::size(insideGrid) * std::size(insideGrid));
-// Paper samples: the quiet zone beside every ring sample and the inside.
-inline constexpr int paperSampleCount = ringSampleCount + insideSampleCount;
+// Paper samples: the quiet zone beside every ring sample. The inside holds
+// the id's cells and the margin round them, read apart (detect/id_cells.h).
+inline constexpr int paperSampleCount = ringSampleCount;
 
 // Fewest quiet-zone samples inside the frame for a reading: half of them.
 // Beside a marker near the border part of the quiet zone may lie outside.

@@ -26,6 +26,12 @@ constexpr std::int64_t candidateCharge = 256;
 constexpr std::int64_t runCost = 16;
 // The check's grey samples (about a hundred).
 constexpr std::int64_t checkCharge = 800;
+// Reading the id, when the check gets that far (a marker that may still
+// score above 0): its grey samples (the edge
+// profiles that measure the blur, the cells and the margin: about 700) and
+// the decoding, which takes about as long as 30,000 pixels of the frame's
+// passes.
+constexpr std::int64_t idReadingCharge = 8 * 700 + 30000;
 
 bool worthTracing(const DarkRegion &r, int width, int height) {
   const int w = r.maxX - r.minX + 1, h = r.maxY - r.minY + 1;
@@ -68,7 +74,7 @@ Quad predictedInner(const Quad &outer) {
   return {{h.apply(t, t), h.apply(t, 1 - t), h.apply(1 - t, 1 - t), h.apply(1 - t, t)}};
 }
 
-FoundMarker markerFrom(const Quad &outer, const Quad &inner, int dotCorner, double score) {
+FoundMarker markerFrom(const Quad &outer, const Quad &inner, int dotCorner, double score, int id) {
   FoundMarker m{};
   for (int i = 0; i < 4; ++i) {
     const int k = (i + dotCorner) & 3;
@@ -78,6 +84,7 @@ FoundMarker markerFrom(const Quad &outer, const Quad &inner, int dotCorner, doub
     m.inner[i][1] = static_cast<float>(inner.corner[k].y);
   }
   m.score = static_cast<float>(score);
+  m.id = id;
   return m;
 }
 
@@ -107,11 +114,12 @@ bool examineRegion(const GreyImage &grey, const CandidatePlane &candidates,
                    ws.edges, work))
     return false;
   const MarkerCheck check = checkMarker(grey, outer, inner);
-  work += checkCharge;
+  work += checkCharge + (check.cells.cellPixels > 0 ? idReadingCharge : 0);
   // The host sees the score as a float: judge that one, so that a marker
   // reported with score s is kept by a minimum score of s.
   if (check.dotCorner < 0 || !(static_cast<float>(check.score) >= minScore)) return false;
-  out = markerFrom(outer, inner, check.dotCorner, check.score);
+  out = markerFrom(outer, inner, check.dotCorner, check.score, check.id);
+  out.cells = check.cells;
   return true;
 }
 

@@ -32,10 +32,21 @@ std::int64_t workBudgetFor(std::int64_t workBudget, std::int64_t pixels);
 
 // Corners counter-clockwise on the image, corner 0 beside the dot, inner i
 // beside outer i; the centre of pixel (x, y) is the point (x, y).
+// How the cells were read: what the decoding decided whatever the cells'
+// size, the smallest cell's side in pixels and the measured edge blur (a
+// Gaussian's deviation, pixels; negative when unmeasured). The limits of
+// reading come from these (measure/ids).
+struct CellsSeen {
+  int decoded = -1;
+  float cellPixels = 0, blur = -1;
+};
+
 struct FoundMarker {
   float outer[4][2];
   float inner[4][2];
   float score;
+  int id = -1;  // the identity its cells show, or -1 when they cannot be read
+  CellsSeen cells;
 };
 
 struct DetectReport {

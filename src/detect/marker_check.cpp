@@ -6,7 +6,9 @@
 #include "core/geometry.h"
 #include "core/marker_design.h"
 #include "core/marker_scoring.h"
+#include "detect/edge_blur.h"
 #include "detect/grey_sample.h"
+#include "detect/id_cells.h"
 
 namespace ostrel {
 
@@ -14,10 +16,14 @@ namespace {
 
 using namespace scoring;
 
+// A quiet-zone sample this share of the median away from it is not paper.
+constexpr double paperStray = 0.15;
+
 struct Samples {
   double ringSum = 0, paperSum = 0;
-  int ringCount = 0, paperCount = 0, quietCount = 0;
+  int ringCount = 0, paperCount = 0;
   double ring[ringSampleCount], paper[paperSampleCount];
+  Vec2 paperAt[paperSampleCount];  // where in the frame each paper sample lies
   bool inFrame = true;
 };
 
@@ -36,8 +42,8 @@ Vec2 onSide(int side, double along, double depth) {
   }
 }
 
-bool readAt(const GreyImage &grey, const Homography &h, Vec2 uv, double &value) {
-  const Vec2 p = h.apply(uv.x, uv.y);
+bool readAt(const GreyImage &grey, const Homography &h, Vec2 uv, double &value, Vec2 &p) {
+  p = h.apply(uv.x, uv.y);
   if (!insideForSampling(grey, p.x, p.y)) return false;
   value = sampleGreyFine(grey, p.x, p.y);
   return true;
@@ -48,20 +54,17 @@ Samples readSamples(const GreyImage &grey, const Homography &h) {
   for (int side = 0; side < 4; ++side)
     for (double along : alongSide) {
       double v = 0;
-      if (!readAt(grey, h, onSide(side, along, markerDesign.ringWidth / 2), v)) s.inFrame = false;
+      Vec2 p;
+      if (!readAt(grey, h, onSide(side, along, markerDesign.ringWidth / 2), v, p))
+        s.inFrame = false;
       s.ring[s.ringCount++] = v, s.ringSum += v;
       // The quiet zone of a marker near the border may lie partly outside.
-      if (readAt(grey, h, onSide(side, along, quietDepth), v)) {
+      if (readAt(grey, h, onSide(side, along, quietDepth), v, p)) {
+        s.paperAt[s.paperCount] = p;
         s.paper[s.paperCount++] = v, s.paperSum += v;
-        ++s.quietCount;
       }
     }
-  for (double u : insideGrid)
-    for (double w : insideGrid) {
-      double v = 0;
-      if (!readAt(grey, h, {u, w}, v)) s.inFrame = false;
-      s.paper[s.paperCount++] = v, s.paperSum += v;
-    }
+  // The inside holds the identity's cells: it is read apart (id_cells.h).
   return s;
 }
 
@@ -170,18 +173,47 @@ double innerMismatch(const Homography &h, const Quad &outer, const Quad &inner) 
   return worst / meanSide(outer);
 }
 
-// The ring, inside and quiet zone levels, and how well they fit the design.
+// The paper's level across the marker: the plane through the quiet zone's
+// samples by least squares, or their mean when they do not span a plane.
+// Samples far from their median (a shadow, a finger, a backdrop in the
+// quiet zone) are left out: uneven light moves the paper's level across a
+// marker by less than that.
+PaperLight paperPlane(const Samples &s) {
+  double sorted[paperSampleCount];
+  std::copy(s.paper, s.paper + s.paperCount, sorted);
+  std::nth_element(sorted, sorted + s.paperCount / 2, sorted + s.paperCount);
+  const double median = sorted[s.paperCount / 2];
+  double n = 0, sx = 0, sy = 0, sxx = 0, sxy = 0, syy = 0, sv = 0, svx = 0, svy = 0;
+  for (int i = 0; i < s.paperCount; ++i) {
+    const double x = s.paperAt[i].x, y = s.paperAt[i].y, v = s.paper[i];
+    if (std::abs(v - median) > paperStray * median) continue;
+    n += 1, sx += x, sy += y, sxx += x * x, sxy += x * y, syy += y * y, sv += v, svx += v * x,
+        svy += v * y;
+  }
+  const double mean = sv / n;
+  // About the centroid the plane's slopes solve a 2 x 2 system.
+  const double cx = sx / n, cy = sy / n;
+  const double a = sxx - n * cx * cx, b = sxy - n * cx * cy, c = syy - n * cy * cy;
+  const double p = svx - n * cx * mean, q = svy - n * cy * mean;
+  const double det = a * c - b * b;
+  if (!(det > 1e-9 * (a * c + 1))) return {mean, 0, 0};
+  const double perX = (p * c - q * b) / det, perY = (a * q - b * p) / det;
+  return {mean - perX * cx - perY * cy, perX, perY};
+}
+
+// The ring and quiet zone levels, and how well they fit the design.
 struct RingReading {
   bool readable = false;  // in the frame, with some contrast
   double ring = 0, paper = 0, contrast = 0;
   double uniform = 0;  // every sample on its side of halfway: 1
   double shade = 0;    // the ring half as bright as the paper: 1
+  PaperLight light;    // the paper's level across the marker
 };
 
 RingReading readRing(const GreyImage &grey, const Homography &h) {
   RingReading r;
   const Samples s = readSamples(grey, h);
-  if (!s.inFrame || s.quietCount < fewestQuietSamples) return r;
+  if (!s.inFrame || s.paperCount < fewestQuietSamples) return r;
   r.ring = s.ringSum / s.ringCount, r.paper = s.paperSum / s.paperCount;
   r.contrast = r.paper - r.ring;
   if (!(r.contrast >= fewestContrastLevels)) return r;
@@ -194,6 +226,7 @@ RingReading readRing(const GreyImage &grey, const Homography &h) {
   const double right = 1.0 - static_cast<double>(wrong) / (s.ringCount + s.paperCount);
   r.uniform = right * right * right * right;
   r.shade = clamp01(1.0 - std::abs(r.ring / r.paper - markerDesign.ringShade) / shadeTolerance);
+  r.light = paperPlane(s);
   return r;
 }
 
@@ -211,8 +244,22 @@ MarkerCheck checkMarker(const GreyImage &grey, const Quad &outer, const Quad &in
   if (!r.readable) return result;
   const DotVerdict dot = judgeDot(grey, h, outer, inner, r.paper, r.contrast);
   const double geometry = clamp01(1.0 - innerMismatch(h, outer, inner) / innerMismatchLimit);
-  result.score = r.uniform * std::min({r.shade, dot.score, geometry});
   result.dotCorner = dot.corner;
+  // The inside can only lower the score: without a dot, a shade or the
+  // inner outline where it belongs there is nothing left to read it for.
+  const double outside = r.uniform * std::min({r.shade, dot.score, geometry});
+  if (dot.corner < 0 || !(outside > 0)) return result;
+  // The cells, in the marker's own square from the dot's corner, through
+  // the inner outline: it lies nearer to them than the outer one.
+  Quad innerFromDot;
+  for (int i = 0; i < 4; ++i) innerFromDot.corner[i] = inner.corner[(i + dot.corner) & 3];
+  const double blur = measureEdgeBlur(grey, outer);
+  const double t = markerDesign.ringWidth;
+  const IdCells cells = readIdCells(grey, squareThroughInner(innerFromDot, t), markerDesign,
+                                    r.light, r.contrast / r.paper, blur);
+  result.id = cells.id;
+  result.cells = {cells.reading.id, static_cast<float>(cells.cellPixels), static_cast<float>(blur)};
+  result.score = std::min(outside, r.uniform * cells.agreement);
   return result;
 }
 

@@ -163,6 +163,13 @@ MarkerFrame renderMarker(const MarkerParams &p) {
       p.background.kind == BackgroundKind::clutter ? clutter(p, out.truth) : std::vector<Ellipse>{},
       p.width, p.height);
   const Colour ring = colourOf(p.ring), inside = colourOf(p.inside), dot = colourOf(p.dotColour);
+  const Colour cell = colourOf(p.cellColour);
+  auto darkCell = [&p](const PointF &uv) {
+    const double cu = (uv.x - p.cellStart) / p.cellSide, cv = (uv.y - p.cellStart) / p.cellSide;
+    if (!(cu >= 0 && cu < 4 && cv >= 0 && cv < 4)) return false;
+    const int index = 4 * static_cast<int>(cv) + static_cast<int>(cu);
+    return ((p.cells >> (15 - index)) & 1) != 0;
+  };
   const Colour plain = colourOf(p.background.colour);
   const PointF dotAt = out.truth.dot;
   const double dotR = p.dotRadius > 0 ? p.dotRadius : autoDotRadius(out.truth);
@@ -175,7 +182,8 @@ MarkerFrame renderMarker(const MarkerParams &p) {
     const PointF uv = toSquare.apply(x, y);
     if (uv.x >= 0 && uv.x <= 1 && uv.y >= 0 && uv.y <= 1) {
       const bool inner = uv.x > t && uv.x < 1 - t && uv.y > t && uv.y < 1 - t;
-      return inner ? inside : ring;
+      if (!inner) return ring;
+      return p.cells != 0 && darkCell(uv) ? cell : inside;
     }
     const double d = texture.at(x, y);
     return blobs.at(x, y, {plain.r + d, plain.g + d, plain.b + d});

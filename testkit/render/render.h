@@ -104,6 +104,13 @@ struct MarkerParams {
   bool dot = true;
   double dotRadius = 5.0;  // pixels
   Rgb dotColour = grey(0);
+  // The identity's cells in the inner square: cell (r, c) of the 4 x 4 grid
+  // (row r along the square's v, column c along u) covers [s0 + c w,
+  // s0 + (c + 1) w] x [s0 + r w, s0 + (r + 1) w] with s0 = cellStart and
+  // w = cellSide, and is dark when bit 15 - (4 r + c) of `cells` is set.
+  std::uint16_t cells = 0;
+  double cellStart = 0.3125, cellSide = 0.09375;
+  Rgb cellColour = grey(0);
   Background background;
   Effects effects;
   int supersample = 4;  // samples per pixel along each axis

@@ -34,7 +34,7 @@ render::MarkerParams sheetParams(const SheetScene &s) {
 
 render::MarkerParams markerParams(const SheetScene &s, const std::array<render::PointF, 4> &at) {
   render::MarkerParams p =
-      marker::markerOnPaper(s.design, s.pose.width, s.pose.height, meanSide(at));
+      marker::markerOnPaper(s.design, s.pose.width, s.pose.height, meanSide(at), s.id);
   p.corners = at;
   p.supersample = s.supersample;
   return p;

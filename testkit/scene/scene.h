@@ -44,6 +44,7 @@ struct SheetPose {
 
 struct SheetScene {
   MarkerDesign design = markerDesign;
+  int id = 0;  // the marker's identity (0: the plain marker)
   SheetPose pose;
   render::Background background;
   render::Effects effects;

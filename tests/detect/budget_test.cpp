@@ -65,9 +65,10 @@ TEST(WorkBudget, ASpentBudgetStopsTheSearchAndIsReported) {
   EXPECT_LT(cut.candidates, full.candidates);
   EXPECT_LT(some.size(), all.size());
   EXPECT_GT(some.size(), 0u);
-  // The search stops at the first candidate past the budget.
+  // The search stops at the first candidate past the budget: one marker's
+  // work (its outline, profiles and check, its id's reading) beyond it.
   EXPECT_GE(cut.work, tight.workBudget);
-  EXPECT_LT(cut.work, tight.workBudget + 40000);
+  EXPECT_LT(cut.work, tight.workBudget + 80000);
 
   // Cut short the same way every time.
   DetectReport cutAgain;

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/marker_design.h"
+#include "core/marker_ids.h"
+
 namespace ostrel::test {
 
 render::MarkerParams printedMarker(const Pose &pose) {
@@ -16,6 +19,10 @@ render::MarkerParams printedMarker(const Pose &pose) {
   p.inside = render::grey(255);
   p.dotRadius = 0.035 * pose.side;
   p.dotColour = render::grey(0);
+  p.cells = markerCodewords[static_cast<std::size_t>(pose.id)];
+  p.cellStart = markerDesign.gridStart();
+  p.cellSide = markerDesign.cellSide();
+  p.cellColour = render::grey(markerDesign.cellGrey);
   p.background.colour = render::grey(255);
   p.effects.blurSigma = pose.blur;
   p.effects.noiseSigma = pose.noise;

@@ -14,6 +14,7 @@ struct Pose {
   double side = 120, rotationDeg = 0, tiltX = 0, tiltY = 0;
   double centerX = 320, centerY = 240;
   double blur = 0.6, noise = 0;
+  int id = 0;  // the identity's cells, black (core/marker_ids.h)
 };
 
 render::MarkerParams printedMarker(const Pose &pose);

@@ -1,8 +1,8 @@
 // The check against the printed design, one part at a time, on markers
 // drawn pixel by pixel so that every grey sample is known: the score is the
-// uniformity times the least of the shade, the dot and the geometry, and
-// each is worked out here by hand. Then the fine sampler all of them read
-// through, against values worked out by hand.
+// uniformity times the least of the shade, the dot, the geometry and the
+// inside's agreement with its id, and each is worked out here by hand. Then the fine sampler all of
+// them read through, against values worked out by hand.
 //
 // These are the rules of the check as it stands (paper and ring levels,
 // samples, limits); a change of the rules changes these numbers.
@@ -10,6 +10,7 @@
 
 #include <cmath>
 
+#include "core/marker_ids.h"
 #include "detect/grey_sample.h"
 #include "detect/marker_check.h"
 #include "grey_canvas.h"
@@ -33,12 +34,10 @@ GreyCanvas drawnMarker(std::uint8_t ring) {
   return c;
 }
 
-// Inside the inner square the check reads the nine points at 0.35, 0.5 and
-// 0.65 of the square each way: (134.5 | 149.5 | 164.5) on the image.
-constexpr double insideAt[3] = {134.5, 149.5, 164.5};
-
-// The ring is read at 20 points along its middle, the paper at 20 points of
-// the quiet zone and the 9 inside: 49 samples.
+// The ring is read at 20 points along its middle and the paper at 20 points
+// of the quiet zone, a tenth of the side (10 px) outside each side at 0.2,
+// 0.35, 0.5, 0.65 and 0.8 of it: 40 samples. The inside, paper but for the
+// id's cells, is read apart (below).
 
 struct ShadeCase {
   int ring;
@@ -107,21 +106,17 @@ TEST(MarkerCheck, TheGeometryAloneScoresTheInnerOutlinesDistanceFromWhereTheRing
   }
 }
 
-// Uniformity alone: blots of grey 134 over k of the nine inside points
-// count k samples on the wrong side of halfway, so the uniformity is
-// ((49 - k) / 49)^4. They also lower the paper's mean to 250 - 4k; a ring of
-// 125 - 2k keeps the shade at exactly 1, and the dot and the geometry stay
-// perfect, so the score is the uniformity.
+// Uniformity alone: blots of grey 170 over k of the quiet zone's points
+// count k samples on the wrong side of halfway (while k <= 5), so the
+// uniformity is ((40 - k) / 40)^4. They also lower the paper's mean to
+// 250 - 4k; a ring of 125 - 2k keeps the shade at exactly 1, and the dot,
+// the geometry and the inside stay perfect, so the score is the uniformity.
 GreyCanvas blottedMarker(int k) {
   GreyCanvas c = drawnMarker(static_cast<std::uint8_t>(125 - 2 * k));
-  for (int i = 0; i < k; ++i) {
-    // The middle point first, then round it.
-    static constexpr int order[9][2] = {{1, 1}, {0, 0}, {2, 2}, {0, 2}, {2, 0},
-                                        {1, 0}, {0, 1}, {2, 1}, {1, 2}};
-    const int x = static_cast<int>(insideAt[order[i][0]]),
-              y = static_cast<int>(insideAt[order[i][1]]);
-    c.fill(x - 2, y - 2, x + 4, y + 4, 134);
-  }
+  // The middles of the left, right, top and bottom sides' quiet zone, then
+  // a point further along the left side.
+  static constexpr int at[5][2] = {{89, 149}, {209, 149}, {149, 89}, {149, 209}, {89, 164}};
+  for (int i = 0; i < k; ++i) c.fill(at[i][0] - 2, at[i][1] - 2, at[i][0] + 4, at[i][1] + 4, 170);
   return c;
 }
 
@@ -130,14 +125,12 @@ struct BlotCase {
   double score;
 };
 
-// 49^4 = 5764801.
+// 40^4 = 2560000.
 const BlotCase blotCases[] = {
     {0, 1.0},
-    {1, 5308416.0 / 5764801},  // 48^4
-    {3, 4477456.0 / 5764801},  // 46^4
-    {7, 3111696.0 / 5764801},  // 42^4
-    {8, 2825761.0 / 5764801},  // 41^4
-    {9, 2560000.0 / 5764801},  // 40^4
+    {1, 2313441.0 / 2560000},  // 39^4
+    {3, 1874161.0 / 2560000},  // 37^4
+    {5, 1500625.0 / 2560000},  // 35^4
 };
 
 TEST(MarkerCheck, TheUniformityAloneScoresTheShareOfSamplesOnTheirSideOfHalfway) {
@@ -145,27 +138,78 @@ TEST(MarkerCheck, TheUniformityAloneScoresTheShareOfSamplesOnTheirSideOfHalfway)
     SCOPED_TRACE(c.k);
     const MarkerCheck check = checkMarker(blottedMarker(c.k).grey(), outerOutline, innerOutline);
     EXPECT_EQ(check.dotCorner, 0);
+    EXPECT_EQ(check.id, 0);
     EXPECT_NEAR(check.score, c.score, 1e-9);
   }
 }
 
-// The same blots in a frame: below the default minimum score of 0.5 from
-// the eighth blotted point on, though ring, paper, dot and inner outline
-// are as printed.
-TEST(MarkerCheck, DarkBlotsInsideTheInnerSquareRefuseTheMarkerThroughUniformityAlone) {
-  for (const BlotCase &c : blotCases) {
+// ---- The inside: the id's cells and the margin round them
+
+// A marker of side 200 drawn with the cells of `word` in the ring's grey:
+// ring pixels 100..299, 50 wide, inner square 150..249, a margin of 28 px
+// (0.14 of the side) and cells of 11 px (0.055) from 178 to 221, the dot
+// at (75, 75).
+GreyCanvas drawnIdMarker(std::uint16_t word) {
+  GreyCanvas c(400, 400, paper);
+  c.ring(100, 100, 200, 50, 125, paper);
+  c.disc(75, 75, 0.035 * 200, 0);
+  for (int i = 0; i < idCellCount; ++i)
+    if (cellIsDark(word, i)) {
+      const int x = 178 + 11 * (i % 4), y = 178 + 11 * (i / 4);
+      c.fill(x, y, x + 11, y + 11, 125);
+    }
+  return c;
+}
+const Quad outerOfId{{{99.5, 99.5}, {99.5, 299.5}, {299.5, 299.5}, {299.5, 99.5}}};
+const Quad innerOfId{{{149.5, 149.5}, {149.5, 249.5}, {249.5, 249.5}, {249.5, 149.5}}};
+
+// Id 77 with k cells drawn in the opposite shade, along the diagonal.
+std::uint16_t misdrawn(int k) {
+  std::uint16_t word = markerCodewords[77];
+  for (int i = 0; i < k; ++i) word = static_cast<std::uint16_t>(word ^ (0x8000u >> (5 * i)));
+  return word;
+}
+
+struct InsideCase {
+  int k, id;
+  double score;
+};
+
+// The inside's agreement is the share of its 24 readings (16 cells, 8
+// margin points) that fit the best codeword, to the fourth power: each
+// misdrawn cell is one that does not. The id is read up to two of them;
+// three lie as far from another codeword as from id 77 (the code's words
+// of weight 6 cover every three cells), so no id is chosen. 24^4 = 331776.
+const InsideCase insideCases[] = {
+    {0, 77, 1.0},
+    {1, 77, 279841.0 / 331776},  // 23^4
+    {2, 77, 234256.0 / 331776},  // 22^4
+    {3, -1, 194481.0 / 331776},  // 21^4
+};
+
+TEST(MarkerCheck, TheInsideAloneScoresTheShareOfReadingsThatFitTheId) {
+  for (const InsideCase &c : insideCases) {
+    SCOPED_TRACE(c.k);
+    const MarkerCheck check =
+        checkMarker(drawnIdMarker(misdrawn(c.k)).grey(), outerOfId, innerOfId);
+    EXPECT_EQ(check.dotCorner, 0);
+    EXPECT_EQ(check.id, c.id);
+    EXPECT_NEAR(check.score, c.score, 1e-9);
+  }
+}
+
+// The same in a frame: the cells and their misdrawings read alike through
+// the refined outlines.
+TEST(MarkerCheck, MisdrawnCellsLowerTheScoreInAFrameToo) {
+  for (const InsideCase &c : insideCases) {
     SCOPED_TRACE(c.k);
     std::vector<FoundMarker> found;
     DetectWorkspace ws;
     DetectReport report;
-    detectMarkers(blottedMarker(c.k).view(), DetectOptions{}, ws, found, report);
-    ASSERT_EQ(report.candidates, 1);
-    if (c.score >= 0.5) {
-      ASSERT_EQ(found.size(), 1u);
-      EXPECT_NEAR(found[0].score, c.score, 0.01);
-    } else {
-      EXPECT_TRUE(found.empty());
-    }
+    detectMarkers(drawnIdMarker(misdrawn(c.k)).view(), DetectOptions{}, ws, found, report);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].id, c.id);
+    EXPECT_NEAR(found[0].score, c.score, 0.01);
   }
 }
 

@@ -1,11 +1,20 @@
 /* A host written in C: the public headers must compile as C (C99, pedantic)
  * and the shared library must link and run from it. */
+#include <ostrel/detector.h>
+#include <ostrel/ostrel.h>
+#include <stddef.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
-#include <ostrel/detector.h>
-#include <ostrel/ostrel.h>
+/* The marker record's layout, fixed for every host language: 16 corner
+ * floats, the score at byte 64, the id at byte 68, 72 bytes in all. A
+ * mismatch fails the build. */
+typedef char markerLayout[sizeof(ostrel_marker) == 72 && offsetof(ostrel_marker, inner) == 32 &&
+                                  offsetof(ostrel_marker, score) == 64 &&
+                                  offsetof(ostrel_marker, id) == 68 && OSTREL_MARKER_IDS == 256
+                              ? 1
+                              : -1];
 
 enum { W = 48, H = 36 };
 static uint8_t image[W * H * 3];
@@ -13,7 +22,7 @@ static uint8_t image[W * H * 3];
 static int threeFunctions(int32_t *x, int32_t *y) {
   if (findPattern(x, y, image, W, H) != 0) return 1; /* not initialised yet */
   initOstrel(W, H);
-  if (findPattern(x, y, image, W, H) != 0) return 2; /* uniform frame */
+  if (findPattern(x, y, image, W, H) != 0) return 2;     /* uniform frame */
   if (findPattern(x, y, image, W + 1, H) != 0) return 3; /* wrong size */
   finishOstrel();
   return 0;

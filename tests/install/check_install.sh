@@ -50,7 +50,7 @@ LD_LIBRARY_PATH=$libdir "$work/pc-consumer"
 env -u LD_LIBRARY_PATH "$work/pc-rpath-consumer"
 
 detect_from() {
-  env -u LD_LIBRARY_PATH "$1/bin/ostrel-detect" "$source/samples/sample.png" | grep -q ": marker score" ||
+  env -u LD_LIBRARY_PATH "$1/bin/ostrel-detect" "$source/samples/sample.png" | grep -q ": marker id 0 score" ||
     { echo "$1/bin/ostrel-detect found no marker in the sample"; exit 1; }
 }
 if [ -x "$prefix/bin/ostrel-detect" ]; then
@@ -72,6 +72,6 @@ for example in ostrel-example-c ostrel-example-cpp; do
   "$work/examples-build/$example" "$source/samples/sample.png" | grep -q "^corner 0: outer" ||
     { echo "$example found no marker in the sample"; exit 1; }
 done
-"$work/examples-build/ostrel-example-detector" "$source/samples/sample.png" | grep -q "^marker 0: score" ||
+"$work/examples-build/ostrel-example-detector" "$source/samples/sample.png" | grep -q "^marker 0: id 0, score" ||
   { echo "ostrel-example-detector found no validated marker in the sample"; exit 1; }
 echo "examples found the marker"

@@ -48,8 +48,10 @@ void expectNear(const Found &f, const render::MarkerTruth &truth, double toleran
   }
 }
 
-render::MarkerFrame cameraFrame(double rotation, double size, int width = 640, int height = 480) {
+render::MarkerFrame cameraFrame(double rotation, double size, int width = 640, int height = 480,
+                                int id = 0) {
   scene::SheetScene s;
+  s.id = id;
   s.pose = {width, height, width / 2.0, height / 2.0, size, 1.5, rotation, 0.15, -0.1};
   s.effects.blurSigma = 0.8;
   s.effects.noiseSigma = 2.0;
@@ -159,6 +161,7 @@ TEST(DetectMarker, ProfileTimesTheCallOfTheModeThatRuns) {
 // ---- The validated markers, the tool's default answer -----------------
 
 struct ValidatedLine {
+  int id = -2;
   float score = 0;
   float outer[4][2] = {}, inner[4][2] = {};
   bool hasPose = false;
@@ -170,7 +173,7 @@ std::vector<ValidatedLine> markersOfJson(const std::string &line) {
   std::vector<ValidatedLine> out;
   std::size_t at = line.find("\"markers\":[");
   while (at != std::string::npos) {
-    at = line.find("{\"score\":", at);
+    at = line.find("{\"id\":", at);
     if (at == std::string::npos) break;
     ValidatedLine m;
     const char *p = line.c_str() + at;
@@ -178,14 +181,14 @@ std::vector<ValidatedLine> markersOfJson(const std::string &line) {
     float(*n)[2] = m.inner;
     const int got = std::sscanf(
         p,
-        "{\"score\":%f,\"outer\":[[%f,%f],[%f,%f],[%f,%f],[%f,%f]],\"inner\":[[%f,%f],[%f,%f],[%f,"
-        "%f],[%f,%f]]",
-        &m.score, &o[0][0], &o[0][1], &o[1][0], &o[1][1], &o[2][0], &o[2][1], &o[3][0], &o[3][1],
-        &n[0][0], &n[0][1], &n[1][0], &n[1][1], &n[2][0], &n[2][1], &n[3][0], &n[3][1]);
-    if (got != 17) break;
+        "{\"id\":%d,\"score\":%f,\"outer\":[[%f,%f],[%f,%f],[%f,%f],[%f,%f]],\"inner\":[[%f,%f],"
+        "[%f,%f],[%f,%f],[%f,%f]]",
+        &m.id, &m.score, &o[0][0], &o[0][1], &o[1][0], &o[1][1], &o[2][0], &o[2][1], &o[3][0],
+        &o[3][1], &n[0][0], &n[0][1], &n[1][0], &n[1][1], &n[2][0], &n[2][1], &n[3][0], &n[3][1]);
+    if (got != 18) break;
     const std::size_t end = line.find('}', at);
     const std::size_t pose = line.find("\"pose\":{\"rotation\":[", at);
-    if (pose != std::string::npos && pose < line.find("{\"score\":", at + 1)) {
+    if (pose != std::string::npos && pose < line.find("{\"id\":", at + 1)) {
       double *r = m.rotation, *t = m.translation;
       m.hasPose =
           std::sscanf(
@@ -227,13 +230,40 @@ TEST(DetectValidated, ReportsSubPixelCornersAndAScoreByDefault) {
     const std::vector<ValidatedLine> markers = markersOfJson(out[i]);
     ASSERT_EQ(markers.size(), 1u) << out[i];
     EXPECT_GT(markers[0].score, 0.5f);
+    EXPECT_EQ(markers[0].id, 0);  // the plain marker
     EXPECT_FALSE(markers[0].hasPose);
     // Whole-pixel corners are 2 to 3.5 px off; these must be within one.
     expectWithin(markers[0], frames[i].truth, 1.0);
   }
   const RunResult text = run(detectTool, {args[1]});
-  EXPECT_EQ(text.out.rfind(args[1] + ": marker score ", 0), 0u) << text.out;
+  EXPECT_EQ(text.out.rfind(args[1] + ": marker id 0 score ", 0), 0u) << text.out;
   EXPECT_NE(text.out.find(" outer ("), std::string::npos) << text.out;
+}
+
+// The id is in every form of the answer: the text line, the JSON object and
+// the overlay's label under the marker.
+TEST(DetectValidated, PrintsAndWritesTheMarkersId) {
+  TempDir dir;
+  const render::MarkerFrame m = cameraFrame(25, 160, 640, 480, 77);
+  writeFrame(dir.path("f.png"), m.frame);
+  const RunResult text = run(detectTool, {dir.path("f.png")});
+  EXPECT_EQ(text.out.rfind(dir.path("f.png") + ": marker id 77 score ", 0), 0u) << text.out;
+  const RunResult json = run(detectTool, {"--json", dir.path("f.png")});
+  const std::vector<ValidatedLine> markers = markersOfJson(json.out);
+  ASSERT_EQ(markers.size(), 1u) << json.out;
+  EXPECT_EQ(markers[0].id, 77);
+  ASSERT_EQ(run(detectTool, {"--overlay", dir.path("o.png"), dir.path("f.png")}).status, 0);
+  const imageio::ReadResult overlay = imageio::readImage(dir.path("o.png"));
+  ASSERT_TRUE(overlay.ok()) << overlay.error;
+  double bottom = 0;
+  for (const auto &corner : markers[0].outer) bottom = std::max(bottom, double(corner[1]));
+  int green = 0;
+  for (int y = static_cast<int>(bottom) + 3; y < overlay.image.height; ++y)
+    for (int x = 0; x < overlay.image.width; ++x) {
+      const std::uint8_t *p = &overlay.image.pixels[(std::size_t(y) * overlay.image.width + x) * 3];
+      green += p[0] == 0 && p[1] == 200 && p[2] == 0;
+    }
+  EXPECT_GT(green, 40) << "no label under the marker";
 }
 
 TEST(DetectValidated, ThePrintablePictureIsFoundDotCornerFirst) {
@@ -338,7 +368,8 @@ TEST(DetectValidated, ASpentBudgetIsSaidInTextAndJson) {
   EXPECT_NE(json.out.find(",\"budget_spent\":true}"), std::string::npos) << json.out;
   const RunResult unlimited = run(detectTool, {"--budget", "0", dir.path("f.png")});
   EXPECT_EQ(unlimited.err, "");
-  EXPECT_EQ(unlimited.out.rfind(dir.path("f.png") + ": marker score ", 0), 0u) << unlimited.out;
+  EXPECT_EQ(unlimited.out.rfind(dir.path("f.png") + ": marker id 0 score ", 0), 0u)
+      << unlimited.out;
   // A budget per pixel: one unit a pixel is what the frame passes spend.
   const RunResult perPixel = run(detectTool, {"--budget", "-1", dir.path("f.png")});
   EXPECT_EQ(perPixel.out, dir.path("f.png") + ": no marker\n");
@@ -403,7 +434,7 @@ TEST(DetectValidated, AnUnwritableOverlayKeepsTheMarkersFound) {
   writeFile(dir.path("blocker"), "a file where a folder should be");
   const RunResult r = run(detectTool, {"--overlay", dir.path("blocker/o.png"), dir.path("f.png")});
   EXPECT_EQ(r.status, 3);
-  EXPECT_EQ(r.out.rfind(dir.path("f.png") + ": marker score ", 0), 0u) << r.out;
+  EXPECT_EQ(r.out.rfind(dir.path("f.png") + ": marker id 0 score ", 0), 0u) << r.out;
   EXPECT_NE(r.err.find(": overlay not written: "), std::string::npos) << r.err;
 }
 

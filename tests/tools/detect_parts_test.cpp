@@ -80,27 +80,33 @@ TEST(Report, ValidatedMarkersOneLineEachWithTheirPose) {
   m.outer = {{{10.25f, 10.5f}, {12, 52}, {50, 50}, {48, 9}}};
   m.inner = {{{20, 20}, {21, 42}, {40, 40}, {39, 19}}};
   m.score = 0.875f;
+  m.id = 17;
   r.markers = {m, m};
+  r.markers[1].id = -1;
   r.markers[1].pose = MarkerPose{{0, -1, 0, 1, 0, 0, 0, 0, 1}, {0.5, -0.25, 2}, 0.125};
   const std::vector<std::string> text = lines(textLine(r));
   ASSERT_EQ(text.size(), 2u);
   EXPECT_EQ(text[0],
-            "a.png: marker score 0.875 outer (10.25,10.50) (12.00,52.00) (50.00,50.00) "
+            "a.png: marker id 17 score 0.875 outer (10.25,10.50) (12.00,52.00) (50.00,50.00) "
             "(48.00,9.00) inner (20.00,20.00) (21.00,42.00) (40.00,40.00) (39.00,19.00)");
-  // The rotation matrix row by row, then the translation: the JSON's numbers.
+  // An unread id is -1; the rotation matrix row by row, then the
+  // translation: the JSON's numbers.
+  EXPECT_EQ(text[1].rfind("a.png: marker id -1 score 0.875 outer (10.25,10.50) ", 0), 0u);
   EXPECT_EQ(text[1].substr(text[0].size()),
             " pose rotation (0,-1,0,1,0,0,0,0,1) translation (0.5,-0.25,2) error 0.125 px");
   r.budgetSpent = true;
-  EXPECT_EQ(jsonLine(r),
-            "{\"file\":\"a.png\",\"width\":64,\"height\":48,\"found\":true,\"markers\":["
-            "{\"score\":0.8750,\"outer\":[[10.250,10.500],[12.000,52.000],[50.000,50.000],[48.000,"
-            "9.000]],"
-            "\"inner\":[[20.000,20.000],[21.000,42.000],[40.000,40.000],[39.000,19.000]]},"
-            "{\"score\":0.8750,\"outer\":[[10.250,10.500],[12.000,52.000],[50.000,50.000],[48.000,"
-            "9.000]],"
-            "\"inner\":[[20.000,20.000],[21.000,42.000],[40.000,40.000],[39.000,19.000]],"
-            "\"pose\":{\"rotation\":[0,-1,0,1,0,0,0,0,1],\"translation\":[0.5,-0.25,2],"
-            "\"reprojection_error\":0.125}}],\"budget_spent\":true}");
+  EXPECT_EQ(
+      jsonLine(r),
+      "{\"file\":\"a.png\",\"width\":64,\"height\":48,\"found\":true,\"markers\":["
+      "{\"id\":17,\"score\":0.8750,\"outer\":[[10.250,10.500],[12.000,52.000],[50.000,50.000],"
+      "[48.000,9.000]],"
+      "\"inner\":[[20.000,20.000],[21.000,42.000],[40.000,40.000],[39.000,19.000]]},"
+      "{\"id\":-1,\"score\":0.8750,\"outer\":[[10.250,10.500],[12.000,52.000],[50.000,50.000],[48."
+      "000,"
+      "9.000]],"
+      "\"inner\":[[20.000,20.000],[21.000,42.000],[40.000,40.000],[39.000,19.000]],"
+      "\"pose\":{\"rotation\":[0,-1,0,1,0,0,0,0,1],\"translation\":[0.5,-0.25,2],"
+      "\"reprojection_error\":0.125}}],\"budget_spent\":true}");
 }
 
 // Nine significant digits, whatever the magnitude, in both reports.

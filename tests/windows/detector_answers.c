@@ -149,7 +149,7 @@ static void detectWith(const DetectorFunctions *f, ostrel_detector *detector, FI
     for (k = 0; k < 4; ++k)
       writeFloatBits(out, markers[i].inner[k][0]), writeFloatBits(out, markers[i].inner[k][1]);
     writeFloatBits(out, markers[i].score);
-    fprintf(out, "\n");
+    fprintf(out, " id %ld\n", (long)markers[i].id);
     ++tally->markers;
     poseOf(f, out, id, call, i, &markers[i], image->width, image->height, 0, tally);
     poseOf(f, out, id, call, i, &markers[i], image->width, image->height, 1, tally);

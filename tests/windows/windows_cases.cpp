@@ -18,6 +18,8 @@
 
 #include "case_files.h"
 #include "case_set.h"
+#include "core/marker_design.h"
+#include "core/marker_ids.h"
 #include "detector_answers.h"
 #include "filters/filter_rules.h"
 #include "frame_patterns.h"
@@ -257,9 +259,10 @@ void addMarkerFrames(CaseBuilder &cases, Random &random, int width, int height, 
 }
 
 // The printed marker as ostrel_detect looks for it (grey ring a quarter of
-// the side wide, white inside and round it, black dot), at random poses and
-// camera effects, so that the sub-pixel corners and poses are compared on
-// many answers, not only on findPattern's frames.
+// the side wide, white inside but for the black cells of a random id, black
+// dot), at random poses and camera effects, so that the sub-pixel corners,
+// ids and poses are compared on many answers, not only on findPattern's
+// frames.
 render::MarkerParams printedMarker(Random &random, int width, int height, double side) {
   render::MarkerParams p;
   p.width = width, p.height = height;
@@ -274,6 +277,10 @@ render::MarkerParams printedMarker(Random &random, int width, int height, double
   p.inside = grey(255);
   p.dotRadius = 0.035 * side;
   p.dotColour = grey(0);
+  p.cells = markerCodewords[random.next() % markerIdCount];
+  p.cellStart = markerDesign.gridStart();
+  p.cellSide = markerDesign.cellSide();
+  p.cellColour = grey(markerDesign.cellGrey);
   p.background.colour = grey(static_cast<std::uint8_t>(235 + random.next() % 21));
   p.effects.blurSigma = random.uniform(0.3, 1.5);
   p.effects.noiseSigma = random.uniform(0, 4);

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <string>
+
+#include "digit_font.h"
 
 namespace ostrel::detect {
 
@@ -88,6 +91,22 @@ void drawAxes(imageio::RgbImage &frame, int radius, const MarkerPose &pose,
   }
 }
 
+// The marker's id in digits, centred under its outer square on a dark
+// backing so that it reads on white paper and on dark backdrops alike.
+void labelId(imageio::RgbImage &frame, const ValidatedMarker &m) {
+  const int scale = std::max(1, std::min(frame.width, frame.height) / 240);
+  const std::string text = std::to_string(m.id);
+  double bottom = -1e9, middle = 0;
+  for (const PointF &p : m.outer) bottom = std::max(bottom, double(p.y)), middle += p.x / 4;
+  const int width = imageio::textWidth(text, scale);
+  const int left = clampCoordinate(static_cast<float>(middle)) - width / 2;
+  const int top = clampCoordinate(static_cast<float>(bottom)) + 4 * scale;
+  const Pen backing{frame, 0, {0, 0, 0}};
+  for (int y = top - scale; y < top + (imageio::DigitFont::height + 1) * scale; ++y)
+    for (int x = left - scale; x < left + width + scale; ++x) backing.plot(x, y);
+  imageio::drawDigits(frame, text, left, top, scale, outerColour.r, outerColour.g, outerColour.b);
+}
+
 }  // namespace
 
 void drawValidated(imageio::RgbImage &frame, const std::vector<ValidatedMarker> &markers,
@@ -95,6 +114,7 @@ void drawValidated(imageio::RgbImage &frame, const std::vector<ValidatedMarker> 
   const int radius = std::max(0, std::min(frame.width, frame.height) / 480);
   for (const ValidatedMarker &m : markers) {
     drawOverlay(frame, rounded(m));
+    labelId(frame, m);
     if (m.pose && camera) drawAxes(frame, radius, *m.pose, *camera);
   }
 }

@@ -3,9 +3,10 @@
 //   blue    the inner quadrilateral
 //   yellow  each outer corner joined to its inner partner
 //   red     a ring round outer corner 0, the corner by the dot
-// and, for a validated marker with a pose, its axes from the centre, half a
-// side long: magenta x (towards outer corner 3 from 0), cyan y (towards
-// corner 1), orange z.
+// and, for a validated marker, its id in green digits under its outer square
+// ("-1" when its cells could not be read) and, with a pose, its axes from the
+// centre, half a side long: magenta x (towards outer corner 3 from 0), cyan y
+// (towards corner 1), orange z.
 #pragma once
 
 #include <optional>

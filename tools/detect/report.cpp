@@ -93,8 +93,8 @@ std::string jsonPose(const MarkerPose &pose) {
 }
 
 std::string textMarker(const ValidatedMarker &m) {
-  std::string out = format("marker score %.3f outer", m.score, 0) + textPoints(m.outer) + " inner" +
-                    textPoints(m.inner);
+  std::string out = "marker id " + std::to_string(m.id) + format(" score %.3f outer", m.score, 0) +
+                    textPoints(m.outer) + " inner" + textPoints(m.inner);
   if (m.pose) out += textPose(*m.pose);
   return out;
 }
@@ -103,8 +103,9 @@ std::string jsonMarkers(const std::vector<ValidatedMarker> &markers) {
   std::string out = ",\"markers\":[";
   for (std::size_t i = 0; i < markers.size(); ++i) {
     const ValidatedMarker &m = markers[i];
-    out += (i ? ",{" : "{") + format("\"score\":%.4f", m.score, 0) +
-           ",\"outer\":" + jsonPoints(m.outer) + ",\"inner\":" + jsonPoints(m.inner);
+    out += (i ? ",{\"id\":" : "{\"id\":") + std::to_string(m.id) +
+           format(",\"score\":%.4f", m.score, 0) + ",\"outer\":" + jsonPoints(m.outer) +
+           ",\"inner\":" + jsonPoints(m.inner);
     if (m.pose) out += ",\"pose\":" + jsonPose(*m.pose);
     out += "}";
   }

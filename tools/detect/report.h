@@ -33,8 +33,9 @@ struct FileResult {
 };
 
 // findPattern's answer: "PATH: marker outer (x,y) ... inner (x,y) ..." or
-// "PATH: no marker". Validated markers: one line per marker,
-// "PATH: marker score 0.93 outer (x.xx,y.yy) ... inner ... [pose rotation
+// "PATH: no marker". Validated markers: one line per marker (id -1: its
+// cells could not be read),
+// "PATH: marker id N score 0.93 outer (x.xx,y.yy) ... inner ... [pose rotation
 // (9 values, row-major) translation (x,y,z) error E px]", or
 // "PATH: no marker". A video's frames are "PATH frame N at S s: ...". The
 // lines of several markers are joined by newlines.
@@ -43,7 +44,7 @@ std::string textLine(const FileResult &result);
 // {"file":..., "width":..., "height":..., "found":..., "outer":[[x,y],...],
 //  "inner":[[x,y],...], "profile":{"findPattern":ms}} or {"file":..., "error":...};
 // "profile" only with timings; a video's frames add "frame":N,"time":S after
-// "file". Validated markers come as "markers":[{"score":...,"outer":[[x,y],...],
+// "file". Validated markers come as "markers":[{"id":N,"score":...,"outer":[[x,y],...],
 // "inner":[...], "pose":{"rotation":[9],"translation":[3],"reprojection_error":e}}],
 // and "budget_spent":true when the work budget cut the search short. The
 // pose's numbers are the text line's, digit for digit.

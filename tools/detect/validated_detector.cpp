@@ -24,6 +24,7 @@ ValidatedMarker markerOf(const ostrel_marker &m) {
     out.inner[i] = {m.inner[i][0], m.inner[i][1]};
   }
   out.score = m.score;
+  out.id = m.id;
   return out;
 }
 

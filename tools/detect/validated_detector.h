@@ -40,6 +40,7 @@ struct ValidatedMarker {
   std::array<PointF, 4> outer{};  // counter-clockwise, [0] by the dot
   std::array<PointF, 4> inner{};  // inner[i] beside outer[i]
   float score = 0;
+  int id = -1;                     // the id its cells show; -1: too small or blurred to read
   std::optional<MarkerPose> pose;  // with a PoseRequest, when one fits
 };
 

@@ -1,7 +1,10 @@
 #include "marker_svg.h"
 
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
+
+#include "core/marker_ids.h"
 
 namespace ostrel::marker {
 
@@ -17,29 +20,70 @@ void appendf(std::string &out, const char *format, ...) {
   out += line;
 }
 
-}  // namespace
-
-std::string markerSvg(const MarkerDesign &d, double side, double margin) {
-  const double page = side + 2 * margin;
+// The marker's shapes, its outer square's corner at (x, y).
+void appendMarker(std::string &svg, const MarkerDesign &d, double x, double y, double side,
+                  int id) {
   const double inset = d.ringWidth * side;
   const double inner = side - 2 * inset;
-  const double dot = margin + d.dotOffset() * side;
-  std::string svg;
-  appendf(svg, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
-  appendf(svg,
-          "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%.3fmm\" height=\"%.3fmm\" "
-          "viewBox=\"0 0 %.3f %.3f\">\n",
-          page, page, page, page);
-  appendf(svg, "  <rect width=\"%.3f\" height=\"%.3f\" fill=\"#%02x%02x%02x\"/>\n", page, page,
-          d.paperGrey, d.paperGrey, d.paperGrey);
   // The ring: the outer square with the inner one cut out by the even-odd rule.
   appendf(svg,
           "  <path fill-rule=\"evenodd\" fill=\"#%02x%02x%02x\" "
           "d=\"M%.3f,%.3f h%.3f v%.3f h%.3f z M%.3f,%.3f h%.3f v%.3f h%.3f z\"/>\n",
-          d.ringGrey, d.ringGrey, d.ringGrey, margin, margin, side, side, -side, margin + inset,
-          margin + inset, inner, inner, -inner);
-  appendf(svg, "  <circle cx=\"%.3f\" cy=\"%.3f\" r=\"%.3f\" fill=\"#%02x%02x%02x\"/>\n", dot, dot,
-          d.dotRadius * side, d.dotGrey, d.dotGrey, d.dotGrey);
+          d.ringGrey, d.ringGrey, d.ringGrey, x, y, side, side, -side, x + inset, y + inset, inner,
+          inner, -inner);
+  appendf(svg, "  <circle cx=\"%.3f\" cy=\"%.3f\" r=\"%.3f\" fill=\"#%02x%02x%02x\"/>\n",
+          x + d.dotOffset() * side, y + d.dotOffset() * side, d.dotRadius * side, d.dotGrey,
+          d.dotGrey, d.dotGrey);
+  // The id's dark cells.
+  const std::uint16_t word = markerCodewords[static_cast<std::size_t>(id)];
+  const double start = d.gridStart() * side, cell = d.cellSide() * side;
+  for (int i = 0; i < idCellCount; ++i) {
+    if (!cellIsDark(word, i)) continue;
+    appendf(svg,
+            "  <rect x=\"%.3f\" y=\"%.3f\" width=\"%.3f\" height=\"%.3f\" "
+            "fill=\"#%02x%02x%02x\"/>\n",
+            x + start + (i % idGridSide) * cell, y + start + (i / idGridSide) * cell, cell, cell,
+            d.cellGrey, d.cellGrey, d.cellGrey);
+  }
+}
+
+void appendPage(std::string &svg, const MarkerDesign &d, double width, double height) {
+  appendf(svg, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
+  appendf(svg,
+          "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%.3fmm\" height=\"%.3fmm\" "
+          "viewBox=\"0 0 %.3f %.3f\">\n",
+          width, height, width, height);
+  appendf(svg, "  <rect width=\"%.3f\" height=\"%.3f\" fill=\"#%02x%02x%02x\"/>\n", width, height,
+          d.paperGrey, d.paperGrey, d.paperGrey);
+}
+
+}  // namespace
+
+std::string markerSvg(const MarkerDesign &d, double side, double margin, int id) {
+  const double page = side + 2 * margin;
+  std::string svg;
+  appendPage(svg, d, page, page);
+  appendMarker(svg, d, margin, margin, side, id);
+  appendf(svg, "</svg>\n");
+  return svg;
+}
+
+std::string sheetSvg(const MarkerDesign &d, double side, double margin, const std::vector<int> &ids,
+                     int columns) {
+  const double tile = side + 2 * margin, band = 0.12 * side;
+  const int rows = (static_cast<int>(ids.size()) + columns - 1) / columns;
+  std::string svg;
+  appendPage(svg, d, columns * tile, rows * (tile + band));
+  for (std::size_t n = 0; n < ids.size(); ++n) {
+    const double left = static_cast<double>(static_cast<int>(n) % columns) * tile;
+    const double top = static_cast<double>(static_cast<int>(n) / columns) * (tile + band);
+    appendMarker(svg, d, left + margin, top + margin, side, ids[n]);
+    appendf(svg,
+            "  <text x=\"%.3f\" y=\"%.3f\" font-family=\"sans-serif\" font-size=\"%.3f\" "
+            "text-anchor=\"middle\" fill=\"#%02x%02x%02x\">id %d</text>\n",
+            left + tile / 2, top + tile + 0.8 * band, 0.7 * band, d.dotGrey, d.dotGrey, d.dotGrey,
+            ids[n]);
+  }
   appendf(svg, "</svg>\n");
   return svg;
 }

@@ -2,13 +2,20 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "core/marker_design.h"
 
 namespace ostrel::marker {
 
-// An SVG page of (side + 2 * margin) millimetres square holding the marker
+// An SVG page of (side + 2 * margin) millimetres square holding marker `id`
 // with an outer side of `side` millimetres.
-std::string markerSvg(const MarkerDesign &design, double side, double margin);
+std::string markerSvg(const MarkerDesign &design, double side, double margin, int id = 0);
+
+// An SVG page of the markers `ids`, `columns` to a row, each in a square tile
+// of side + 2 * margin millimetres with "id N" written in a band below it,
+// clear of its quiet zone.
+std::string sheetSvg(const MarkerDesign &design, double side, double margin,
+                     const std::vector<int> &ids, int columns);
 
 }  // namespace ostrel::marker

@@ -124,7 +124,7 @@ void answerFindPattern(ostrel_detector *detector, const render::Frame &frame) {
 }
 
 void printMarker(const ostrel_marker &marker) {
-  std::printf("  marker score %s", bits(marker.score).c_str());
+  std::printf("  marker id %d score %s", static_cast<int>(marker.id), bits(marker.score).c_str());
   for (const auto &corner : marker.outer)
     std::printf(" %s,%s", bits(corner[0]).c_str(), bits(corner[1]).c_str());
   for (const auto &corner : marker.inner)

@@ -318,6 +318,7 @@ def check_still_picture(browser, args, _truth):
     assert last["markers"][0]["pose"], "no pose on the picture"
     distance = math.hypot(*last["markers"][0]["pose"]["translation"])
     assert "cm away" in text and "score" in text, "the score and the distance are not shown"
+    assert f"id {last['markers'][0]['id']}" in text, "the marker's id is not shown"
     browser.save_screenshot(os.path.join(args.screenshots, "desktop-picture.png"))
     # The side, typed, without Enter or Tab: the pose follows at once.
     frame = last["frame"]

@@ -68,7 +68,7 @@ function detectLines(frame, camera) {
     out.push(`detect budget ${budget}: ${markers.length} spent ${r.budgetSpent ? 1 : 0} candidates ${r.candidates} found ${r.found} work ${r.work}`);
     for (const m of markers) {
       const corners = [...m.outer, ...m.inner].map((p) => `${floatBits(p.x)},${floatBits(p.y)}`);
-      out.push(`  marker score ${floatBits(m.score)} ${corners.join(' ')}`);
+      out.push(`  marker id ${m.id} score ${floatBits(m.score)} ${corners.join(' ')}`);
       out.push(poseLine(m.pose));
     }
   }

@@ -22,7 +22,7 @@ if (!packageFolder || !framesFolder) {
   process.exit(2);
 }
 const ostrel = await import(`${packageFolder}/src/index.js`);
-const { createDetector, loadOstrel, ERRORS, FORMATS, MAX_MARKERS, OstrelError } = ostrel;
+const { createDetector, loadOstrel, ERRORS, FORMATS, MARKER_IDS, MAX_MARKERS, OstrelError } = ostrel;
 const header = readFileSync(fileURLToPath(new URL('../../include/ostrel/detector.h', import.meta.url)), 'utf8');
 const wasmBytes = readFileSync(`${packageFolder}/dist/ostrel.wasm`);
 // Where a detector's marker records end in its block.
@@ -86,6 +86,16 @@ test('the error codes and pixel formats are those of detector.h, every one', () 
   assert.deepEqual({ ...ERRORS }, fromHeader(/OSTREL_ERROR_(\w+)\s*=\s*(-?\d+)/g));
   const formats = fromHeader(/(OSTREL_\w+8)\s*=\s*(\d+)/g);
   assert.deepEqual(Object.fromEntries(Object.values(FORMATS).map((f) => [f.c, f.code])), formats);
+});
+
+test('the marker record: 72 bytes, the score at byte 64 and the id at 68; the header\'s number of ids', async () => {
+  assert.equal(MARKER.size, 72);
+  assert.equal(MARKER.at.score, 64);
+  assert.equal(MARKER.at.id, 68);
+  assert.equal(MARKER_IDS, Number(header.match(/#define OSTREL_MARKER_IDS (\d+)/)[1]));
+  const detector = await createDetector();
+  const [marker] = detector.detect(oneMarker);
+  assert.equal(marker.id, 0, 'the plain marker is id 0');
 });
 
 test('every fault is an OstrelError with the library\'s code', async () => {

@@ -44,7 +44,7 @@ internal static class DetectImage
                     Console.WriteLine(args[0] + ": no marker");
                 foreach (Marker marker in detector.Detect(data.Scan0, data.Width, data.Height, data.Stride,
                                                           FrameFormat.Bgr8))
-                    Console.WriteLine("  validated: score " + Number(marker.Score, "0.000") + " outer " +
+                    Console.WriteLine("  validated: id " + marker.Id + " score " + Number(marker.Score, "0.000") + " outer " +
                                       Points(marker.Outer) + " inner " + Points(marker.Inner));
             }
             finally

@@ -14,6 +14,8 @@ namespace Ostrel
     {
         /// <summary>How many markers Detect returns at most unless told otherwise.</summary>
         public const int DefaultCapacity = 16;
+        // sizeof(ostrel_marker): one marker record.
+        private const int MarkerRecordBytes = 72;
 
         private readonly DetectorHandle handle;
         private readonly object gate = new object();
@@ -108,11 +110,11 @@ namespace Ostrel
                                DetectOptions options = null, int capacity = DefaultCapacity)
         {
             if (capacity < 0) throw new ArgumentOutOfRangeException("capacity", "capacity must not be negative");
-            if ((long)capacity * NativeMethods.MarkerRecordFloats > int.MaxValue)
+            if ((long)capacity * MarkerRecordBytes > int.MaxValue)
                 throw new ArgumentOutOfRangeException("capacity", "capacity too large");
             ImageRecord image = Record(pixels, width, height, stride, format);
             OptionsRecord record = (options ?? DetectOptions.Defaults()).Record();
-            float[] markers = new float[Math.Max(capacity, 1) * NativeMethods.MarkerRecordFloats];
+            MarkerRecord[] markers = new MarkerRecord[Math.Max(capacity, 1)];
             int count;
             lock (gate)
             {
@@ -121,7 +123,7 @@ namespace Ostrel
             }
             NativeMethods.Check(count, "ostrel_detect");
             Marker[] found = new Marker[count];
-            for (int i = 0; i < count; ++i) found[i] = Marker.FromRecord(markers, i * NativeMethods.MarkerRecordFloats);
+            for (int i = 0; i < count; ++i) found[i] = Marker.FromRecord(markers[i]);
             return found;
         }
 

@@ -2,7 +2,8 @@ namespace Ostrel
 {
     /// <summary>A validated marker: sub-pixel corners in findPattern's order
     /// (counter-clockwise on the image, corner 0 by the dot, inner i beside
-    /// outer i; the centre of pixel (x, y) is the point (x, y)) and a score.</summary>
+    /// outer i; the centre of pixel (x, y) is the point (x, y)), a score and the
+    /// id printed in its inner square.</summary>
     public sealed class Marker
     {
         /// <summary>The ring's outer corners: x0, y0, x1, y1, x2, y2, x3, y3.</summary>
@@ -11,8 +12,16 @@ namespace Ostrel
         public readonly float[] Inner;
         /// <summary>0..1: how well the frame matches the printed marker here.</summary>
         public readonly float Score;
+        /// <summary>The id its cells show, 0..NativeMethods.MarkerIds - 1 (0: the
+        /// plain marker), or -1 when it is too small or blurred for its cells
+        /// to be read.</summary>
+        public readonly int Id;
 
-        public Marker(float[] outer, float[] inner, float score)
+        public Marker(float[] outer, float[] inner, float score) : this(outer, inner, score, -1)
+        {
+        }
+
+        public Marker(float[] outer, float[] inner, float score, int id)
         {
             if (outer == null || outer.Length != 8)
                 throw new System.ArgumentException("outer must hold 8 values", "outer");
@@ -21,23 +30,18 @@ namespace Ostrel
             Outer = (float[])outer.Clone();
             Inner = (float[])inner.Clone();
             Score = score;
+            Id = id;
         }
 
-        internal static Marker FromRecord(float[] records, int start)
+        internal static Marker FromRecord(MarkerRecord record)
         {
-            float[] outer = new float[8], inner = new float[8];
-            System.Array.Copy(records, start, outer, 0, 8);
-            System.Array.Copy(records, start + 8, inner, 0, 8);
-            return new Marker(outer, inner, records[start + 16]);
+            return new Marker(record.Outer, record.Inner, record.Score, record.Id);
         }
 
-        internal float[] Record()
+        internal MarkerRecord Record()
         {
-            float[] record = new float[NativeMethods.MarkerRecordFloats];
-            System.Array.Copy(Outer, 0, record, 0, 8);
-            System.Array.Copy(Inner, 0, record, 8, 8);
-            record[16] = Score;
-            return record;
+            return new MarkerRecord {Outer = (float[])Outer.Clone(), Inner = (float[])Inner.Clone(),
+                                     Score = Score, Id = Id};
         }
     }
 

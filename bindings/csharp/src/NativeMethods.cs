@@ -7,6 +7,9 @@ using System;
 using System.Runtime.InteropServices;
 using Microsoft.Win32.SafeHandles;
 
+// The tests check the records' layouts against the header's.
+[assembly: System.Runtime.CompilerServices.InternalsVisibleTo("DetectorTests")]
+
 namespace Ostrel
 {
     /// <summary>The library's functions as it exports them. The three classic
@@ -51,22 +54,23 @@ namespace Ostrel
         [DllImport(Library, CallingConvention = CallingConvention.Cdecl)]
         internal static extern void ostrel_options_init(out OptionsRecord options);
 
-        // markers: capacity records of MarkerRecordFloats floats each.
+        // markers: capacity records.
         [DllImport(Library, CallingConvention = CallingConvention.Cdecl)]
         internal static extern int ostrel_detect(DetectorHandle detector, ref ImageRecord image,
-                                                 ref OptionsRecord options, [Out] float[] markers, int capacity);
+                                                 ref OptionsRecord options, [Out] MarkerRecord[] markers,
+                                                 int capacity);
 
         [DllImport(Library, CallingConvention = CallingConvention.Cdecl)]
         internal static extern int ostrel_detector_report(DetectorHandle detector, out ReportRecord report);
 
-        // marker: one marker record; camera: CameraRecordDoubles doubles;
-        // pose: PoseRecordDoubles doubles.
+        // camera: CameraRecordDoubles doubles; pose: PoseRecordDoubles doubles.
         [DllImport(Library, CallingConvention = CallingConvention.Cdecl)]
-        internal static extern int ostrel_estimate_pose([In] float[] marker, [In] double[] camera, double side,
+        internal static extern int ostrel_estimate_pose(ref MarkerRecord marker, [In] double[] camera, double side,
                                                         [Out] double[] pose);
 
-        // ostrel_marker: outer[4][2], inner[4][2], score; all floats.
-        internal const int MarkerRecordFloats = 17;
+        /// <summary>The number of marker ids (OSTREL_MARKER_IDS): ids run from 0
+        /// to MarkerIds - 1, id 0 the plain marker.</summary>
+        public const int MarkerIds = 256;
         // ostrel_camera: fx, fy, cx, cy, distortion[5].
         internal const int CameraRecordDoubles = 9;
         // ostrel_pose: rotation[9], translation[3], reprojection_error.
@@ -108,6 +112,17 @@ namespace Ostrel
     {
         [FieldOffset(0)] public float MinScore;
         [FieldOffset(8)] public long WorkBudget;
+    }
+
+    // ostrel_marker: outer[4][2], inner[4][2] and score as floats, then the
+    // id: 72 bytes, the score at byte 64 and the id at 68 on every ABI.
+    [StructLayout(LayoutKind.Sequential)]
+    internal struct MarkerRecord
+    {
+        [MarshalAs(UnmanagedType.ByValArray, SizeConst = 8)] public float[] Outer;
+        [MarshalAs(UnmanagedType.ByValArray, SizeConst = 8)] public float[] Inner;
+        public float Score;
+        public int Id;
     }
 
     // ostrel_detect_report, laid out as OptionsRecord is.

@@ -57,7 +57,8 @@ namespace Ostrel
             if (marker == null) throw new ArgumentNullException("marker");
             if (camera == null) throw new ArgumentNullException("camera");
             double[] record = new double[NativeMethods.PoseRecordDoubles];
-            int found = NativeMethods.ostrel_estimate_pose(marker.Record(), camera.Record(), side, record);
+            MarkerRecord corners = marker.Record();
+            int found = NativeMethods.ostrel_estimate_pose(ref corners, camera.Record(), side, record);
             return NativeMethods.Check(found, "ostrel_estimate_pose") == 1 ? new Pose(record) : null;
         }
     }

@@ -279,12 +279,13 @@ internal static class DetectorTests
             detector.FindPattern(rgb.Pixels, rgb.Width, rgb.Height, x, y);
             if (markers.Length == 0) return;
             Marker marker = markers[0];
+            Check(marker.Id == 0, "the sample's plain marker reads as id 0, not " + marker.Id);
             for (int i = 0; i < 4; ++i)
                 Check(Math.Abs(marker.Outer[2 * i] - x[i]) < 4 && Math.Abs(marker.Outer[2 * i + 1] - y[i]) < 4,
                       "outer corner " + i + " near findPattern's");
             Frame bgr = Relaid(rgb, FrameFormat.Bgr8, 3, 5);
             Marker[] again = detector.Detect(bgr.Pixels, bgr.Width, bgr.Height, bgr.Stride, bgr.Format);
-            Check(again.Length == 1 && again[0].Score == marker.Score &&
+            Check(again.Length == 1 && again[0].Score == marker.Score && again[0].Id == marker.Id &&
                       string.Join(",", again[0].Outer) == string.Join(",", marker.Outer) &&
                       string.Join(",", again[0].Inner) == string.Join(",", marker.Inner),
                   "BGR with padding gives the same marker");
@@ -321,6 +322,19 @@ internal static class DetectorTests
                 "a minimum score above 1");
             Console.WriteLine("Detect: score " + marker.Score + ", outer " + string.Join(",", marker.Outer));
         }
+    }
+
+    // The marker record as the binding marshals it, against the header's
+    // layout (72 bytes, the score at 64, the id at 68).
+    private static void RecordLayouts()
+    {
+        Check(Marshal.SizeOf(typeof(MarkerRecord)) == 72, "MarkerRecord is 72 bytes");
+        Check((int)Marshal.OffsetOf(typeof(MarkerRecord), "Inner") == 32, "MarkerRecord.Inner at 32");
+        Check((int)Marshal.OffsetOf(typeof(MarkerRecord), "Score") == 64, "MarkerRecord.Score at 64");
+        Check((int)Marshal.OffsetOf(typeof(MarkerRecord), "Id") == 68, "MarkerRecord.Id at 68");
+        Check(NativeMethods.MarkerIds == 256, "256 marker ids");
+        var pose = Pose.Estimate(new Marker(new float[8], new float[8], 1, 7), new Camera(600, 600, 320, 240), 1);
+        Check(pose == null, "a marker record with an id crosses to the library and back");
     }
 
     // Row-major rotation about x by a degrees, then about z by c degrees.
@@ -399,6 +413,7 @@ internal static class DetectorTests
         BadArgumentsThrow(rgb);
         Lifetime(rgb);
         ThreadsAgree(rgb);
+        RecordLayouts();
         Markers(rgb);
         PoseFromCorners();
         Console.WriteLine(failures == 0 ? "all checks passed" : failures + " checks FAILED");

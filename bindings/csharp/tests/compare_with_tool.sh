@@ -35,7 +35,7 @@ for folder in "$library_folder" "$runtime_only"; do
     echo "FAILED: the C# example's corners differ from ostrel-detect's" >&2
     exit 1
   fi
-  if ! grep -q '^  validated: score ' <<<"$output"; then
+  if ! grep -q '^  validated: id 0 score ' <<<"$output"; then
     echo "FAILED: the C# example reports no validated marker" >&2
     exit 1
   fi

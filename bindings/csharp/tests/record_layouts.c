@@ -23,10 +23,13 @@ _Static_assert(offsetof(ostrel_detect_report, found) == 8, "ReportRecord.Found")
 _Static_assert(offsetof(ostrel_detect_report, work) == 16, "ReportRecord.Work");
 _Static_assert(sizeof(ostrel_detect_report) == 24, "ReportRecord's size");
 
-/* Markers, cameras and poses travel as plain float and double arrays. */
-_Static_assert(offsetof(ostrel_marker, inner) == 8 * sizeof(float), "marker: inner after 8 floats");
-_Static_assert(offsetof(ostrel_marker, score) == 16 * sizeof(float), "marker: score after 16 floats");
-_Static_assert(sizeof(ostrel_marker) == 17 * sizeof(float), "MarkerRecordFloats");
+_Static_assert(offsetof(ostrel_marker, inner) == 32, "MarkerRecord.Inner");
+_Static_assert(offsetof(ostrel_marker, score) == 64, "MarkerRecord.Score");
+_Static_assert(offsetof(ostrel_marker, id) == 68, "MarkerRecord.Id");
+_Static_assert(sizeof(ostrel_marker) == 72, "MarkerRecord's size");
+_Static_assert(OSTREL_MARKER_IDS == 256, "NativeMethods.MarkerIds");
+
+/* Cameras and poses travel as plain double arrays. */
 _Static_assert(offsetof(ostrel_camera, distortion) == 4 * sizeof(double), "camera: distortion after 4");
 _Static_assert(sizeof(ostrel_camera) == 9 * sizeof(double), "CameraRecordDoubles");
 _Static_assert(offsetof(ostrel_pose, translation) == 9 * sizeof(double), "pose: translation after 9");

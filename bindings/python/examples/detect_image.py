@@ -1,5 +1,5 @@
-"""Prints findPattern's corners and every validated marker (sub-pixel corners
-and score) in image files, as OpenCV reads them:
+"""Prints findPattern's corners and every validated marker (sub-pixel corners,
+id and score) in image files, as OpenCV reads them:
 
     python3 detect_image.py IMAGE...
 
@@ -35,7 +35,7 @@ def main(paths):
                 print(f"{path}: marker outer {pairs(corners.outer)} inner {pairs(corners.inner)}")
             for marker in detector.detect(frame, format="bgr"):
                 outer, inner = sub_pixel(marker.outer), sub_pixel(marker.inner)
-                print(f"  validated: score {marker.score:.3f} outer {outer} inner {inner}")
+                print(f"  validated: id {marker.id} score {marker.score:.3f} outer {outer} inner {inner}")
     return 0
 
 

@@ -5,7 +5,7 @@
 
     markers = ostrel.detect(frame)                 # every validated marker, best first
     for marker in markers:
-        print(marker.score, marker.outer)          # sub-pixel corners, 4 x 2 float32
+        print(marker.id, marker.score, marker.outer)   # its id (-1: unread), sub-pixel corners
         pose = ostrel.estimate_pose(marker, ostrel.Camera(fx, fy, cx, cy), side=0.1)
 
     markers = ostrel.detect(bgr, format="bgr")     # an OpenCV frame as it comes
@@ -41,9 +41,21 @@ import threading
 
 from ._detector import DEFAULT_CAPACITY, Detector, _warn_find_markers
 from ._pose import estimate_pose
+from ._c_types import MARKER_IDS
 from ._records import Camera, Corners, Marker, Pose, Report
 
-__all__ = ["Camera", "Corners", "Detector", "Marker", "Pose", "Report", "detect", "estimate_pose", "find_pattern"]
+__all__ = [
+    "MARKER_IDS",
+    "Camera",
+    "Corners",
+    "Detector",
+    "Marker",
+    "Pose",
+    "Report",
+    "detect",
+    "estimate_pose",
+    "find_pattern",
+]
 
 _thread_detectors = threading.local()  # each thread's own Detector, freed with the thread
 

@@ -25,11 +25,16 @@ class Options(ctypes.Structure):
     _fields_ = [("min_score", ctypes.c_float), ("work_budget", ctypes.c_int64)]
 
 
+# The number of marker ids (OSTREL_MARKER_IDS).
+MARKER_IDS = 256
+
+
 class Marker(ctypes.Structure):
     _fields_ = [
         ("outer", (ctypes.c_float * 2) * 4),
         ("inner", (ctypes.c_float * 2) * 4),
         ("score", ctypes.c_float),
+        ("id", ctypes.c_int32),
     ]
 
 

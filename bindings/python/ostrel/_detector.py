@@ -149,4 +149,4 @@ def _warn_find_markers():
 def _marker_of(record):
     outer = np.ctypeslib.as_array(record.outer).astype(np.float32, copy=True)
     inner = np.ctypeslib.as_array(record.inner).astype(np.float32, copy=True)
-    return Marker(outer=outer, inner=inner, score=float(record.score))
+    return Marker(outer=outer, inner=inner, score=float(record.score), id=int(record.id))

@@ -24,6 +24,7 @@ def _marker_record(marker):
         for i in range(4):
             row[i][0], row[i][1] = points[i]
     record.score = float(getattr(marker, "score", 1.0))
+    record.id = int(getattr(marker, "id", -1))
     return record
 
 

@@ -10,11 +10,13 @@ Corners.__doc__ = """findPattern's answer: outer and inner, each a 4 x 2 int32 a
 outer[0] is the corner by the marker's dot; the corners run counter-clockwise
 on the image, and inner[i] is the inner corner that belongs to outer[i]."""
 
-Marker = collections.namedtuple("Marker", ["outer", "inner", "score"])
+Marker = collections.namedtuple("Marker", ["outer", "inner", "score", "id"], defaults=(-1,))
 Marker.__doc__ = """A validated marker: outer and inner, each a 4 x 2 float32 array of
 sub-pixel (x, y), in the corner order of Corners (the centre of pixel (x, y)
 is the point (x, y)); score from 0 to 1, how well the frame matches the
-printed marker there."""
+printed marker there; id the identity printed in its inner square, 0 to
+ostrel.MARKER_IDS - 1 (0: the plain marker), or -1 when the marker is too
+small or blurred for its cells to be read."""
 
 Report = collections.namedtuple("Report", ["budget_spent", "candidates", "found", "work"])
 Report.__doc__ = """What a detector's last find_markers call did: budget_spent (True when the

@@ -21,15 +21,38 @@ SOURCE_ROOT = pathlib.Path(__file__).resolve().parents[3]
 SAMPLE = SOURCE_ROOT / "samples" / "sample.png"
 
 
-def marker_frame(width=480, height=360, left=150, top=100, side=160, paper=PAPER, ring=RING, dot=DOT):
+def marker_codewords():
+    """The 256 codewords of the marker ids, ascending (id i is the i-th): the
+    Gray map images of the octacode's words, first symbol highest."""
+    generator = [[1, 0, 0, 0, 3, 1, 2, 1], [0, 1, 0, 0, 1, 2, 3, 1], [0, 0, 1, 0, 3, 3, 3, 2], [0, 0, 0, 1, 2, 3, 1, 1]]
+    gray = [0b00, 0b01, 0b11, 0b10]
+    words = set()
+    for combination in range(256):
+        factors = [(combination >> (2 * row)) & 3 for row in range(4)]
+        word = 0
+        for k in range(8):
+            word = (word << 2) | gray[sum(f * g[k] for f, g in zip(factors, generator)) % 4]
+        words.add(word)
+    return sorted(words)
+
+
+def marker_frame(width=480, height=360, left=150, top=100, side=160, paper=PAPER, ring=RING, dot=DOT, id=0):
     """An upright printed marker: a ring a quarter of the side wide, paper
-    inside, a dot half the ring's width up and left of the outer corner,
-    softened by a small blur as a camera would. RGB, C-contiguous."""
+    inside with the cells of `id` in the ring's colour (a 4 x 4 grid of cells
+    0.055 of the side wide, 0.14 of the side in from the ring, row by row from
+    the dot's corner), a dot half the
+    ring's width up and left of the outer corner, softened by a small blur
+    as a camera would. RGB, C-contiguous."""
     colours = np.empty((height, width, 3), dtype=np.float64)
     colours[:] = paper
     band = side // 4
     colours[top : top + side, left : left + side] = ring
     colours[top + band : top + side - band, left + band : left + side - band] = paper
+    word, start, cell = marker_codewords()[id], band + 0.14 * side, 0.055 * side
+    for index in range(16):
+        if word >> (15 - index) & 1:
+            x0, y0 = left + start + (index % 4) * cell, top + start + (index // 4) * cell
+            colours[round(y0) : round(y0 + cell), round(x0) : round(x0 + cell)] = ring
     yy, xx = np.mgrid[0:height, 0:width]
     cx, cy = left - band / 2, top - band / 2
     colours[(xx - cx) ** 2 + (yy - cy) ** 2 <= (0.035 * side) ** 2] = dot

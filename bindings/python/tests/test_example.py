@@ -43,7 +43,7 @@ class Example(unittest.TestCase):
         self.assertEqual(len(corners_in(first)), 8, example.stdout)
         self.assertEqual(corners_in(first), corners_in(reference.stdout.splitlines()[0]))
         self.assertEqual(len(validated), 1, example.stdout)
-        self.assertRegex(validated[0], r"^  validated: score [01]\.\d{3} outer( \([\d.]+,[\d.]+\)){4} inner( \([\d.]+,[\d.]+\)){4}$")
+        self.assertRegex(validated[0], r"^  validated: id 0 score [01]\.\d{3} outer( \([\d.]+,[\d.]+\)){4} inner( \([\d.]+,[\d.]+\)){4}$")
 
     def test_the_guide_prints_the_example_as_it_is_and_it_runs(self):
         source = EXAMPLE.read_text()
@@ -57,7 +57,7 @@ class Example(unittest.TestCase):
             run = subprocess.run([sys.executable, str(script), str(SAMPLE)], capture_output=True, text=True)
         self.assertEqual(run.returncode, 0, run.stderr)
         self.assertTrue(run.stdout.startswith(f"{SAMPLE}: marker outer "), run.stdout)
-        self.assertIn("\n  validated: score ", run.stdout)
+        self.assertIn("\n  validated: id 0 score ", run.stdout)
 
     def test_an_unreadable_file_is_reported(self):
         example = subprocess.run([sys.executable, str(EXAMPLE), "/nonexistent.png"], capture_output=True, text=True)

@@ -6,6 +6,7 @@ import warnings
 import numpy as np
 
 import ostrel
+from frames import marker_codewords as frames_codewords
 from frames import (
     coloured_marker_frame,
     inside_garbage,
@@ -35,6 +36,7 @@ def same_markers(test, got, expected):
         np.testing.assert_array_equal(a.outer, b.outer)
         np.testing.assert_array_equal(a.inner, b.inner)
         test.assertEqual(a.score, b.score)
+        test.assertEqual(a.id, b.id)
 
 
 @needs_function("ostrel_detect")
@@ -50,6 +52,26 @@ class Detect(unittest.TestCase):
         self.assertLessEqual(marker.score, 1.0)
         np.testing.assert_allclose(marker.outer, TRUE_OUTER, atol=0.4)
         np.testing.assert_allclose(marker.inner, TRUE_INNER, atol=0.4)
+
+    def test_the_plain_marker_is_id_0_and_printed_ids_are_read(self):
+        self.assertEqual(ostrel.detect(marker_frame())[0].id, 0)
+        for id in (1, 77, 200, 255):
+            with self.subTest(id=id):
+                markers = ostrel.detect(marker_frame(id=id))
+                self.assertEqual([m.id for m in markers], [id])
+                np.testing.assert_allclose(markers[0].outer, TRUE_OUTER, atol=0.4)
+
+    def test_the_marker_record_has_the_header_layout(self):
+        import ctypes
+
+        from ostrel import _c_types
+
+        self.assertEqual(ctypes.sizeof(_c_types.Marker), 72)
+        self.assertEqual(_c_types.Marker.inner.offset, 32)
+        self.assertEqual(_c_types.Marker.score.offset, 64)
+        self.assertEqual(_c_types.Marker.id.offset, 68)
+        self.assertEqual(ostrel.MARKER_IDS, 256)
+        self.assertEqual(len(set(frames_codewords())), 256)
 
     def test_frames_without_a_marker_give_none(self):
         noise = np.random.default_rng(5).integers(0, 256, size=(240, 320, 3), dtype=np.uint8)

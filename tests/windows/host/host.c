@@ -68,8 +68,9 @@ typedef char
 typedef char optionsLayout[sizeof(ostrel_options) == 16 && OFFSET_IS(ostrel_options, work_budget, 8)
                                ? 1
                                : -1];
-typedef char markerLayout[sizeof(ostrel_marker) == 68 && OFFSET_IS(ostrel_marker, inner, 32) &&
-                                  OFFSET_IS(ostrel_marker, score, 64)
+typedef char markerLayout[sizeof(ostrel_marker) == 72 && OFFSET_IS(ostrel_marker, inner, 32) &&
+                                  OFFSET_IS(ostrel_marker, score, 64) &&
+                                  OFFSET_IS(ostrel_marker, id, 68)
                               ? 1
                               : -1];
 typedef char reportLayout

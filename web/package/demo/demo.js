@@ -141,6 +141,23 @@ function drawCube(pose, cam, side, px) {
   }
 }
 
+// The marker's id, as ostrel-detect's overlay writes it: under its outer
+// square, "id ?" when its cells could not be read.
+function labelId(marker, px) {
+  if (marker.id === undefined) return;
+  const bottom = Math.max(...marker.outer.map((p) => p.y));
+  const middle = marker.outer.reduce((sum, p) => sum + p.x, 0) / 4;
+  const text = marker.id >= 0 ? `id ${marker.id}` : 'id ?';
+  context.font = `bold ${Math.round(16 * px)}px sans-serif`;
+  context.textAlign = 'center';
+  context.textBaseline = 'top';
+  context.lineWidth = 3 * px;
+  context.strokeStyle = 'rgba(0, 0, 0, 0.7)';
+  context.strokeText(text, middle, bottom + 6 * px);
+  context.fillStyle = COLOURS.outer;
+  context.fillText(text, middle, bottom + 6 * px);
+}
+
 function drawMarker(marker, px) {
   line(marker.outer, COLOURS.outer, 2 * px, true);
   line(marker.inner, COLOURS.inner, 2 * px, true);
@@ -151,6 +168,7 @@ function drawMarker(marker, px) {
   context.beginPath();
   context.arc(first.x, first.y, 7 * px, 0, 2 * Math.PI);
   context.stroke();
+  labelId(marker, px);
   if (!marker.pose) return;
   const cam = camera(), side = printedSide(), half = side / 2;
   drawCube(marker.pose, cam, side, px);

@@ -73,8 +73,10 @@ export interface Marker {
   inner: [Point, Point, Point, Point];
   /** 0..1: how well the frame matches the printed marker here. */
   score: number;
-  /** The marker's identity, where the library's marker record carries one. */
-  id?: number;
+  /** The id printed in the marker's inner square: 0 (the plain marker) to
+   * MARKER_IDS - 1, or -1 when the marker is too small or blurred for its
+   * cells to be read. */
+  id: number;
   /** Present when detect() was given a camera and the printed side (null: no pose fits). */
   pose?: Pose | null;
 }

@@ -11,7 +11,7 @@ import { ERRORS } from './layout.js';
 import { loadModule } from './load_module.js';
 
 export { Detector, MAX_MARKERS, OstrelError };
-export { ERRORS, FORMATS } from './layout.js';
+export { ERRORS, FORMATS, MARKER_IDS } from './layout.js';
 
 // A detector on the shared module (loaded on first use). `module` settings
 // load a module of its own instead: { wasmUrl } for a browser that serves

@@ -39,8 +39,12 @@ export const IMAGE = record('ostrel_image', [
 ]);
 export const OPTIONS = record('ostrel_options', [['min_score', 'f32'], ['work_budget', 'i64']]);
 export const MARKER = record('ostrel_marker', [
-  ['outer', 'f32', 8], ['inner', 'f32', 8], ['score', 'f32'],
+  ['outer', 'f32', 8], ['inner', 'f32', 8], ['score', 'f32'], ['id', 'i32'],
 ]);
+
+// The number of marker ids (OSTREL_MARKER_IDS): a marker's id is 0 (the
+// plain marker) to MARKER_IDS - 1, or -1 when its cells cannot be read.
+export const MARKER_IDS = 256;
 export const REPORT = record('ostrel_detect_report', [
   ['budget_spent', 'i32'], ['candidates', 'i32'], ['found', 'i32'], ['work', 'i64'],
 ]);
