@@ -49,7 +49,12 @@ std::vector<GreyImage> oddPlanes() {
   return planes;
 }
 
-TEST(HalfPlane, EveryPixelIsTheRoundedMeanOfItsTwoByTwoBlock) {
+// Each pixel of the half plane is the rounded mean of the 2 x 2 block of the
+// full plane whose centre is where framePoint puts it: the pixels half a
+// pixel either side of that point.
+TEST(HalfPlane, EveryPixelIsTheRoundedMeanOfTheBlockFramePointCentresIt) {
+  CandidatePlane scaled;
+  scaled.scale = 2;
   for (const GreyImage &g : oddPlanes()) {
     if (g.width < 2 || g.height < 2) continue;
     SCOPED_TRACE(::testing::Message() << g.width << " x " << g.height);
@@ -60,8 +65,11 @@ TEST(HalfPlane, EveryPixelIsTheRoundedMeanOfItsTwoByTwoBlock) {
       ASSERT_EQ(half.height, g.height / 2);
       for (int y = 0; y < half.height; ++y)
         for (int x = 0; x < half.width; ++x) {
-          const int sum = g.at(2 * x, 2 * y) + g.at(2 * x + 1, 2 * y) + g.at(2 * x, 2 * y + 1) +
-                          g.at(2 * x + 1, 2 * y + 1);
+          const Vec2 c = framePoint(scaled, {double(x), double(y)});
+          const int x0 = static_cast<int>(c.x - 0.5), y0 = static_cast<int>(c.y - 0.5);
+          ASSERT_EQ(x0 + 0.5, c.x);
+          ASSERT_EQ(y0 + 0.5, c.y);
+          const int sum = g.at(x0, y0) + g.at(x0 + 1, y0) + g.at(x0, y0 + 1) + g.at(x0 + 1, y0 + 1);
           ASSERT_EQ(half.at(x, y), (sum + 2) / 4) << x << ", " << y;
         }
     }
@@ -237,6 +245,39 @@ TEST(CandidatePlane, ADimNoisyRingIsOneQuadrilateral) {
     seen += nearestRough(c, m.truth.outer) < std::max(3.0, 0.04 * pose.side);
   }
   EXPECT_EQ(seen, 6);
+}
+
+// A plain surface under heavy noise (deviation 16 at grey 60): the means of
+// its 8 x 8 tiles scatter by about 10 levels round a tile, past the floors
+// of 8 levels and an eighth of the bright level. Even on the 3 x 3 means
+// that spread is under four of the neighbourhood's noise deviations, so no
+// tile places a threshold: no pixel is dark, where thresholds halfway
+// between the scattered means would split the noise into thousands of
+// specks.
+TEST(CandidatePlane, ThresholdsFollowTheNoise) {
+  render::Random random(8);
+  GreyCanvas canvas(320, 240, 0);
+  for (int y = 0; y < canvas.height; ++y)
+    for (int x = 0; x < canvas.width; ++x)
+      canvas.set(
+          x, y,
+          static_cast<std::uint8_t>(std::clamp(std::round(60 + 16 * random.normal()), 0.0, 255.0)));
+  CandidateStage c;
+  runCandidateStage(canvas.view(), c);
+  EXPECT_NEAR(c.stats.noiseSigma, 16, 1.6);
+  int spreadPastFloors = 0;
+  for (int ty = 1; ty + 1 < c.ws.tiles.rows; ++ty)
+    for (int tx = 1; tx + 1 < c.ws.tiles.columns; ++tx) {
+      int lo = 255, hi = 0;
+      for (int y = ty - 1; y <= ty + 1; ++y)
+        for (int x = tx - 1; x <= tx + 1; ++x) {
+          const int m = c.ws.tiles.means[size_t(y) * c.ws.tiles.columns + x];
+          lo = std::min(lo, m), hi = std::max(hi, m);
+        }
+      spreadPastFloors += hi - lo >= 8 && hi - lo >= hi / 8;
+    }
+  EXPECT_GT(spreadPastFloors, 100);
+  EXPECT_EQ(c.ws.regions.runs.size(), 0u);
 }
 
 // A faded print: the ring and the dot at 85 % of the paper, 15 % darker,

@@ -41,6 +41,13 @@ std::vector<render::Frame> variedFrames() {
     frames.push_back(render::renderMarker(p).frame);
   }
   frames.push_back(render::checkerboardFrame(64, 40, 3, render::grey(10), render::grey(250)));
+  // A white sheet beside a dark desk whose grain moves the tile means by a
+  // dozen levels: dark beside the frame's white.
+  render::Frame desk = render::uniformFrame(203, 77, render::grey(255));
+  for (int y = 0; y < desk.height; ++y)
+    for (int x = 60; x < desk.width; ++x)
+      desk.set(x, y, render::grey(static_cast<std::uint8_t>(55 + ((x / 9 + y / 7) % 3) * 7)));
+  frames.push_back(desk);
   frames.push_back(render::uniformFrame(5, 3, render::grey(90)));
   frames.push_back(render::noiseFrame(1, 1, 3));
   return frames;
