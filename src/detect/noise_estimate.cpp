@@ -14,12 +14,12 @@ int deviation(const std::uint8_t *p) {
   return p[0] > between ? p[0] - between : between - p[0];
 }
 
-// The rows of a tile that are read: every other one, which tells the noise
-// as well at half the cost.
-constexpr int firstRow = 1, rowStep = 2;
-constexpr double quartileToDeviation = 8.0 / 7.0;
+// The rows of a tile that are read: its third and seventh, sixteen pixels,
+// which tell the noise well enough at a quarter of the cost of all.
+constexpr int firstRow = 2, rowStep = 4;
+constexpr double quartileToDeviation = 5.0 / 4.0;
 constexpr std::uint32_t wholeTileCount = tileSide * tileSide / rowStep;
-static_assert(wholeTileCount == 32);
+static_assert(wholeTileCount == 16);
 
 // Sum of the deviations of pixels [x0, x1) over rows y0, y0 + rowStep, ...
 // below y1.
@@ -94,9 +94,9 @@ void estimateNoise(const GreyImage &grey, NoiseGrid &noise, RowKernels kernels) 
     for (int tx = 0; tx < noise.columns; ++tx) {
       const auto count = static_cast<std::uint32_t>(pixelsInTile(tx, grey.width) * rowsRead);
       const std::uint32_t sum = noise.sums[static_cast<std::size_t>(tx)];
-      // A whole tile's 32 pixels read: a shift instead of a division.
+      // A whole tile's 16 pixels read: a shift instead of a division.
       const std::uint32_t level = count == wholeTileCount
-                                      ? (sum * noiseUnitsPerLevel + wholeTileCount / 2) >> 5
+                                      ? (sum * noiseUnitsPerLevel + wholeTileCount / 2) >> 4
                                   : count == 0 ? 0
                                                : (sum * noiseUnitsPerLevel + count / 2) / count;
       noise.level[static_cast<std::size_t>(ty) * static_cast<std::size_t>(noise.columns) +
@@ -117,8 +117,8 @@ double frameNoiseLevel(NoiseGrid &noise) {
     seen += noise.histogram[v];
     if (seen > quartile) break;
   }
-  // Each tile's level comes from 32 pixels and scatters about the noise's
-  // deviation: on white noise the lower quartile lies an eighth below it.
+  // Each tile's level comes from 16 pixels and scatters about the noise's
+  // deviation: on white noise the lower quartile lies a fifth below it.
   return quartileToDeviation * static_cast<double>(v) / noiseUnitsPerLevel;
 }
 

@@ -32,8 +32,8 @@ struct NoiseGrid {
   }
 };
 
-// Fills `noise` for `grey` from every other row of each tile (its second,
-// fourth, ... row; a tile one row high reads that row). The first and the
+// Fills `noise` for `grey` from every fourth row of each tile (its third
+// and seventh; a tile under three rows high reads its last). The first and the
 // last column, which lack a neighbour, are left out; a tile with no pixel
 // left reads 0. The rows run in SSE2 with every vector set.
 void estimateNoise(const GreyImage &grey, NoiseGrid &noise,

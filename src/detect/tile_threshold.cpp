@@ -9,21 +9,22 @@ namespace ostrel {
 namespace {
 
 // What the spread of tile means round a tile (grey levels) must reach for
-// an edge to place a threshold on. Three floors, the highest of them rules:
+// an edge to place a threshold on. Four floors, the highest of them rules:
 // - a few grey levels: a ring in dim light is only a dozen levels darker
 //   than its paper;
 // - a share of the bright level: a faded ring is 15 % darker than its
 //   paper, while gentle textures of walls and paper, at a few per cent,
 //   would otherwise break up into thousands of specks;
+// - the same share of the frame's white: the grain of a dark desk beside
+//   the bright sheet is no edge worth searching;
 // - a multiple of the neighbourhood's noise on the plane darkness is
 //   decided on: the threshold sits halfway, so paper pixels stay light when
 //   half the spread is a few noise deviations.
 constexpr int fewestContrastLevels = 8;
 constexpr int brightShareShift = 3;  // hi / 8
 // The frame's white: the tile mean this share of the tiles stay under.
-constexpr int whiteShare = 99;  // per cent
-// A share of the frame's white, in 32nds.
-constexpr int whiteShare32 = 3;
+constexpr int whiteShare = 99;      // per cent
+constexpr int whiteShareShift = 3;  // white / 8
 constexpr int noiseDeviations = 4;
 constexpr std::uint16_t noContrast = 0xFFFF;
 
@@ -138,7 +139,7 @@ int frameWhite(const TileThresholds &tiles) {
 
 bool thresholdContrastTiles(TileThresholds &tiles, const ContrastRule &rule) {
   rowExtremes(tiles);
-  const int whiteFloor = (frameWhite(tiles) * whiteShare32) >> 5;
+  const int whiteFloor = frameWhite(tiles) >> whiteShareShift;
   if (rule.noise != nullptr) rowQuietest(*rule.noise, tiles);
   const int cols = tiles.columns, rows = tiles.rows;
   const auto c = static_cast<std::size_t>(cols);

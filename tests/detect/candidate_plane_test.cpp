@@ -115,8 +115,8 @@ GreyImage noisyPlane(int w, int h, double level, double sigma, bool ramp, double
 }
 
 // The frame's noise is the deviation of one pixel's grey level, within a
-// tenth, whatever the level, with a gradient under the noise, and with
-// sharp edges through a fifth of the tiles.
+// tenth whatever the level and with a gradient under the noise, and within
+// a sixth with sharp edges through a fifth of the tiles.
 TEST(NoiseEstimate, TellsTheDeviationOfThePixelsNoise) {
   struct Case {
     double level, sigma;
@@ -130,7 +130,7 @@ TEST(NoiseEstimate, TellsTheDeviationOfThePixelsNoise) {
     const GreyImage g = noisyPlane(320, 240, c.level, c.sigma, c.ramp, c.edges, 5);
     NoiseGrid noise;
     estimateNoise(g, noise);
-    EXPECT_NEAR(frameNoiseLevel(noise), c.sigma, 0.1 * c.sigma);
+    EXPECT_NEAR(frameNoiseLevel(noise), c.sigma, (c.edges > 0 ? 1 / 6.0 : 0.1) * c.sigma);
   }
   // No noise: a flat plane and a ramp read none.
   for (const bool ramp : {false, true}) {

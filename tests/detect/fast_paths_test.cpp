@@ -53,8 +53,8 @@ std::vector<render::Frame> variedFrames() {
   return frames;
 }
 
-// Each tile's noise level, plainly: every other row of the tile from its
-// second (its only row when it has one), |g - (left + right + 1) / 2| over
+// Each tile's noise level, plainly: every fourth row of the tile from its
+// third (its last when it has fewer), |g - (left + right + 1) / 2| over
 // the pixels with both neighbours, in sixteenths of a level.
 std::vector<int> plainNoise(const GreyImage &g) {
   const int cols = (g.width + 7) / 8, rows = (g.height + 7) / 8;
@@ -63,7 +63,7 @@ std::vector<int> plainNoise(const GreyImage &g) {
     for (int tx = 0; tx < cols; ++tx) {
       const int y1 = std::min(g.height, ty * 8 + 8);
       int sum = 0, count = 0;
-      for (int y = std::min(ty * 8 + 1, y1 - 1); y < y1; y += 2)
+      for (int y = std::min(ty * 8 + 2, y1 - 1); y < y1; y += 4)
         for (int x = std::max(tx * 8, 1); x < std::min(tx * 8 + 8, g.width - 1); ++x) {
           const int between = (g.at(x - 1, y) + g.at(x + 1, y) + 1) / 2;
           sum += std::abs(g.at(x, y) - between), ++count;
@@ -89,8 +89,8 @@ TEST(TilePasses, NoiseLevelsMatchThePlainFormula) {
 
 // The tile means, and the thresholds of the tiles whose 3 x 3 neighbourhood
 // holds an edge: a spread of tile means of at least 8 levels, an eighth of
-// the bright level, 3/32 of the frame's white (the mean 99 % of the tiles
-// stay under) and, with a noise grid, 4 / divisor times the quietest noise
+// the bright level, an eighth of the frame's white (the mean 99 % of the
+// tiles stay under) and, with a noise grid, 4 / divisor times the quietest noise
 // level of the nine tiles.
 TEST(TilePasses, MeansAndThresholdsMatchThePlainFormulas) {
   for (const render::Frame &f : variedFrames()) {
@@ -130,7 +130,7 @@ TEST(TilePasses, MeansAndThresholdsMatchThePlainFormulas) {
               quiet = std::min(quiet, noiseLevels[j]);
             }
           const int spread = hi - lo;
-          const bool edge = spread >= 8 && spread >= hi / 8 && spread >= white * 3 / 32 &&
+          const bool edge = spread >= 8 && spread >= hi / 8 && spread >= white / 8 &&
                             (rule.noise == nullptr || spread * 16 * rule.noiseDivisor >= 4 * quiet);
           const std::size_t i = static_cast<std::size_t>(ty * cols + tx);
           if (edge) {
