@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "core/geometry.h"
 #include "core/marker_design.h"
+#include "detect/candidate_plane.h"
 #include "detect/edge_refine.h"
 #include "detect/hidden_side.h"
 #include "detect/light_holes.h"
@@ -178,14 +180,19 @@ bool outlineQuad(const GreyImage &grey, DetectWorkspace &ws, bool cut, Quad &qua
                           work);
 }
 
-// The marker behind one dark region, if it is one.
-bool examineRegion(const GreyImage &grey, const TileThresholds &tiles, const DarkRegion &region,
+// The marker behind one dark region of the candidate plane, if it is one:
+// the outline and the rough quadrilateral on the candidate plane, everything
+// after them on the full-resolution grey plane. `frameStats` is what the
+// frame passes measured (its noise), for the judging stages.
+bool examineRegion(const GreyImage &grey, const CandidatePlane &candidates,
+                   [[maybe_unused]] const FrameStatistics &frameStats, const DarkRegion &region,
                    DetectWorkspace &ws, float minScore, FoundMarker &out, std::int64_t &work) {
-  const bool cut = touchesBorder(region, grey.width, grey.height);
+  const GreyImage &plane = *candidates.grey;
+  const bool cut = touchesBorder(region, plane.width, plane.height);
   // A region the border cuts and as large as most of the frame is a
   // backdrop, not a marker.
   if (cut && std::max(region.maxX - region.minX, region.maxY - region.minY) >
-                 largestCutShare * std::min(grey.width, grey.height))
+                 largestCutShare * std::min(plane.width, plane.height))
     return false;
   // A convex outline is no longer than its extent's perimeter (twice the
   // extent here); the ring's inner outline through a cut, or an occluder's,
@@ -195,17 +202,17 @@ bool examineRegion(const GreyImage &grey, const TileThresholds &tiles, const Dar
       static_cast<std::size_t>(region.maxX - region.minX + region.maxY - region.minY + 2);
   const std::size_t maxSteps = (cut ? 5 * extent / 2 : 3 * extent) + 16;
   std::int64_t steps = 0;
-  const bool closed =
-      traceOutline(grey, tiles, region.startX, region.startY, maxSteps, ws.outline, steps);
+  const bool closed = traceOutline(plane, *candidates.tiles, region.startX, region.startY, maxSteps,
+                                   ws.outline, steps);
   work += steps;
-  Quad outer;
+  Quad rough;
   TwoPasses passes;
   passes.mayHide = cut;
-  if (!closed || !outlineQuad(grey, ws, cut, outer, passes.hidden, work)) return false;
+  if (!closed || !outlineQuad(plane, ws, cut, rough, passes.hidden, work)) return false;
   passes.hiddenOutside = passes.hidden >= 0;
   // Its holes need no second look (searchHoles).
   ws.quadded.push_back(static_cast<std::int32_t>(&region - ws.regions.regions.data()));
-  return examineQuad(grey, outer, passes, ws, minScore, out, work);
+  return examineQuad(grey, frameQuad(candidates, rough), passes, ws, minScore, out, work);
 }
 
 // Holes worth a look: the inner square of a marker of minimumMarkerSide or
@@ -239,19 +246,21 @@ bool ringRound(const GreyImage &grey, const TileThresholds &tiles, const Hole &h
 
 // The marker round one hole, if it is one: the hole's outline gives the
 // inner square, the outer one twice as large about it (the ring is a
-// quarter of the side wide) is searched from there.
-bool examineHole(const GreyImage &grey, const TileThresholds &tiles, const Hole &hole,
+// quarter of the side wide) is searched from there. The hole is one of the
+// candidate plane's; the sides are searched on the full-resolution plane.
+bool examineHole(const GreyImage &grey, const CandidatePlane &candidates, const Hole &hole,
                  DetectWorkspace &ws, float minScore, FoundMarker &out, std::int64_t &work) {
+  const GreyImage &plane = *candidates.grey;
   const std::size_t extent =
       static_cast<std::size_t>(hole.maxX - hole.minX + hole.maxY - hole.minY + 2);
   std::int64_t steps = 0;
-  const bool closed =
-      traceLightOutline(grey, tiles, hole.startX, hole.startY, 3 * extent + 16, ws.outline, steps);
+  const bool closed = traceLightOutline(plane, *candidates.tiles, hole.startX, hole.startY,
+                                        3 * extent + 16, ws.outline, steps);
   work += steps;
-  Quad inner;
+  Quad rough;
   TwoPasses passes;
-  if (!closed || !outlineQuad(grey, ws, false, inner, passes.hidden, work)) return false;
-  const Homography h = unitSquareTo(inner);
+  if (!closed || !outlineQuad(plane, ws, false, rough, passes.hidden, work)) return false;
+  const Homography h = unitSquareTo(frameQuad(candidates, rough));
   const double t = markerDesign.ringWidth / markerDesign.innerSide();
   const Quad outer{
       {h.apply(-t, -t), h.apply(-t, 1 + t), h.apply(1 + t, 1 + t), h.apply(1 + t, -t)}};
@@ -270,17 +279,20 @@ bool insideOuter(const FoundMarker &m, double x, double y);
 // was too long to close): a ring's inner square among them, when the ring
 // of it round the hole is dark and the quiet zone beyond it light. `budget`
 // as the regions' loop has it.
-void searchHoles(DetectWorkspace &ws, const DetectOptions &options, std::int64_t budget,
-                 std::vector<FoundMarker> &found, DetectReport &report, std::int64_t &work) {
+void searchHoles(DetectWorkspace &ws, const CandidatePlane &candidates,
+                 const DetectOptions &options, std::int64_t budget, std::vector<FoundMarker> &found,
+                 DetectReport &report, std::int64_t &work) {
+  const GreyImage &plane = *candidates.grey;
   std::sort(ws.quadded.begin(), ws.quadded.end());
-  findLightHoles(ws.regions, ws.grey.width, ws.grey.height, ws.holes);
+  findLightHoles(ws.regions, plane.width, plane.height, ws.holes);
   for (const Hole &hole : ws.holes.holes) {
-    if (!worthTracingHole(hole) || !ringRound(ws.grey, ws.tiles, hole)) continue;
+    if (!worthTracingHole(hole) || !ringRound(plane, *candidates.tiles, hole)) continue;
     const std::int32_t around = enclosingRegion(ws.regions, hole);
     if (around < 0 || std::binary_search(ws.quadded.begin(), ws.quadded.end(), around)) continue;
-    const double cx = (hole.minX + hole.maxX) / 2.0, cy = (hole.minY + hole.maxY) / 2.0;
+    const Vec2 c =
+        framePoint(candidates, {(hole.minX + hole.maxX) / 2.0, (hole.minY + hole.maxY) / 2.0});
     bool held = false;
-    for (const FoundMarker &m : found) held = held || insideOuter(m, cx, cy);
+    for (const FoundMarker &m : found) held = held || insideOuter(m, c.x, c.y);
     if (held) continue;
     if (budget > 0 && work >= budget) {
       report.budgetSpent = true;
@@ -289,7 +301,7 @@ void searchHoles(DetectWorkspace &ws, const DetectOptions &options, std::int64_t
     ++report.candidates;
     work += candidateCharge;
     FoundMarker m;
-    if (examineHole(ws.grey, ws.tiles, hole, ws, options.minScore, m, work)) found.push_back(m);
+    if (examineHole(ws.grey, candidates, hole, ws, options.minScore, m, work)) found.push_back(m);
   }
   ws.quadded.clear();
 }
@@ -328,31 +340,44 @@ void orderFound(std::vector<FoundMarker> &found) {
 
 }  // namespace
 
+std::int64_t workBudgetFor(std::int64_t workBudget, std::int64_t pixels) {
+  if (workBudget >= 0) return workBudget;
+  // -workBudget units per pixel; a product past what the count can hold is
+  // never reached.
+  const std::int64_t limit = std::numeric_limits<std::int64_t>::max();
+  if (workBudget < -(limit / std::max<std::int64_t>(pixels, 1))) return 0;
+  return -workBudget * pixels;
+}
+
 void detectMarkers(const ImageView &frame, const DetectOptions &options, DetectWorkspace &ws,
                    std::vector<FoundMarker> &found, DetectReport &report, RowKernels kernels) {
   report = DetectReport{};
   found.clear();
   ws.quadded.clear();
   convertToGrey(frame, ws.grey, kernels);
-  computeTileThresholds(ws.grey, ws.tiles, kernels);
-  findDarkRegions(ws.grey, ws.tiles, ws.regions, kernels);
-  std::int64_t work = static_cast<std::int64_t>(frame.width) * frame.height +
-                      runCost * static_cast<std::int64_t>(ws.regions.runs.size());
+  FrameStatistics frameStats;
+  const CandidatePlane candidates =
+      buildCandidatePlane(ws.grey, ws.candidates, ws.tiles, frameStats, kernels);
+  findDarkRegions(*candidates.grey, ws.tiles, ws.regions, kernels);
+  const std::int64_t pixels = static_cast<std::int64_t>(frame.width) * frame.height;
+  const std::int64_t budget = workBudgetFor(options.workBudget, pixels);
+  std::int64_t work = pixels + runCost * static_cast<std::int64_t>(ws.regions.runs.size());
   for (const DarkRegion &region : ws.regions.regions) {
     if (!worthTracing(region)) continue;
-    if (options.workBudget > 0 && work >= options.workBudget) {
+    if (budget > 0 && work >= budget) {
       report.budgetSpent = true;
       break;
     }
     ++report.candidates;
     work += candidateCharge;
     FoundMarker m;
-    if (examineRegion(ws.grey, ws.tiles, region, ws, options.minScore, m, work)) found.push_back(m);
+    if (examineRegion(ws.grey, candidates, frameStats, region, ws, options.minScore, m, work))
+      found.push_back(m);
   }
   // Finding the holes is a pass over the frame's runs as long as joining
   // the dark ones: it is made when the regions gave no marker.
   if (!report.budgetSpent && found.empty())
-    searchHoles(ws, options, options.workBudget, found, report, work);
+    searchHoles(ws, candidates, options, budget, found, report, work);
   orderFound(found);
   report.found = static_cast<int>(found.size());
   report.work = work;

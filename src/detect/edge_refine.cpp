@@ -19,6 +19,8 @@ constexpr int minimumHalf = 4;         // profile samples kept on either side ne
 // A side's line is fitted through the points within this distance of the
 // best line through two of them, then refined.
 constexpr double pairTolerance = 0.6;
+// Of a half-normal spread, the mean over the median.
+constexpr double meanPerMedian = 0.7979 / 0.6745;
 // Profiles whose ends' ratio strays this part of (1 - the side's typical
 // ratio) plus the slack from the side's typical, or whose paper end strays
 // this part of the typical paper level, cross something else.
@@ -123,9 +125,10 @@ double distanceFrom(const Line &line, Vec2 p) {
   return std::abs(cross(line.direction, p - line.point));
 }
 
-// Keeps the points near the line through two of them, half the side apart,
-// that has the most points near it (when enough are).
-void consentedPoints(std::vector<Vec2> &pts, std::size_t fewest) {
+// The line through two of the points, half the side apart, that has the
+// most points near it, fitted again through those; false when too few are.
+bool consentedLine(const std::vector<Vec2> &pts, std::size_t fewest, std::vector<Vec2> &near,
+                   Line &line) {
   const std::size_t n = pts.size(), half = n / 2;
   std::size_t bestCount = 0;
   Line bestLine{pts[0], {1, 0}};
@@ -134,15 +137,16 @@ void consentedPoints(std::vector<Vec2> &pts, std::size_t fewest) {
     const double dl = length(d);
     if (!(dl > 0)) continue;
     const Line candidate{pts[i], (1.0 / dl) * d};
-    std::size_t near = 0;
-    for (const Vec2 &p : pts) near += distanceFrom(candidate, p) <= pairTolerance;
-    if (near > bestCount) bestCount = near, bestLine = candidate;
+    std::size_t count = 0;
+    for (const Vec2 &p : pts) count += distanceFrom(candidate, p) <= pairTolerance;
+    if (count > bestCount) bestCount = count, bestLine = candidate;
   }
-  if (bestCount < fewest) return;
-  std::size_t kept = 0;
-  for (std::size_t i = 0; i < n; ++i)
-    if (distanceFrom(bestLine, pts[i]) <= pairTolerance) pts[kept++] = pts[i];
-  pts.resize(kept);
+  if (bestCount < fewest) return false;
+  near.clear();
+  for (const Vec2 &p : pts)
+    if (distanceFrom(bestLine, p) <= pairTolerance) near.push_back(p);
+  line = fitLine(near);
+  return true;
 }
 
 // The line through most of the points: total least squares over all, or
@@ -158,15 +162,22 @@ bool fitSide(EdgeScratch &scratch, std::size_t fewest, Line &line) {
   line = fitLine(pts);
   bool allNear = true;
   for (const Vec2 &p : pts) allNear = allNear && distanceFrom(line, p) <= pairTolerance;
-  if (!allNear) {
-    consentedPoints(pts, fewest);
-    line = fitLine(pts);
-  }
+  // Through points off the line the typical distance is measured by the
+  // median (those off it are fewer than half), as the mean a half-normal
+  // spread with that median has: noise that spreads the points of a clean
+  // side wider than the pair's tolerance keeps them all.
+  std::vector<Vec2> &near = scratch.consented;
+  const bool consented = !allNear && consentedLine(pts, fewest, near, line);
   scratch.residuals.clear();
   for (const Vec2 &p : pts) scratch.residuals.push_back(distanceFrom(line, p));
   double typical = 0;
-  for (double r : scratch.residuals) typical += r;
-  typical /= static_cast<double>(pts.size());
+  if (consented) {
+    scratch.sorted.assign(scratch.residuals.begin(), scratch.residuals.end());
+    typical = meanPerMedian * medianOf(scratch.sorted.data(), scratch.sorted.size());
+  } else {
+    for (double r : scratch.residuals) typical += r;
+    typical /= static_cast<double>(pts.size());
+  }
   const double limit = std::max(0.5, 2.5 * typical);
   std::size_t kept = 0;
   for (std::size_t i = 0; i < pts.size(); ++i)

@@ -19,6 +19,7 @@ enum class EdgeStep { darkToLight, lightToDark };
 
 struct EdgeScratch {
   std::vector<Vec2> points;         // edge points of one side
+  std::vector<Vec2> consented;      // those near the line most of them agree on
   std::vector<double> lows, highs;  // their profiles' dark and light ends
   std::vector<double> sorted;       // for medians
   std::vector<double> residuals;    // their distances from the fitted line
