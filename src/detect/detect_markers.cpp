@@ -362,17 +362,27 @@ void detectMarkers(const ImageView &frame, const DetectOptions &options, DetectW
   const std::int64_t pixels = static_cast<std::int64_t>(frame.width) * frame.height;
   const std::int64_t budget = workBudgetFor(options.workBudget, pixels);
   std::int64_t work = pixels + runCost * static_cast<std::int64_t>(ws.regions.runs.size());
-  for (const DarkRegion &region : ws.regions.regions) {
-    if (!worthTracing(region)) continue;
-    if (budget > 0 && work >= budget) {
-      report.budgetSpent = true;
-      break;
+  // The regions the frame's border cuts are looked at after the whole ones,
+  // when those gave no marker: in a frame with a marker in full view they
+  // are mostly the backdrop's, and tracing them would cost that frame a
+  // tenth of its time.
+  const GreyImage &plane = *candidates.grey;
+  for (const bool cutPass : {false, true}) {
+    if (cutPass && !found.empty()) break;
+    for (const DarkRegion &region : ws.regions.regions) {
+      if (touchesBorder(region, plane.width, plane.height) != cutPass || !worthTracing(region))
+        continue;
+      if (budget > 0 && work >= budget) {
+        report.budgetSpent = true;
+        break;
+      }
+      ++report.candidates;
+      work += candidateCharge;
+      FoundMarker m;
+      if (examineRegion(ws.grey, candidates, frameStats, region, ws, options.minScore, m, work))
+        found.push_back(m);
     }
-    ++report.candidates;
-    work += candidateCharge;
-    FoundMarker m;
-    if (examineRegion(ws.grey, candidates, frameStats, region, ws, options.minScore, m, work))
-      found.push_back(m);
+    if (report.budgetSpent) break;
   }
   // Finding the holes is a pass over the frame's runs as long as joining
   // the dark ones: it is made when the regions gave no marker.
