@@ -269,9 +269,12 @@ SideResult refineSide(const GreyImage &grey, EdgeStep step, double reach, int mo
   if (dot(normal, 0.5 * (a + b) - centre) < 0) normal = -1.0 * normal;
   if (step == EdgeStep::lightToDark) normal = -1.0 * normal;  // grey grows along the profile
   // Of a side the frame's border cuts, the part inside is searched.
+  // A side wholly in the frame is searched however short (the inner
+  // square of a small marker is a few pixels wide).
   double from = cornerMargin, to = 1 - cornerMargin;
-  if (!partInFrame(grey, a, b, minimumHalf * profileStep, from, to) ||
-      (to - from) * sideLength < leastSeenPixels || to - from < leastSeenShare)
+  if (!partInFrame(grey, a, b, minimumHalf * profileStep, from, to)) return SideResult::outOfFrame;
+  const bool cut = from > cornerMargin || to < 1 - cornerMargin;
+  if (cut && ((to - from) * sideLength < leastSeenPixels || to - from < leastSeenShare))
     return SideResult::outOfFrame;
   // One profile every 2 px of the whole side, as many over the part seen.
   const double seen = (to - from) / (1 - 2 * cornerMargin);
@@ -290,7 +293,10 @@ SideResult refineSide(const GreyImage &grey, EdgeStep step, double reach, int mo
     }
   }
   scratch.sorted.resize(scratch.points.size());
-  dropStrangeProfiles(scratch);
+  // The ends tell what a profile crosses only where they lie on the ring
+  // and beyond it: on a side four times the reach or longer (on a smaller
+  // marker they reach across the ring, and differ from profile to profile).
+  if (reach * 4 <= sideLength) dropStrangeProfiles(scratch);
   const std::size_t fewest =
       std::max<std::size_t>(5, static_cast<std::size_t>(std::ceil(leastKeptShare * samples)));
   return fitSide(scratch, fewest, line) ? SideResult::fitted : SideResult::failed;

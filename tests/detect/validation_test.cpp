@@ -35,6 +35,10 @@ INSTANTIATE_TEST_SUITE_P(
                       PassCase{"turned135", {90, 135}}, PassCase{"upsideDown", {150, 180}},
                       PassCase{"turnedMinus100", {200, -100}},
                       PassCase{"small", {48, 17, 0, 0, 320, 240, 0.8, 2}},
+                      // Sides of 17-18 px: the inner square's sides are
+                      // 8 or 9 px, and the profiles reach across the ring.
+                      PassCase{"tiny", {17, 25, 0, 0, 320, 240, 0.6, 1}},
+                      PassCase{"tinyTilted", {18, -40, 0.3, 0.2, 200, 300, 0.6, 1}},
                       PassCase{"large", {290, 10}}, PassCase{"tiltedRight", {140, 20, 0.35, 0}},
                       PassCase{"tiltedDown", {140, -50, 0, -0.35}},
                       PassCase{"tiltedBoth", {110, 75, 0.3, 0.25}},
