@@ -86,8 +86,11 @@ struct Blemish {
   void (*apply)(GreyImage &, Vec2 onEdge, Vec2 outward);
 };
 
-// Each blemish spoils a few pixels of the edge a third of the way along
-// side 0, moving the edge points there a pixel or more off the side.
+// Each blemish spoils a few pixels of the edge along side 0, moving the
+// edge points there a pixel or more off the side: a third of the way along,
+// and near its far end, where the side's last few edge points lie (the
+// second fit must drop those too, not only points from the middle of the
+// list).
 const Blemish blemishes[] = {
     {"a dark smudge on the side",
      [](GreyImage &g, Vec2 at, Vec2) {
@@ -108,17 +111,19 @@ const Blemish blemishes[] = {
 
 TEST(EdgeRefinement, TheSecondFitLeavesOutEdgePointsFarFromTheFirstLine) {
   for (const Blemish &b : blemishes) {
-    SCOPED_TRACE(b.name);
-    Shape s = darkShape(turnedSquare());
-    const Vec2 a = s.truth.corner[0], c = s.truth.corner[1];
-    const Vec2 along = (1.0 / length(c - a)) * (c - a);
-    const Vec2 outward{-along.y, along.x};  // away from the centre
-    b.apply(s.grey, a + (1.0 / 3) * (c - a), outward);
-    Quad q = roughened(s.truth);
-    EdgeScratch scratch;
-    std::int64_t work = 0;
-    ASSERT_TRUE(refineQuad(s.grey, EdgeStep::darkToLight, 4.5, q, scratch, work));
-    EXPECT_LT(worstCornerError(q, s.truth), 0.1);
+    for (const double share : {1.0 / 3, 0.85}) {
+      SCOPED_TRACE(testing::Message() << b.name << ", " << share << " of the way along");
+      Shape s = darkShape(turnedSquare());
+      const Vec2 a = s.truth.corner[0], c = s.truth.corner[1];
+      const Vec2 along = (1.0 / length(c - a)) * (c - a);
+      const Vec2 outward{-along.y, along.x};  // away from the centre
+      b.apply(s.grey, a + share * (c - a), outward);
+      Quad q = roughened(s.truth);
+      EdgeScratch scratch;
+      std::int64_t work = 0;
+      ASSERT_TRUE(refineQuad(s.grey, EdgeStep::darkToLight, 4.5, q, scratch, work));
+      EXPECT_LT(worstCornerError(q, s.truth), 0.1);
+    }
   }
 }
 
