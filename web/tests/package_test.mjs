@@ -189,14 +189,20 @@ test('minScore: default 0.5, range 0 to 1', async () => {
 
 test('workBudget: default ten units per pixel (-10), range -2^63 to 2^63 - 1', async () => {
   const detector = await createDetector();
-  // Rings in a grid, 1600 x 1200: its 1200 candidates, each of which charges
-  // its own work, take more than two units a pixel and less than ten.
-  const busy = tiled(Array(25).fill('stress_ring_grid_32'), 5);
+  // Rings in a grid, 1600 x 1200, a tile of combs at the end of each row:
+  // the frame passes and the dark runs take less than two units a pixel,
+  // the rings' candidates, each of which charges its own work, take the
+  // whole past two, and less than ten.
+  const row = [...Array(4).fill('stress_ring_grid_32'), 'stress_comb_4'];
+  const busy = tiled([].concat(...Array(5).fill(row)), 5);
   const pixels = 1600 * 1200;
   const reportWith = (options) => (detector.detect(busy, options), detector.report());
   const unlimited = reportWith({ workBudget: 0 });
-  assert.ok(!unlimited.budgetSpent && unlimited.work > 2 * pixels && unlimited.work < 5 * pixels,
+  assert.ok(!unlimited.budgetSpent && unlimited.work > 2 * pixels + 100_000 && unlimited.work < 5 * pixels,
     `the frame takes ${unlimited.work} units`);
+  const beforeCandidates = reportWith({ workBudget: pixels + 1 });
+  assert.ok(beforeCandidates.candidates === 0 && beforeCandidates.work < 2 * pixels - 100_000,
+    `the frame passes and the runs take ${beforeCandidates.work} units`);
   const byDefault = reportWith({});
   assert.deepEqual(byDefault, unlimited, 'the default budget lets the search finish');
   assert.deepEqual(byDefault, reportWith({ workBudget: -10 }));
