@@ -257,8 +257,23 @@ bool cornerHidden(const RingReading &ring, int k) {
 // corner is cut by the border, the three other positions are what can be
 // checked); a position outside beside a dot found inside costs a little
 // confidence too.
+// The darkest point of a disc of radius r blurred by a Gaussian of
+// deviation b lies 1 - exp(-r^2 / 2b^2) of the way from the paper to the
+// disc's ink; the ring, wider than the blur, keeps its contrast. A dot
+// under heavy blur is judged against what the blur leaves of it, down to
+// this share (a dot fainter than that is not told from the paper's noise).
+constexpr double faintestBlurredDot = 0.4;
+
+double blurredDotPeak(const Quad &outer, double blur) {
+  if (!(blur > 0)) return 1.0;
+  const double radius = markerDesign.dotRadius * meanSide(outer);
+  const double peak = 1.0 - std::exp(-radius * radius / (2 * blur * blur));
+  return std::clamp(peak, faintestBlurredDot, 1.0);
+}
+
 DotVerdict judgeDot(const GreyImage &grey, const Homography &h, const Quad &outer,
-                    const Quad &inner, const RingReading &ring) {
+                    const Quad &inner, const RingReading &ring, double blur) {
+  const double dotContrast = ring.contrast * blurredDotPeak(outer, blur);
   double darkness[4];
   bool seen[4];
   int unseen = -1, unseenCount = 0, covered = 0;
@@ -266,7 +281,7 @@ DotVerdict judgeDot(const GreyImage &grey, const Homography &h, const Quad &oute
     double g = 0;
     Vec2 where;
     seen[k] = readDot(grey, h, outer, inner, k, g, where);
-    darkness[k] = seen[k] ? (ring.paper.at(where) - g) / ring.contrast : 0.0;
+    darkness[k] = seen[k] ? (ring.paper.at(where) - g) / dotContrast : 0.0;
     if (!seen[k]) {
       unseen = k, ++unseenCount;
     } else if (cornerHidden(ring, k)) {
@@ -316,7 +331,8 @@ MarkerCheck checkMarker(const GreyImage &grey, const Quad &outer, const Quad &in
   const Homography h = unitSquareTo(outer);
   const RingReading r = readRing(grey, h, Look::full);
   if (!r.readable || r.hidden > mostHiddenShare) return result;
-  const DotVerdict dot = judgeDot(grey, h, outer, inner, r);
+  const double blur = measureEdgeBlur(grey, outer);
+  const DotVerdict dot = judgeDot(grey, h, outer, inner, r, blur);
   const double geometry = clamp01(1.0 - innerMismatch(h, outer, inner) / innerMismatchLimit);
   result.dotCorner = dot.corner;
   // The inside can only lower the score: without a dot or the inner outline
@@ -327,7 +343,6 @@ MarkerCheck checkMarker(const GreyImage &grey, const Quad &outer, const Quad &in
   // the inner outline: it lies nearer to them than the outer one.
   Quad innerFromDot;
   for (int i = 0; i < 4; ++i) innerFromDot.corner[i] = inner.corner[(i + dot.corner) & 3];
-  const double blur = measureEdgeBlur(grey, outer);
   const double t = markerDesign.ringWidth;
   const IdCells cells = readIdCells(grey, squareThroughInner(innerFromDot, t), markerDesign,
                                     {r.paper.base, r.paper.perX, r.paper.perY}, 1 - r.shade, blur);

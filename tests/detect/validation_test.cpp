@@ -155,6 +155,22 @@ MarkerCheck checkAtTruth(const render::MarkerFrame &m) {
   return checkMarker(grey, outer, inner);
 }
 
+// Blur wider than the dot leaves a fraction of its darkness: the dot is
+// judged against what the blur leaves of it, and the marker is found, its
+// corners in order (the blur costs their precision).
+TEST(DefocusedMarker, IsFoundWithItsDot) {
+  const Pose poses[] = {{90, 20, 0, 0, 320, 240, 4.5, 1},
+                        {60, -30, 0.1, 0, 320, 240, 3.5, 1},
+                        {70, 110, 0, 0.1, 300, 260, 4.0, 2}};
+  for (const Pose &pose : poses) {
+    SCOPED_TRACE(pose.side);
+    const render::MarkerFrame m = renderPrinted(pose);
+    const auto found = detectIn(m.frame);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_LT(cornerError(found[0], m.truth), 2.0);
+  }
+}
+
 TEST(RingContrast, MustStandAboveTheNoise) {
   render::MarkerParams p = printedMarker({120, 10});
   p.inside = p.background.colour = render::grey(180);
