@@ -6,7 +6,7 @@
 
 #include "api/board_arguments.h"
 #include "api/pose_arguments.h"
-#include "calib/board_pose.h"
+#include "calib/detected_markers.h"
 #include "core/float_environment.h"
 #include "ostrel/detector.h"
 
@@ -25,7 +25,7 @@ OSTREL_API std::int32_t OSTREL_CALL ostrel_estimate_board_pose(
         ostrel::matchToBoard(markers, count, board, ostrel::indexBoard(board, board_count));
     if (matched.seen.empty()) return 0;
     const auto found =
-        ostrel::calib::estimateBoardPose(matched.seen, ostrel::cameraModelOf(*camera));
+        ostrel::calib::estimateDetectedBoardPose(matched.seen, ostrel::cameraModelOf(*camera));
     if (!found) return 0;
     for (int k = 0; k < 9; ++k) pose->rotation[k] = found->pose.rotation[k];
     pose->translation[0] = found->pose.translation.x;

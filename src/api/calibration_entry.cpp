@@ -1,9 +1,10 @@
 // ostrel_calibrate_camera: the camera from views of a board, for the host.
 // Every argument is checked before any work and nothing is written then;
-// each view's detected markers become their corners' board points and
-// pixels (labelled by the marker's place in the view, so that a marker
-// seen twice is judged apart from its twin), and the result and the view
-// reports are written once the calibration has run. Nothing thrown inside
+// each view's detected markers whose id is on the board are matched to
+// their places (each judged by itself, so that a marker seen twice is
+// judged apart from its twin), the calibration runs on their corners with
+// the line fits' bias taken off (calib/detected_markers.h), and the result
+// and the view reports are written once it has. Nothing thrown inside
 // reaches the host.
 #include <algorithm>
 #include <cstdint>
@@ -11,7 +12,7 @@
 #include <vector>
 
 #include "api/board_arguments.h"
-#include "calib/calibration.h"
+#include "calib/detected_markers.h"
 #include "core/float_environment.h"
 #include "ostrel/calibration.h"
 
@@ -19,7 +20,6 @@ namespace {
 
 using ostrel::calib::CalibrationResult;
 using ostrel::calib::CalibrationStatus;
-using ostrel::calib::CalibrationView;
 using ostrel::calib::ViewOutcome;
 
 std::int32_t viewsProblem(const ostrel_calibration_view *views, std::int32_t count) {
@@ -32,25 +32,18 @@ std::int32_t viewsProblem(const ostrel_calibration_view *views, std::int32_t cou
   return OSTREL_OK;
 }
 
-// One view's markers on the board, and the ids of the markers taken.
+// One view's markers on the board, and the id of each.
 struct ViewInput {
-  CalibrationView points;
-  std::vector<std::int32_t> ids;  // by label (the marker's place among those taken)
+  std::vector<ostrel::calib::SeenMarker> markers;
+  std::vector<std::int32_t> ids;
 };
 
 ViewInput viewInput(const ostrel_calibration_view &view, const ostrel_board_marker *board,
                     const ostrel::BoardIndex &index) {
-  const ostrel::MatchedMarkers matched =
-      ostrel::matchToBoard(view.markers, view.count, board, index);
+  ostrel::MatchedMarkers matched = ostrel::matchToBoard(view.markers, view.count, board, index);
   ViewInput input;
-  for (std::size_t k = 0; k < matched.seen.size(); ++k) {
-    const ostrel::calib::SeenMarker &m = matched.seen[k];
-    const ostrel::pose::ModelCorners model = ostrel::calib::boardCorners(m.placement);
-    for (int i = 0; i < ostrel::pose::cornerCount; ++i) {
-      input.points.points.push_back({{model[i].x, model[i].y}, m.corners[i], static_cast<int>(k)});
-    }
-    input.ids.push_back(view.markers[matched.from[k]].id);
-  }
+  input.markers = std::move(matched.seen);
+  for (const int from : matched.from) input.ids.push_back(view.markers[from].id);
   return input;
 }
 
@@ -155,17 +148,17 @@ OSTREL_API std::int32_t OSTREL_CALL ostrel_calibrate_camera(
     const ostrel::FloatEnvironmentScope fixedModes;
     const ostrel::BoardIndex index = ostrel::indexBoard(board, board_count);
     std::vector<ViewInput> inputs;
-    std::vector<CalibrationView> points;
+    std::vector<std::vector<ostrel::calib::SeenMarker>> markers;
     inputs.reserve(static_cast<std::size_t>(view_count));
-    points.reserve(static_cast<std::size_t>(view_count));
+    markers.reserve(static_cast<std::size_t>(view_count));
     for (std::int32_t v = 0; v < view_count; ++v) {
       inputs.push_back(viewInput(views[v], board, index));
-      points.push_back(inputs.back().points);
+      markers.push_back(inputs.back().markers);
     }
     ostrel::calib::CalibrationOptions options;
     options.width = width;
     options.height = height;
-    const CalibrationResult calibrated = ostrel::calib::calibrateCamera(points, options);
+    const CalibrationResult calibrated = ostrel::calib::calibrateDetectedMarkers(markers, options);
     if (reports != nullptr) writeReports(calibrated, inputs, reports);
     writeResult(calibrated, width, height, *result);
     return calibrated.status == CalibrationStatus::calibrated ? 1 : 0;

@@ -54,6 +54,10 @@ BoardFile parseBoardJson(const std::string &text) {
   }
   if (const auto unit = doc.find("unit"); unit != doc.end() && unit->is_string())
     file.unit = unit->get<std::string>();
+  double width = 0, height = 0;
+  if (finiteNumber(doc, "width", width) && finiteNumber(doc, "height", height) && width > 0 &&
+      height > 0)
+    file.width = width, file.height = height;
   std::array<bool, OSTREL_MARKER_IDS> held{};
   for (std::size_t i = 0; i < markers->size(); ++i) {
     const json &m = (*markers)[i];

@@ -22,7 +22,8 @@ std::string boardJson(const BoardLayout &layout);
 struct BoardFile {
   std::vector<ostrel_board_marker> markers;
   std::string unit;
-  std::string problem;  // empty when usable
+  double width = 0, height = 0;  // the page, when the file says
+  std::string problem;           // empty when usable
 };
 BoardFile parseBoardJson(const std::string &text);
 BoardFile readBoardFile(const std::string &path);
