@@ -330,12 +330,15 @@ int calibration(int seeds, const std::string &folder) {
   std::printf(
       "| camera, views | solver | focal %% | principal px | map RMS px | map largest in the "
       "views' hull px | reprojection px | views used |\n|---|---|---|---|---|---|---|---|\n");
-  for (const Camera &c : cameras()) {
+  const std::vector<Camera> all = cameras();
+  for (std::size_t camera = 0; camera < all.size(); ++camera) {
+    const Camera &c = all[camera];
     const scene::BoardRenderer renderer(c.camera, board.page);
     for (const int views : {15, 25, 40}) {
       Tally ostrelTally, openCvTally, openCvFixedTally;
       for (int seed = 1; seed <= seeds; ++seed) {
-        const std::string clip = folder + "/clip.mp4";
+        const std::string clip = folder + "/" + std::to_string(camera) + "-" +
+                                 std::to_string(views) + "-" + std::to_string(seed) + ".mp4";
         writeClip(renderer, views, 1000 * views + seed, clip);
         const Estimate tool = toolEstimate(board, clip);
         // The same detections, calibrated through the library's C entry

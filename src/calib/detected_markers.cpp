@@ -25,13 +25,19 @@ CalibrationResult calibrateDetectedMarkers(std::span<const std::vector<SeenMarke
   std::vector<std::vector<SeenMarker>> corrected(views.begin(), views.end());
   for (int round = 0; round < biasRounds; ++round) {
     if (result.status != CalibrationStatus::calibrated || !bendsLines(result.camera)) break;
-    // Each used view's corners, corrected under its pose; the others keep
-    // their last correction.
+    // Each view's corners, corrected under its pose: a used view's from
+    // the fit; a view left out (whose bias may be what set it apart) under
+    // the board's pose from its last corners, if one fits.
     for (std::size_t v = 0; v < views.size(); ++v) {
-      if (result.views[v].outcome != ViewOutcome::used) continue;
+      RigidPose pose = result.views[v].pose;
+      if (result.views[v].outcome != ViewOutcome::used) {
+        const std::optional<BoardPose> own = estimateBoardPose(corrected[v], result.camera);
+        if (!own) continue;
+        pose = own->pose;
+      }
       for (std::size_t k = 0; k < views[v].size(); ++k) {
-        corrected[v][k].corners = withoutLineFitBias(result.camera, result.views[v].pose,
-                                                     views[v][k].placement, views[v][k].corners);
+        corrected[v][k].corners = withoutLineFitBias(result.camera, pose, views[v][k].placement,
+                                                     views[v][k].corners);
       }
     }
     CalibrationResult next = calibrateCamera(cornerViews(corrected), options);

@@ -174,20 +174,26 @@ BoardPose randomBoardPose(const BoardCamera &camera, const BoardPage &page, cons
     const double spread = range.centreSpread;
     const double px = camera.width * (0.5 + spread * random.uniform(-0.5, 0.5));
     const double py = camera.height * (0.5 + spread * random.uniform(-0.5, 0.5));
-    double z = l.fx * span / (fill * camera.width);
     const Rotation &r = pose.rotation;
-    for (int pass = 0; pass < 3; ++pass) {
-      // The markers' middle on the ray through (px, py), at depth z.
+    // The markers' middle on the ray through (px, py), at the depth whose
+    // picture of the markers' width is the fill asked for: found by
+    // halving, since a lens with distortion stretches the picture unevenly.
+    const auto place = [&](double z) {
       const double rx = (px - l.cx) / l.fx, ry = (py - l.cy) / l.fy;
       pose.translation = {z * rx - (r[0] * midX + r[1] * midY),
                           z * ry - (r[3] * midX + r[4] * midY), z - (r[6] * midX + r[7] * midY)};
       const auto a = projectBoardPoint(camera, pose, left, midY);
       const auto b = projectBoardPoint(camera, pose, right, midY);
-      if (!a || !b) break;
-      const double seen = std::hypot(b->x - a->x, b->y - a->y);
-      z *= seen / (fill * camera.width);
+      return a && b ? std::hypot(b->x - a->x, b->y - a->y) : 1e300;
+    };
+    const double guess = l.fx * span / (fill * camera.width);
+    double near = 0.2 * guess, far = 5 * guess;
+    for (int step = 0; step < 50; ++step) {
+      const double z = std::sqrt(near * far);
+      (place(z) > fill * camera.width ? near : far) = z;
     }
-    bool fits = true;
+    const double seen = place(far);
+    bool fits = std::fabs(seen / (fill * camera.width) - 1) < 0.02;
     for (const BoardMarkerPlace &m : page.markers) fits = fits && markerInFrame(camera, pose, m);
     if (fits) return pose;
   }
