@@ -24,8 +24,9 @@
 #include <vector>
 
 #include "board_file.h"
-#include "board_scene.h"
+#include "board_render.h"
 #include "camera_file.h"
+#include "jpeg_roundtrip.h"
 #include "ostrel/calibration.h"
 #include "video.h"
 
@@ -34,7 +35,7 @@ namespace {
 using ostrel::render::LensModel;
 using ostrel::render::PointF;
 using ostrel::render::Random;
-namespace scene = ostrel::scene;
+namespace scene = ostrel::render;
 
 struct Camera {
   const char *name;
@@ -85,8 +86,9 @@ Board printBoard(const std::string &folder) {
   return b;
 }
 
-// A camera's shot of the board: blur, noise, uneven light, JPEG in some.
-scene::BoardShot shotFor(const scene::BoardPose &pose, Random &random, int index) {
+// A camera's shot of the board: blur, noise, uneven light, and JPEG in
+// every other frame.
+scene::BoardShot shotFor(const scene::BoardPose &pose, Random &random) {
   scene::BoardShot s;
   s.pose = pose;
   s.paper = random.uniform(190, 245);
@@ -96,7 +98,6 @@ scene::BoardShot shotFor(const scene::BoardPose &pose, Random &random, int index
   s.effects.noiseSeed = random.next();
   s.effects.lightGradient = random.uniform(0, 0.25);
   s.effects.lightAngleDeg = random.uniform(0, 360);
-  s.jpegQuality = index % 2 == 0 ? static_cast<int>(random.uniform(75, 92)) : 0;
   s.supersample = 3;
   return s;
 }
@@ -116,7 +117,8 @@ void writeClip(const scene::BoardRenderer &renderer, int count, std::uint64_t se
   for (int v = 0; v < count && problem.empty(); ++v) {
     const scene::BoardPose pose =
         scene::randomBoardPose(renderer.camera(), renderer.page(), range, random);
-    const ostrel::render::Frame frame = renderer.draw(shotFor(pose, random, v));
+    ostrel::render::Frame frame = renderer.draw(shotFor(pose, random));
+    if (v % 2 == 0) ostrel::scene::jpegRoundTrip(frame, static_cast<int>(random.uniform(75, 92)));
     problem = writer.write({frame.width, frame.height, frame.pixels}, v / 10.0);
   }
   if (problem.empty()) problem = writer.finish();
@@ -426,14 +428,15 @@ int poses(int views) {
     ostrel_detector *detector = ostrel_detector_create();
     for (int v = 0; v < views; ++v) {
       const scene::BoardPose truth = scene::randomBoardPose(c.camera, board.page, range, random);
-      scene::BoardShot shot = shotFor(truth, random, v);
+      scene::BoardShot shot = shotFor(truth, random);
       std::vector<int> order(board.page.markers.size());
       for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<int>(i);
       for (std::size_t i = order.size(); i > 1; --i)
         std::swap(order[i - 1], order[random.next() % i]);
       order.resize(order.size() / 3);
       shot.cards = scene::cardsOver(board.page, order);
-      const ostrel::render::Frame frame = renderer.draw(shot);
+      ostrel::render::Frame frame = renderer.draw(shot);
+      if (v % 2 == 0) ostrel::scene::jpegRoundTrip(frame, static_cast<int>(random.uniform(75, 92)));
       const ostrel_image image = {frame.data(), frame.width, frame.height, frame.width * 3,
                                   OSTREL_RGB8};
       std::vector<ostrel_marker> found(64);

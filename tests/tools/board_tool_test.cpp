@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "board_file.h"
-#include "board_scene.h"
+#include "board_render.h"
 #include "ostrel/detector.h"
 #include "read_image.h"
 #include "tool_files.h"
@@ -172,22 +172,22 @@ TEST(BoardTool, LayoutRoundTripGivesTheRenderedPose) {
             0);
   const board::BoardFile file = board::readBoardFile(dir.path("board.json"));
   ASSERT_TRUE(file.problem.empty()) << file.problem;
-  scene::BoardPage page{file.width, file.height, {}};
+  render::BoardPage page{file.width, file.height, {}};
   for (const ostrel_board_marker &m : file.markers)
     page.markers.push_back({m.id, m.x, m.y, m.side});
   for (const double k1 : {0.0, -0.25}) {
     SCOPED_TRACE(k1);
-    scene::BoardCamera camera{640, 480, {560, 560, 321.5, 238.0, k1, k1 != 0 ? 0.08 : 0.0}};
-    const scene::BoardRenderer renderer(camera, page);
+    render::BoardCamera camera{640, 480, {560, 560, 321.5, 238.0, k1, k1 != 0 ? 0.08 : 0.0}};
+    const render::BoardRenderer renderer(camera, page);
     const ostrel_camera c = {560, 560, 321.5, 238.0, {k1, k1 != 0 ? 0.08 : 0.0, 0, 0, 0}};
     render::Random random(31);
-    scene::ViewRange range;
+    render::ViewRange range;
     range.tiltMinDeg = 10, range.tiltMaxDeg = 45, range.fillMin = 0.6, range.fillMax = 0.8;
     range.centreSpread = 0.2;
     ostrel_detector *detector = ostrel_detector_create();
     for (int v = 0; v < 4; ++v) {
-      scene::BoardShot shot;
-      shot.pose = scene::randomBoardPose(camera, page, range, random);
+      render::BoardShot shot;
+      shot.pose = render::randomBoardPose(camera, page, range, random);
       shot.effects.blurSigma = 0.6;
       const render::Frame frame = renderer.draw(shot);
       const ostrel_image image = {frame.data(), frame.width, frame.height, frame.width * 3,

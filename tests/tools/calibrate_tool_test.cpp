@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "board_file.h"
-#include "board_scene.h"
+#include "board_render.h"
 #include "camera_file.h"
 #include "tool_files.h"
 #include "video.h"
@@ -29,7 +29,7 @@ const std::string detectTool = OSTREL_DETECT_PATH;
 struct PrintedBoard {
   std::string json;
   std::vector<ostrel_board_marker> markers;
-  scene::BoardPage page;
+  render::BoardPage page;
 };
 
 PrintedBoard printBoard(const TempDir &dir) {
@@ -49,10 +49,10 @@ PrintedBoard printBoard(const TempDir &dir) {
 }
 
 // A 640 x 480 camera with a 60 degree view and barrel distortion.
-const scene::BoardCamera camera{640, 480, {554.3, 555.0, 322.5, 236.0, -0.25, 0.08}};
+const render::BoardCamera camera{640, 480, {554.3, 555.0, 322.5, 236.0, -0.25, 0.08}};
 
-scene::BoardShot shotAt(const scene::BoardPose &pose, render::Random &random) {
-  scene::BoardShot s;
+render::BoardShot shotAt(const render::BoardPose &pose, render::Random &random) {
+  render::BoardShot s;
   s.pose = pose;
   s.effects.blurSigma = random.uniform(0.5, 1.0);
   s.effects.noiseSigma = random.uniform(0.5, 2.0);
@@ -61,14 +61,14 @@ scene::BoardShot shotAt(const scene::BoardPose &pose, render::Random &random) {
   return s;
 }
 
-std::vector<scene::BoardPose> tiltedPoses(const PrintedBoard &b, int count, std::uint64_t seed) {
+std::vector<render::BoardPose> tiltedPoses(const PrintedBoard &b, int count, std::uint64_t seed) {
   render::Random random(seed);
-  scene::ViewRange range;
+  render::ViewRange range;
   range.tiltMinDeg = 15, range.tiltMaxDeg = 45, range.fillMin = 0.5, range.fillMax = 0.85;
   range.centreSpread = 0.6;
-  std::vector<scene::BoardPose> poses;
+  std::vector<render::BoardPose> poses;
   for (int v = 0; v < count; ++v)
-    poses.push_back(scene::randomBoardPose(camera, b.page, range, random));
+    poses.push_back(render::randomBoardPose(camera, b.page, range, random));
   return poses;
 }
 
@@ -93,13 +93,13 @@ TEST(CalibrateTool, CalibratesFromAVideoOfTheToolsBoard) {
   REQUIRE_VIDEO();
   TempDir dir;
   const PrintedBoard board = printBoard(dir);
-  const scene::BoardRenderer renderer(camera, board.page);
+  const render::BoardRenderer renderer(camera, board.page);
   render::Random random(5);
   videoio::VideoWriter writer;
   videoio::VideoSettings settings;
   settings.width = camera.width, settings.height = camera.height;
   ASSERT_EQ(writer.create(dir.path("clip.mp4"), settings), "");
-  const std::vector<scene::BoardPose> poses = tiltedPoses(board, 16, 8);
+  const std::vector<render::BoardPose> poses = tiltedPoses(board, 16, 8);
   render::Frame first;
   for (std::size_t v = 0; v < poses.size(); ++v) {
     const render::Frame frame = renderer.draw(shotAt(poses[v], random));
@@ -158,23 +158,23 @@ TEST(CalibrateTool, CalibratesFromAVideoOfTheToolsBoard) {
 TEST(CalibrateTool, NamesAMarkerWithAWrongIdAndAnEmptyView) {
   TempDir dir;
   const PrintedBoard board = printBoard(dir);
-  const scene::BoardRenderer renderer(camera, board.page);
-  scene::BoardPage misprinted = board.page;
+  const render::BoardRenderer renderer(camera, board.page);
+  render::BoardPage misprinted = board.page;
   misprinted.markers[5].id = 9;  // where id 5 belongs, an id 9
-  const scene::BoardRenderer wrong(camera, misprinted);
+  const render::BoardRenderer wrong(camera, misprinted);
   render::Random random(6);
   std::vector<std::string> arguments = {board.json};
-  const std::vector<scene::BoardPose> poses = tiltedPoses(board, 10, 9);
+  const std::vector<render::BoardPose> poses = tiltedPoses(board, 10, 9);
   for (std::size_t v = 0; v < poses.size(); ++v) {
-    scene::BoardShot shot = shotAt(poses[v], random);
+    render::BoardShot shot = shotAt(poses[v], random);
     const std::string name = dir.path("view" + std::to_string(v) + ".png");
     if (v == 3) {
-      shot.cards = scene::cardsOver(board.page, {9});  // the real id 9
+      shot.cards = render::cardsOver(board.page, {9});  // the real id 9
       writePng(name, wrong.draw(shot));
     } else if (v == 7) {
       std::vector<int> all(board.page.markers.size());
       for (std::size_t i = 0; i < all.size(); ++i) all[i] = static_cast<int>(i);
-      shot.cards = scene::cardsOver(board.page, all);
+      shot.cards = render::cardsOver(board.page, all);
       writePng(name, renderer.draw(shot));
     } else {
       writePng(name, renderer.draw(shot));
@@ -209,9 +209,9 @@ TEST(CalibrateTool, NamesAMarkerWithAWrongIdAndAnEmptyView) {
 TEST(CalibrateTool, RefusesTooFewViewsAndFaceOnViews) {
   TempDir dir;
   const PrintedBoard board = printBoard(dir);
-  const scene::BoardRenderer renderer(camera, board.page);
+  const render::BoardRenderer renderer(camera, board.page);
   render::Random random(7);
-  const std::vector<scene::BoardPose> tilted = tiltedPoses(board, 2, 10);
+  const std::vector<render::BoardPose> tilted = tiltedPoses(board, 2, 10);
   std::vector<std::string> two = {"--json", board.json};
   for (std::size_t v = 0; v < tilted.size(); ++v) {
     const std::string name = dir.path("tilted" + std::to_string(v) + ".png");
@@ -225,13 +225,13 @@ TEST(CalibrateTool, RefusesTooFewViewsAndFaceOnViews) {
             std::string::npos)
       << few.err;
 
-  scene::ViewRange flat;
+  render::ViewRange flat;
   flat.tiltMinDeg = flat.tiltMaxDeg = 0, flat.spinDeg = 20, flat.fillMin = 0.4, flat.fillMax = 0.7;
   std::vector<std::string> faceOn = {board.json};
   for (int v = 0; v < 6; ++v) {
     const std::string name = dir.path("flat" + std::to_string(v) + ".png");
     writePng(name, renderer.draw(
-                       shotAt(scene::randomBoardPose(camera, board.page, flat, random), random)));
+                       shotAt(render::randomBoardPose(camera, board.page, flat, random), random)));
     faceOn.push_back(name);
   }
   const RunResult degenerate = run(calibrateTool, faceOn);

@@ -1,8 +1,8 @@
 // Camera frames of a printed board of id markers whose truth is known: the
 // board's page (its markers placed as a board layout says, drawn from the
 // printed design) seen by a camera with lens distortion, over a backdrop,
-// with cards hiding some markers, then the camera's blur, noise, uneven
-// light and JPEG. The calibration's and the board pose's tests and
+// with cards hiding some markers, then the camera's blur, noise and uneven
+// light (scene/jpeg_roundtrip.h adds JPEG). The calibration's and the board pose's tests and
 // measurements draw their views here; the layout is the one ostrel-marker
 // --board writes (board.json), in the board's unit.
 #pragma once
@@ -15,7 +15,7 @@
 #include "lens_distortion.h"
 #include "render.h"
 
-namespace ostrel::scene {
+namespace ostrel::render {
 
 // One marker of the board: its id, the centre of its outer square and its
 // outer side, in the board's plane (x right, y down as printed).
@@ -33,7 +33,7 @@ struct BoardPage {
 // A camera with the five-coefficient lens of lens_distortion.h.
 struct BoardCamera {
   int width = 640, height = 480;
-  render::LensModel lens;
+  LensModel lens;
 };
 
 // Board coordinates (x, y, 0) to camera coordinates: rotation (row-major)
@@ -55,7 +55,7 @@ struct BoardShot {
   std::vector<Card> cards;
   double paper = 235;    // the paper's grey level under this light
   double backdrop = 90;  // the grey level round the page
-  render::Effects effects;
+  Effects effects;
   int jpegQuality = 0;  // 0: none
   int supersample = 3;
 };
@@ -65,27 +65,27 @@ struct BoardShot {
 class BoardRenderer {
  public:
   BoardRenderer(BoardCamera camera, BoardPage page);
-  render::Frame draw(const BoardShot &shot) const;
+  Frame draw(const BoardShot &shot) const;
   const BoardCamera &camera() const { return camera_; }
   const BoardPage &page() const { return page_; }
 
  private:
   BoardCamera camera_;
   BoardPage page_;
-  render::UndistortionGrid grid_;
+  UndistortionGrid grid_;
 };
 
 // The pixel where board point (x, y) appears, through the lens; nothing
 // when it lies behind the camera.
-std::optional<render::PointF> projectBoardPoint(const BoardCamera &camera, const BoardPose &pose,
-                                                double x, double y);
+std::optional<PointF> projectBoardPoint(const BoardCamera &camera, const BoardPose &pose, double x,
+                                        double y);
 
 // A marker's eight corners in the frame (outer four from the corner by the
 // dot, counter-clockwise on the image as the detector gives them, then the
 // inner four): nothing when one lies behind the camera.
-std::optional<std::array<render::PointF, 8>> markerCornersInFrame(const BoardCamera &camera,
-                                                                  const BoardPose &pose,
-                                                                  const BoardMarkerPlace &marker);
+std::optional<std::array<PointF, 8>> markerCornersInFrame(const BoardCamera &camera,
+                                                          const BoardPose &pose,
+                                                          const BoardMarkerPlace &marker);
 
 // Whether the marker and the quiet zone the detector reads round it (and
 // its dot) lie in the frame, a few pixels from its border.
@@ -104,7 +104,7 @@ struct ViewRange {
   double centreSpread = 0.6;
 };
 BoardPose randomBoardPose(const BoardCamera &camera, const BoardPage &page, const ViewRange &range,
-                          render::Random &random);
+                          Random &random);
 
 // The rotation turning by `tiltDeg` about the board-plane axis at `axisDeg`
 // (from the board's x axis), after a turn of `spinDeg` about the board's
@@ -115,4 +115,4 @@ std::array<double, 9> boardRotation(double tiltDeg, double axisDeg, double spinD
 // covering the marker and its quiet zone.
 std::vector<Card> cardsOver(const BoardPage &page, const std::vector<int> &hidden);
 
-}  // namespace ostrel::scene
+}  // namespace ostrel::render

@@ -1,4 +1,4 @@
-#include "board_scene.h"
+#include "board_render.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,10 +6,9 @@
 
 #include "core/marker_design.h"
 #include "core/marker_ids.h"
-#include "jpeg_roundtrip.h"
 #include "raster.h"
 
-namespace ostrel::scene {
+namespace ostrel::render {
 
 namespace {
 
@@ -56,12 +55,12 @@ double pageShade(const BoardPage &page, double x, double y) {
 }
 
 // The pixel of camera point (X, Y, Z) through the lens.
-render::PointF pixelOf(const BoardCamera &c, double X, double Y, double Z) {
-  const render::LensModel &l = c.lens;
-  return render::distort(l, {l.fx * X / Z + l.cx, l.fy * Y / Z + l.cy});
+PointF pixelOf(const BoardCamera &c, double X, double Y, double Z) {
+  const LensModel &l = c.lens;
+  return distort(l, {l.fx * X / Z + l.cx, l.fy * Y / Z + l.cy});
 }
 
-bool inFrame(const BoardCamera &c, render::PointF p, double border) {
+bool inFrame(const BoardCamera &c, PointF p, double border) {
   return p.x >= border && p.y >= border && p.x <= c.width - 1 - border &&
          p.y <= c.height - 1 - border;
 }
@@ -71,15 +70,15 @@ bool inFrame(const BoardCamera &c, render::PointF p, double border) {
 BoardRenderer::BoardRenderer(BoardCamera camera, BoardPage page)
     : camera_(camera), page_(std::move(page)), grid_(camera.lens, camera.width, camera.height) {}
 
-render::Frame BoardRenderer::draw(const BoardShot &shot) const {
-  const render::LensModel &l = camera_.lens;
+Frame BoardRenderer::draw(const BoardShot &shot) const {
+  const LensModel &l = camera_.lens;
   const Rotation &r = shot.pose.rotation;
   const std::array<double, 3> &t = shot.pose.translation;
   // The board's normal in the camera's frame, and its distance along it.
   const double nx = r[2], ny = r[5], nz = r[8];
   const double along = nx * t[0] + ny * t[1] + nz * t[2];
-  auto scene = [&](double px, double py) -> render::Colour {
-    render::PointF ideal;
+  auto scene = [&](double px, double py) -> Colour {
+    PointF ideal;
     double level = shot.backdrop;
     if (grid_.at(px, py, ideal)) {
       const double dx = (ideal.x - l.cx) / l.fx, dy = (ideal.y - l.cy) / l.fy;
@@ -101,15 +100,14 @@ render::Frame BoardRenderer::draw(const BoardShot &shot) const {
     }
     return {level, level, level};
   };
-  render::Frame frame(camera_.width, camera_.height);
-  render::rasterise(frame, shot.supersample, scene);
-  render::applyEffects(frame, shot.effects);
-  if (shot.jpegQuality > 0) jpegRoundTrip(frame, shot.jpegQuality);
+  Frame frame(camera_.width, camera_.height);
+  rasterise(frame, shot.supersample, scene);
+  applyEffects(frame, shot.effects);
   return frame;
 }
 
-std::optional<render::PointF> projectBoardPoint(const BoardCamera &camera, const BoardPose &pose,
-                                                double x, double y) {
+std::optional<PointF> projectBoardPoint(const BoardCamera &camera, const BoardPose &pose, double x,
+                                        double y) {
   const Rotation &r = pose.rotation;
   const std::array<double, 3> &t = pose.translation;
   const double X = r[0] * x + r[1] * y + t[0], Y = r[3] * x + r[4] * y + t[1],
@@ -118,12 +116,12 @@ std::optional<render::PointF> projectBoardPoint(const BoardCamera &camera, const
   return pixelOf(camera, X, Y, Z);
 }
 
-std::optional<std::array<render::PointF, 8>> markerCornersInFrame(const BoardCamera &camera,
-                                                                  const BoardPose &pose,
-                                                                  const BoardMarkerPlace &m) {
+std::optional<std::array<PointF, 8>> markerCornersInFrame(const BoardCamera &camera,
+                                                          const BoardPose &pose,
+                                                          const BoardMarkerPlace &m) {
   static constexpr double signs[4][2] = {{-1, -1}, {-1, 1}, {1, 1}, {1, -1}};
   const double half[2] = {m.side / 2, m.side * markerDesign.innerSide() / 2};
-  std::array<render::PointF, 8> corners;
+  std::array<PointF, 8> corners;
   for (int ring = 0; ring < 2; ++ring) {
     for (int i = 0; i < 4; ++i) {
       const auto p = projectBoardPoint(camera, pose, m.x + signs[i][0] * half[ring],
@@ -155,14 +153,14 @@ std::array<double, 9> boardRotation(double tiltDeg, double axisDeg, double spinD
 }
 
 BoardPose randomBoardPose(const BoardCamera &camera, const BoardPage &page, const ViewRange &range,
-                          render::Random &random) {
+                          Random &random) {
   double left = 1e300, right = -1e300, top = 1e300, bottom = -1e300;
   for (const BoardMarkerPlace &m : page.markers) {
     left = std::min(left, m.x - m.side / 2), right = std::max(right, m.x + m.side / 2);
     top = std::min(top, m.y - m.side / 2), bottom = std::max(bottom, m.y + m.side / 2);
   }
   const double midX = (left + right) / 2, midY = (top + bottom) / 2, span = right - left;
-  const render::LensModel &l = camera.lens;
+  const LensModel &l = camera.lens;
   double shrink = 1.0;
   BoardPose pose;
   for (int attempt = 1;; ++attempt) {
@@ -211,4 +209,4 @@ std::vector<Card> cardsOver(const BoardPage &page, const std::vector<int> &hidde
   return cards;
 }
 
-}  // namespace ostrel::scene
+}  // namespace ostrel::render
