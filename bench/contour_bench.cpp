@@ -11,12 +11,14 @@
 #include "reference/contour_search.h"
 #include "reference/edge_map_search.h"
 #include "reference/filter_stages.h"
+#include "reference/shape_measure.h"
 #include "render.h"
-#include "shape/measure_shape.h"
 #include "support/edge_maps.h"
 
 namespace ostrel {
 namespace {
+
+using reference::measureShape;
 
 constexpr int frameWidth = 640;
 constexpr int frameHeight = 480;

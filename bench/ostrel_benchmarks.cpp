@@ -28,8 +28,8 @@ namespace ostrel::bench {
 
 namespace {
 
-// The five working buffers of the straightforward stages for a frame size,
-// zero-filled.
+// The straightforward stages' working buffers (reference::WorkBuffers) for a
+// frame size, zero-filled.
 struct Buffers {
   std::vector<std::uint8_t> gray, smooth, edges, scratch, trace;
   explicit Buffers(std::size_t bytes)
@@ -138,9 +138,10 @@ std::vector<Entry> ostrelEntries() {
   entries.push_back({"filters_fused", [](benchmark::State &state, const auto &frames) {
                        Buffers b(frameBytes(frames[0]));
                        FilterRows rows;
+                       ScanSeeds seeds;
                        eachFrame(state, frames, [&](const render::Frame &f) {
-                         runFusedFilters(packedRgbView(f.data(), f.width, f.height), nullptr,
-                                         b.edges.data(), rows);
+                         runFusedFiltersIntoTrace(packedRgbView(f.data(), f.width, f.height),
+                                                  nullptr, b.trace.data(), rows, seeds);
                          benchmark::ClobberMemory();
                        });
                      }});

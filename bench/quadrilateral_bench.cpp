@@ -16,6 +16,7 @@
 
 #include "reference/edge_map_search.h"
 #include "reference/filter_stages.h"
+#include "reference/shape_measure.h"
 #include "shape/measure_shape.h"
 #include "shape/quadrilateral.h"
 #include "support/bench_frames.h"
@@ -41,7 +42,7 @@ void collectLoops(const std::uint8_t *frame, int width, int height, std::vector<
   ostrel::ShapeList shapes;
   auto record = [&loops](Shape &shape) {
     Shape loop = shape;
-    const bool accepted = ostrel::measureShape(shape);
+    const bool accepted = ostrel::reference::measureShape(shape);
     if (shape.points.size() >= 3 && shape.perimeter >= ostrel::minimumPerimeter &&
         shape.area >= ostrel::minimumArea) {
       loop.perimeter = shape.perimeter;

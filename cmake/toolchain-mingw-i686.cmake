@@ -2,32 +2,7 @@
 # compilers (packages g++-mingw-w64-i686 and binutils-mingw-w64-i686):
 #
 #   cmake -S . -B build-win32 -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw-i686.cmake
-#
-# The win32 thread variant is taken: the library starts no threads, and this
-# variant needs no threading runtime DLL beside ostrel.dll.
-set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86)
-
 set(OSTREL_MINGW_PREFIX i686-w64-mingw32)
-
-# Prefer the explicitly named win32 variant; fall back to whatever the plain
-# names point to.
-find_program(OSTREL_MINGW_CC NAMES ${OSTREL_MINGW_PREFIX}-gcc-win32 ${OSTREL_MINGW_PREFIX}-gcc)
-find_program(OSTREL_MINGW_CXX NAMES ${OSTREL_MINGW_PREFIX}-g++-win32 ${OSTREL_MINGW_PREFIX}-g++)
-find_program(OSTREL_MINGW_RC NAMES ${OSTREL_MINGW_PREFIX}-windres)
-if(NOT OSTREL_MINGW_CC OR NOT OSTREL_MINGW_CXX)
-  message(FATAL_ERROR
-    "The 32-bit mingw-w64 compilers (${OSTREL_MINGW_PREFIX}-gcc, -g++) were not found; "
-    "install the Debian package g++-mingw-w64-i686.")
-endif()
-set(CMAKE_C_COMPILER ${OSTREL_MINGW_CC})
-set(CMAKE_CXX_COMPILER ${OSTREL_MINGW_CXX})
-if(OSTREL_MINGW_RC)
-  set(CMAKE_RC_COMPILER ${OSTREL_MINGW_RC})
-endif()
-
-set(CMAKE_FIND_ROOT_PATH /usr/${OSTREL_MINGW_PREFIX})
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+set(OSTREL_MINGW_PACKAGE g++-mingw-w64-i686)
+include(${CMAKE_CURRENT_LIST_DIR}/mingw-toolchain.cmake)

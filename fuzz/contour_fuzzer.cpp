@@ -18,6 +18,7 @@
 #include "marker/orientation.h"
 #include "reference/edge_map_search.h"
 #include "reference/pipeline.h"
+#include "reference/shape_measure.h"
 #include "reference/working_buffers.h"
 #include "shape/corner_reduction.h"
 #include "shape/measure_shape.h"
@@ -27,6 +28,7 @@ namespace {
 
 using namespace ostrel;
 using reference::bytesPerPixel;
+using reference::measureShape;
 using reference::pixelOffset;
 
 [[noreturn]] void fail(const char *what) {
@@ -154,7 +156,8 @@ void fuzzContourSearch(FuzzedDataProvider &in) {
   if (shapes.size() >= 2) {
     const std::vector<std::uint8_t> rgb = fuzz::takeFrame(in, width, height);
     const PointList first = shapes[0].points;
-    pairShapes(shapes, rgb.data(), width, height);
+    PointList matched;
+    pairShapes(shapes, packedRgbView(rgb.data(), width, height), matched);
     if (!isRotationOf(shapes[0].points, first)) fail("pairing lost corners of the first shape");
     if (shapes[1].points.size() != 4) fail("pairing changed the second shape's corner count");
   }
@@ -196,7 +199,8 @@ void fuzzShapeMeasurement(FuzzedDataProvider &in) {
 
   PointList reduced = loop;
   const int n = in.ConsumeIntegralInRange<int>(1, 8);
-  reduceCorners(reduced, n);
+  CornerScratch scratch;
+  reduceCorners(reduced, n, scratch);
   if (loop.size() <= static_cast<std::size_t>(n)
           ? reduced != loop
           : (reduced.size() > static_cast<std::size_t>(n) || !drawnFrom(reduced, loop)))
@@ -215,13 +219,15 @@ void fuzzPairing(FuzzedDataProvider &in) {
   const PointList first = takeCorners(in, 65535);
   PointList second = takeCorners(in, 65535);
   const PointList before = second;
-  matchCorners(first, second);
+  PointList matched;
+  matchCorners(first, second, matched);
   if (first.size() != before.size() ? second != before
                                     : (second.size() != first.size() || !drawnFrom(second, before)))
     fail("matching outside its promise");
 
   const int offset = in.ConsumeIntegralInRange<int>(-1000, 1000);
-  const PointList rotated = rotatePoints(first, offset);
+  PointList rotated = first;
+  rotatePointsInPlace(rotated, offset);
   if (rotated.size() != first.size()) fail("rotation changed the length");
   const int n = static_cast<int>(first.size());
   for (int j = 0; j < n; ++j)
@@ -232,7 +238,7 @@ void fuzzPairing(FuzzedDataProvider &in) {
   const std::vector<std::uint8_t> rgb = fuzz::takeFrame(in, width, height);
   PointList a = takeCorners(in, 96), b = takeCorners(in, 96);
   const PointList aBefore = a, bBefore = b;
-  orientCorners(a, b, rgb.data(), width, height);
+  orientCorners(a, b, packedRgbView(rgb.data(), width, height), matched);
   if (aBefore.size() != bBefore.size() ? (a != aBefore || b != bBefore) : !isRotationOf(a, aBefore))
     fail("orientation outside its promise");
 }

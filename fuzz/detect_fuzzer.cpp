@@ -13,7 +13,7 @@
 #include <memory>
 #include <vector>
 
-#include "filters/grey_rows.h"
+#include "filters/filter_rules.h"
 #include "fuzz_input.h"
 #include "ostrel/detector.h"
 
@@ -148,9 +148,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
   } else if (format == OSTREL_GRAY8) {
     // The frame's grey conversion, which a GRAY8 plane stands for.
     std::vector<std::uint8_t> grey(static_cast<std::size_t>(width + padding) * height, junk);
-    const ostrel::ImageView view = ostrel::packedRgbView(rgb.data(), width, height);
     for (int y = 0; y < height; ++y)
-      ostrel::greyRow(view, y, grey.data() + static_cast<std::size_t>(y) * (width + padding));
+      for (int x = 0; x < width; ++x) {
+        const std::uint8_t *p = rgb.data() + (static_cast<std::size_t>(y) * width + x) * 3;
+        grey[static_cast<std::size_t>(y) * (width + padding) + x] =
+            ostrel::grayOf(p[0], p[1], p[2]);
+      }
     const ostrel_image plane{grey.data(), width, height, width + padding, OSTREL_GRAY8};
     if (!same(first, detectOnce(used, plane, &options, capacity))) fail("the grey plane differs");
   } else {

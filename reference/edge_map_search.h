@@ -9,6 +9,7 @@
 
 #include "contour/contour_search.h"
 #include "core/records.h"
+#include "reference/every_entry_search.h"
 
 namespace ostrel::reference {
 
@@ -22,12 +23,13 @@ void copyWithBorder(ConstImageBuffer edges, ImageBuffer trace, int width, int he
 
 // The library's searches (findShapesInTrace) with the seeds in a list as
 // copyWithBorder makes it: a search from every seed still set when its turn
-// comes, until `shapes` holds `enough` shapes.
+// comes, until `shapes` holds `enough` shapes. A measurement that does not
+// answer by the points alone is asked about every entry (EveryEntry).
 template <class Measure>
 void searchSeeds(ImageBuffer trace, const PointList &seeds, ShapeList &shapes, int width,
                  ContourWorkspace &ws, Measure &&measure, std::size_t enough = allShapes) {
   for (Point seed : seeds)
-    if (!searchFromSeed(seed, trace, shapes, width, ws, measure, enough)) return;
+    if (!searchFromSeed<RuleFor<Measure>>(seed, trace, shapes, width, ws, measure, enough)) return;
 }
 
 // The searches on `edges`, deciding on each closed loop with `measure`;

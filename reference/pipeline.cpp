@@ -3,7 +3,7 @@
 #include "marker/orientation.h"
 #include "reference/contour_search.h"
 #include "reference/filter_stages.h"
-#include "shape/measure_shape.h"
+#include "reference/shape_measure.h"
 
 namespace ostrel::reference {
 
@@ -21,7 +21,8 @@ Detection detect(const std::uint8_t *rgb, int width, int height) {
   const WorkBuffers buffers{gray.data(), smooth.data(), edges.data(), scratch.data(), trace.data()};
   runFilters(rgb, buffers, width, height);
   ShapeList shapes = measuredShapes(edges.data(), trace, width, height);
-  pairShapes(shapes, rgb, width, height);
+  PointList matched;
+  pairShapes(shapes, packedRgbView(rgb, width, height), matched);
   Detection d;
   if (shapes.size() < 2 || shapes[0].points.size() < 4 || shapes[1].points.size() < 4) return d;
   d.found = 1;

@@ -5,6 +5,9 @@
 #
 #   scripts/sweep.sh                   200 scenes per marker size and backdrop,
 #                                      1,000 marker-free frames
+#   scripts/sweep.sh --hard            the hard families instead: 40 scenes a
+#                                      level, every family and the hard negatives
+#   scripts/sweep.sh --family NAME     one family (or several, NAME,NAME)
 #   scripts/sweep.sh --frames N ...    further arguments go to the program
 set -euo pipefail
 cd "$(dirname "$0")/.."

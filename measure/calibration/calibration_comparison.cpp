@@ -132,30 +132,15 @@ struct Tally {
 
 std::vector<CalibrationView> viewsOf(const TestCamera &camera, int count, double noise,
                                      std::uint64_t seed) {
-  ostrel::testing::SceneOptions options;
-  options.views = count;
-  options.noise = noise;
-  options.seed = seed;
-  return ostrel::testing::calibrationViews(ostrel::testing::makeViews(camera, layout, options),
-                                           layout);
+  return ostrel::testing::boardViews(camera, layout, count, noise, seed);
 }
 
 // A wrongly identified marker in a third of the views: its corners taken
 // for those of the marker five places on.
 void misidentifyMarkers(std::vector<CalibrationView> &views) {
   for (std::size_t v = 0; v < views.size(); v += 3) {
-    const int marker = views[v].points[0].marker, as = (marker + 5) % 12;
-    const auto from = ostrel::calib::boardCorners(layout[marker]);
-    const auto to = ostrel::calib::boardCorners(layout[as]);
-    for (auto &p : views[v].points) {
-      if (p.marker != marker) continue;
-      for (int i = 0; i < 8; ++i) {
-        if (p.board.x == from[i].x && p.board.y == from[i].y) {
-          p.board = {to[i].x, to[i].y};
-          break;
-        }
-      }
-    }
+    const int marker = views[v].points[0].marker;
+    ostrel::testing::misidentify(views[v], layout, marker, (marker + 5) % 12);
   }
 }
 

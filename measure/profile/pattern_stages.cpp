@@ -79,9 +79,10 @@ std::vector<StageTime> referenceStages(const imageio::RgbImage &frame, int runs,
     reference::searchEdgeMap(edges.data(), trace.data(), shapes, w, h);
   });
   ShapeList paired;
+  PointList matched;
   time("pairShapes", [&] {
     paired = shapes;
-    pairShapes(paired, image, w, h);
+    pairShapes(paired, packedRgbView(image, w, h), matched);
   });
   answer.found = reportCorners(paired, answer.x.data(), answer.y.data());
   return stages;

@@ -6,7 +6,10 @@
 // OpenCV's ArUco and AprilTag on theirs, drawn in the very same scenes; and
 // the id family: every scene again with an id marker of this library, read
 // by ostrel_detect and given to findPattern, whose answer must be the one it
-// gives on the plain marker. Prints Markdown tables. Deterministic frames.
+// gives on the plain marker. With --hard (or --family) it runs the hard
+// families instead (hard_sweep.h). Prints Markdown tables. Deterministic
+// frames.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -14,14 +17,18 @@
 #include <filesystem>
 #include <future>
 #include <map>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "hard_sweep.h"
 #include "jpeg_roundtrip.h"
 #include "marker_patterns.h"
 #include "photo_library.h"
 #include "scene.h"
 #include "sweep_detectors.h"
+#include "sweep_judge.h"
 #include "sweep_pose.h"
 #include "sweep_tally.h"
 #include "write_png.h"
@@ -44,33 +51,81 @@ struct Options {
   // for measuring other designs than the library's.
   double idMargin = ostrel::markerDesign.idMargin;
   double idCellShade = -1;  // the cells' grey, a part of the paper's; negative: the design's
+  bool hard = false;
+  HardOptions hardOptions;
 };
 
+std::vector<std::string> commaList(const std::string &text) {
+  std::vector<std::string> out;
+  std::stringstream in(text);
+  for (std::string item; std::getline(in, item, ',');) {
+    if (!item.empty()) out.push_back(item);
+  }
+  return out;
+}
+
 bool parse(int argc, char **argv, Options &o) {
+  HardOptions &h = o.hardOptions;
+  h.threads = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 6u));
+  // The hard families: 40 scenes a level; --quick: 2, and 1 of the frames
+  // above 4 megapixels; --frames and --large-frames say otherwise.
+  int frames = 0, largeScenes = 0;
+  bool quick = false;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     const bool hasValue = i + 1 < argc;
     if (a == "--quick") {
+      quick = true;
       o.framesPerCell = 2, o.freeFrames = 20;
     } else if (a == "--frames" && hasValue) {
-      o.framesPerCell = std::atoi(argv[++i]);
+      o.framesPerCell = frames = std::atoi(argv[++i]);
+    } else if (a == "--large-frames" && hasValue) {
+      largeScenes = std::atoi(argv[++i]);
     } else if (a == "--free" && hasValue) {
       o.freeFrames = std::atoi(argv[++i]);
     } else if (a == "--photos" && hasValue) {
       o.photos = argv[++i];
     } else if (a == "--dump" && hasValue) {
-      o.dump = argv[++i];
+      o.dump = h.dump = argv[++i];
     } else if (a == "--seed" && hasValue) {
-      o.seed = std::strtoull(argv[++i], nullptr, 10);
+      o.seed = h.seed = std::strtoull(argv[++i], nullptr, 10);
     } else if (a == "--id-margin" && hasValue) {
       o.idMargin = std::atof(argv[++i]);
     } else if (a == "--id-cell-shade" && hasValue) {
       o.idCellShade = std::atof(argv[++i]);
+    } else if (a == "--hard") {
+      o.hard = true;
+    } else if (a == "--family" && hasValue) {
+      o.hard = true;
+      h.families = commaList(argv[++i]);
+    } else if (a == "--level" && hasValue) {
+      h.levels = commaList(argv[++i]);
+    } else if (a == "--renderer" && hasValue) {
+      const std::string r = argv[++i];
+      if (r == "testkit") {
+        h.renderers = {Renderer::testkit};
+      } else if (r == "opencv") {
+        h.renderers = {Renderer::opencv};
+      } else if (r == "both") {
+        h.renderers = {Renderer::testkit, Renderer::opencv};
+      } else {
+        return false;
+      }
+    } else if (a == "--threads" && hasValue) {
+      h.threads = std::atoi(argv[++i]);
+    } else if (a == "--samples" && hasValue) {
+      h.sample = argv[++i];
     } else {
       return false;
     }
   }
-  return o.framesPerCell >= 1 && o.freeFrames >= 0 && o.idMargin > 0 && o.idMargin < 0.25;
+  h.scenes = frames > 0 ? frames : quick ? 2 : 40;
+  h.largeScenes = largeScenes > 0 ? largeScenes : frames > 0 ? frames : quick ? 1 : 40;
+  const bool hardOnly = !h.levels.empty() || !h.sample.empty() || largeScenes > 0 ||
+                        h.renderers.size() != 1 || h.renderers[0] != Renderer::testkit;
+  if (!o.hard && hardOnly) return false;
+  return o.framesPerCell >= 1 && o.freeFrames >= 0 && o.idMargin > 0 && o.idMargin < 0.25 &&
+         (!o.hard || checkHardOptions(h));
 }
 
 const PinholeCamera camera;
@@ -94,43 +149,15 @@ struct Patterns {
   }
 };
 
-// The id of each detector's marker in a scene; this library's plain marker
-// is judged by its corners alone (-1), its id markers apart.
-int idOf(MarkerKind kind, std::uint64_t draw) {
-  if (kind == MarkerKind::aruco) return static_cast<int>(draw % 50);
-  if (kind == MarkerKind::apriltag) return static_cast<int>(draw % 587);
-  return -1;
-}
 int ostrelIdOf(std::uint64_t draw) {
   return static_cast<int>((draw >> 24) % ostrel::markerIdCount);
 }
 
-struct Judgement {
-  bool answered = false, correct = false;
-  const Answer *answer = nullptr;
-  double errors[4] = {};
-};
-
+// The sweep's judgement of one detection on a camera scene.
 Judgement judge(const Detector &d, const Detection &found, const PlanePose &pose, int id) {
-  Judgement j;
-  j.answered = !found.answers.empty();
-  const double tolerance = std::max(4.0, 0.06 * imageSide(camera, pose));
-  for (const Answer &a : found.answers) {
-    if (id >= 0 && a.id != id) continue;
-    bool all = true;
-    double errors[4];
-    for (int k = 0; k < 4; ++k) {
-      const PointF t = project(camera, pose, d.plan[k][0], d.plan[k][1]);
-      errors[k] = std::hypot(a.outer[k].x - t.x, a.outer[k].y - t.y);
-      all = all && errors[k] <= tolerance;
-    }
-    if (all) {
-      j.correct = true, j.answer = &a;
-      std::copy(errors, errors + 4, j.errors);
-      return j;
-    }
-  }
-  return j;
+  return ostrel::sweep::judge(
+      d, found, [&pose](double u, double v) { return project(camera, pose, u, v); },
+      imageSide(camera, pose), id);
 }
 
 // ostrel_detect on the id marker of a scene: the answer at the marker's
@@ -289,10 +316,15 @@ void dumpScene(const std::string &folder, int index, const Frame &f, const Detec
 int main(int argc, char **argv) {
   Options o;
   if (!parse(argc, argv, o)) {
-    std::fprintf(stderr,
-                 "usage: ostrel-detection-sweep [--quick] [--frames PER_SIZE_AND_BACKDROP] "
-                 "[--free MARKER_FREE_FRAMES] [--photos FOLDER] [--seed N] [--dump FOLDER] "
-                 "[--id-margin SHARE_OF_SIDE] [--id-cell-shade SHARE_OF_PAPER]\n");
+    std::fprintf(
+        stderr,
+        "usage: ostrel-detection-sweep [--quick] [--frames PER_SIZE_AND_BACKDROP] "
+        "[--free MARKER_FREE_FRAMES] [--photos FOLDER] [--seed N] [--dump FOLDER]\n"
+        "         [--id-margin SHARE_OF_SIDE] [--id-cell-shade SHARE_OF_PAPER]\n"
+        "       ostrel-detection-sweep --hard | --family NAME[,NAME...] [--level LABEL|N[,...]]\n"
+        "         [--quick] [--frames PER_LEVEL] [--large-frames PER_LEVEL_ABOVE_4_MP]\n"
+        "         [--renderer testkit|opencv|both] [--threads DRAWING_THREADS] [--photos FOLDER]\n"
+        "         [--seed N] [--dump FOLDER] [--samples FOLDER]\n");
     return 2;
   }
   if (!o.dump.empty()) {
@@ -300,6 +332,19 @@ int main(int argc, char **argv) {
     std::filesystem::create_directories(o.dump + "/pattern");
   }
   const std::vector<Frame> photos = loadPhotos(o.photos);
+  if (o.hard) {
+    std::printf("Detection sweep, hard families; %zu photographs from %s\n\n", photos.size(),
+                o.photos.c_str());
+    std::vector<Detector> detectors;
+    detectors.push_back(ostrelDetectDetector());
+    detectors.push_back(arucoDetector());
+    detectors.push_back(arucoDetector(true));
+    detectors.push_back(apriltagDetector());
+    Patterns patterns;
+    if (!checkCornerOrders(detectors, patterns)) return 1;
+    runHardSweep(o.hardOptions, detectors, photos);
+    return 0;
+  }
   std::printf(
       "Detection sweep: %dx%d frames, camera f = %g px; %d scenes per marker size and "
       "backdrop, %d marker-free frames; %zu photographs from %s\n\n",

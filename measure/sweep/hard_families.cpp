@@ -25,8 +25,8 @@ std::string number(double v, const char *unit = "") {
 }
 
 HardLevel level(std::string label, double value, bool measured,
-                std::function<void(HardKnobs &)> apply) {
-  return {std::move(label), value, measured, std::move(apply)};
+                std::function<void(HardKnobs &)> apply, bool beyondRivals = false) {
+  return {std::move(label), value, measured, std::move(apply), beyondRivals};
 }
 
 std::vector<HardFamily> buildFamilies() {
@@ -112,10 +112,12 @@ std::vector<HardFamily> buildFamilies() {
     OccluderKind kind;
     std::vector<double> shares;
     std::vector<double> measured;
+    double beyondRivals;  // from this share on no rival is expected to survive
   };
-  for (const Cover &c : {Cover{"finger", OccluderKind::finger, {0.02, 0.05, 0.10, 0.15}, {0.02}},
-                         Cover{"thumb", OccluderKind::thumb, {0.10, 0.15}, {}},
-                         Cover{"blob", OccluderKind::blob, {0.10, 0.15}, {}}}) {
+  for (const Cover &c :
+       {Cover{"finger", OccluderKind::finger, {0.02, 0.05, 0.10, 0.15}, {0.02}, 0.05},
+        Cover{"thumb", OccluderKind::thumb, {0.10, 0.15}, {}, 0.10},
+        Cover{"blob", OccluderKind::blob, {0.10, 0.15}, {}, 0.10}}) {
     HardFamily o{c.name,
                  std::string("a ") + c.name +
                      " over this share of the ring (at most one outer corner, never the dot)",
@@ -123,10 +125,13 @@ std::vector<HardFamily> buildFamilies() {
                  {}};
     for (const double v : c.shares) {
       const bool measured = std::find(c.measured.begin(), c.measured.end(), v) != c.measured.end();
-      o.levels.push_back(level(percent(v), v, measured, [v, kind = c.kind](HardKnobs &k) {
-        k.occluder = kind;
-        k.occluderShare = v;
-      }));
+      o.levels.push_back(level(
+          percent(v), v, measured,
+          [v, kind = c.kind](HardKnobs &k) {
+            k.occluder = kind;
+            k.occluderShare = v;
+          },
+          v >= c.beyondRivals));
     }
     f.push_back(o);
   }
@@ -144,13 +149,14 @@ std::vector<HardFamily> buildFamilies() {
   f.push_back(tilt);
 
   HardFamily edge{"edge",
-                  "at the frame's edge: the dot outside the frame, and this share of the outer "
-                  "square outside too",
+                  "at the frame's edge: the whole marker in the frame and its dot outside; or "
+                  "this share of the outer square outside, across one edge, the dot in the frame",
                   {"edgeCut"},
                   {}};
   for (const double v : {0.0, 0.05, 0.10, 0.15}) {
-    edge.levels.push_back(level(v == 0 ? "whole marker, dot outside" : percent(v) + " outside", v,
-                                v == 0, [v](HardKnobs &k) { k.edgeCut = v; }));
+    edge.levels.push_back(level(
+        v == 0 ? "whole marker, dot outside" : percent(v) + " outside", v, v == 0,
+        [v](HardKnobs &k) { k.edgeCut = v; }, v > 0));
   }
   f.push_back(edge);
 

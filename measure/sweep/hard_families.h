@@ -66,7 +66,8 @@ struct HardKnobs {
   double tiltDeg = 0.0;    // out-of-plane tilt; 0: the sweep's 0-35
   double edgeCut = -1.0;   // < 0: the marker and its dot in the frame; 0: the whole
                            // marker in, its dot outside; > 0: this share of the
-                           // outer square's area outside the frame
+                           // outer square's area outside the frame, across one
+                           // edge, the dot in the frame
   // Occluder over the ring
   std::optional<render::OccluderKind> occluder;
   double occluderShare = 0.0;  // of the ring's printed area
@@ -88,6 +89,9 @@ struct HardLevel {
   double value = 0.0;     // the level's number, in the knob's unit
   bool measured = false;  // one of the levels in issue 21's table (else a goal level)
   std::function<void(HardKnobs &)> apply;
+  // No rival is expected to find its marker here (a large occluder, a cut
+  // by the frame's edge): this library's goal is 80 % whatever they do.
+  bool beyondRivals = false;
 };
 
 struct HardFamily {

@@ -161,8 +161,8 @@ std::vector<HardNegative> hardNegatives(std::uint64_t seed) {
   const int aruco = static_cast<int>(random.next() % 50);
   const int apriltag = static_cast<int>(random.next() % 587);
   std::vector<HardNegative> out{
-      {"ArUco 4x4 alone", arucoPattern(aruco)},
-      {"AprilTag 36h11 alone", apriltagPattern(apriltag)},
+      {"ArUco 4x4 alone", arucoPattern(aruco), false, true, false},
+      {"AprilTag 36h11 alone", apriltagPattern(apriltag), false, false, true},
       {"black square", blackSquare()},
       {"picture frame 5 %", pictureFrame(0.05)},
       {"picture frame 12 %", pictureFrame(0.12)},
@@ -177,7 +177,8 @@ std::vector<HardNegative> hardNegatives(std::uint64_t seed) {
       {"checkerboard 8x8", checkerboardPattern(8)},
       {"printed text", printedText(random.next())},
   };
-  out.push_back({"this marker beside ArUco and AprilTag", rivalsBeside(aruco, apriltag), true});
+  out.push_back(
+      {"this marker beside ArUco and AprilTag", rivalsBeside(aruco, apriltag), true, true, true});
   return out;
 }
 

@@ -53,6 +53,9 @@ struct HardNegative {
   std::string name;
   MarkerPattern pattern;
   bool withOwnMarker = false;  // rivalsBeside: the marker at [0, 1]^2 is there
+  // The rivals' markers it holds: where a rival finds its own marker, that
+  // answer is no false one.
+  bool holdsAruco = false, holdsApriltag = false;
 };
 
 // Every kind above, rival ids and text drawn from `seed`.

@@ -6,12 +6,25 @@
 // the target's resolution, cv::resize with INTER_AREA averages that down
 // (supersampling by other means than the renderer's), then cv::GaussianBlur,
 // Gaussian noise from cv::RNG and JPEG through cv::imencode / cv::imdecode.
+//
+// For the hard families it draws the rest of a camera too, each step with
+// OpenCV's operations: an occluder as a thick antialiased cv::line (round
+// ends) or a filled cv::ellipse at the warp's resolution, softened by
+// cv::GaussianBlur; the light's gradient; motion blur through cv::filter2D
+// with a line drawn by cv::line as its kernel; defocus by cv::GaussianBlur;
+// sensor noise (shot + read) from cv::RNG; gain; local tone mapping over a
+// cv::GaussianBlur of the brightness; the power law and the S-curve with
+// cv::pow. The occluder is one flat colour (no shading), lens distortion and
+// rolling shutter are not drawn.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <opencv2/core.hpp>
+#include <optional>
 
+#include "camera_effects.h"
+#include "occluders.h"
 #include "print_ink.h"
 #include "render.h"
 #include "scene.h"
@@ -51,6 +64,15 @@ struct OpenCvScene {
   double noiseSigma = 0.0;
   std::uint64_t seed = 1;
   int jpegQuality = 0;  // 0: none
+  // Beyond the sheet: this picture (CV_32FC3, RGB levels, the frame's size)
+  // instead of `backdrop`.
+  cv::Mat backdropImage;
+  std::optional<render::Occluder> occluder;         // over the scene, frame coordinates
+  double lightGradient = 0.0, lightAngleDeg = 0.0;  // as scene.h's scenes
+  // After the blur, in the camera's order: motion blur, Gaussian defocus,
+  // sensor noise (added to noiseSigma's), gain, local tone, power law,
+  // S-curve. Its wobble and disc defocus are not drawn.
+  render::CameraEffects camera;
 };
 
 render::Frame drawOpenCvScene(const OpenCvScene &scene, const SheetPicture &sheet);

@@ -8,14 +8,14 @@ namespace ostrel::sweep {
 using scene::backdropName;
 using scene::backdrops;
 
-namespace {
-
 double percentile(std::vector<double> v, double p) {
   if (v.empty()) return 0.0;
   std::sort(v.begin(), v.end());
   const std::size_t k = std::min(v.size() - 1, static_cast<std::size_t>(p * (v.size() - 1) + 0.5));
   return v[k];
 }
+
+namespace {
 
 double percent(int part, int whole) { return whole ? 100.0 * part / whole : 0.0; }
 

@@ -72,4 +72,7 @@ struct Tally {
 void printTables(const Tally &tally, int framesPerCell, int freeFrames);
 void printIdTables(const Tally &tally, int framesPerCell);
 
+// The value at fraction p (0..1) of the sorted values, nearest rank; 0 for none.
+double percentile(std::vector<double> values, double p);
+
 }  // namespace ostrel::sweep

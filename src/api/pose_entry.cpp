@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "api/pose_arguments.h"
 #include "core/float_environment.h"
 #include "ostrel/detector.h"
 #include "pose/marker_pose.h"
@@ -30,27 +31,6 @@ bool finiteCorners(const ostrel_marker &m) {
   return true;
 }
 
-ostrel::pose::CameraModel cameraModel(const ostrel_camera &c) {
-  return {c.fx,
-          c.fy,
-          c.cx,
-          c.cy,
-          c.distortion[0],
-          c.distortion[1],
-          c.distortion[2],
-          c.distortion[3],
-          c.distortion[4]};
-}
-
-ostrel::pose::ImageCorners imageCorners(const ostrel_marker &m) {
-  ostrel::pose::ImageCorners corners;
-  for (int i = 0; i < 4; ++i) {
-    corners[i] = {m.outer[i][0], m.outer[i][1]};
-    corners[4 + i] = {m.inner[i][0], m.inner[i][1]};
-  }
-  return corners;
-}
-
 }  // namespace
 
 extern "C" {
@@ -63,8 +43,8 @@ OSTREL_API std::int32_t OSTREL_CALL ostrel_estimate_pose(const ostrel_marker *ma
   if (!isUsable(side) || !(side > 0.0) || !finiteCorners(*marker)) return OSTREL_ERROR_ARGUMENT;
   try {
     const ostrel::FloatEnvironmentScope fixedModes;
-    const auto found =
-        ostrel::pose::estimateMarkerPose(imageCorners(*marker), cameraModel(*camera), side);
+    const auto found = ostrel::pose::estimateMarkerPose(ostrel::imageCornersOf(*marker),
+                                                        ostrel::cameraModelOf(*camera), side);
     if (!found) return 0;
     for (int k = 0; k < 9; ++k) pose->rotation[k] = found->pose.rotation[k];
     pose->translation[0] = found->pose.translation.x;

@@ -11,25 +11,6 @@ namespace ostrel::calib {
 
 namespace {
 
-// As for one marker: a pose whose corners land, on average, more than this
-// fraction of the markers' side from the observed ones explains nothing.
-constexpr double largestFittingError = 0.1;
-
-bool showsPrintedFace(const RigidPose &p) {
-  const Mat3 &r = p.rotation;
-  const Vec3 &t = p.translation;
-  return r[2] * t.x + r[5] * t.y + r[8] * t.z > 0.0;
-}
-
-double outerSideInImage(const pose::ImageCorners &c) {
-  double sum = 0.0;
-  for (int i = 0; i < 4; ++i) {
-    const Vec2 a = c[i], b = c[(i + 1) % 4];
-    sum += std::sqrt((b.x - a.x) * (b.x - a.x) + (b.y - a.y) * (b.y - a.y));
-  }
-  return sum / 4;
-}
-
 bool undistortable(const CameraModel &camera, const SeenMarker &marker) {
   for (const Vec2 &p : marker.corners) {
     if (!std::isfinite(p.x) || !std::isfinite(p.y)) return false;
@@ -63,18 +44,19 @@ std::optional<BoardPose> estimateBoardPose(std::span<const SeenMarker> markers,
     groups.push_back({board[k], markers[candidates[k]].corners});
   }
   const auto fit = robustPlanePose(camera, groups);
-  if (!fit || !showsPrintedFace(fit->fit.pose)) return std::nullopt;
+  if (!fit || !pose::showsPrintedFace(fit->fit.pose)) return std::nullopt;
 
   BoardPose result{fit->fit.pose, 0.0, {}};
   double side = 0.0;
   for (int k : fit->kept) {
     result.usedMarkers.push_back(candidates[k]);
-    side += outerSideInImage(markers[candidates[k]].corners);
+    side += pose::outerSideInImage(markers[candidates[k]].corners);
   }
   side /= static_cast<double>(fit->kept.size());
   const double pointCount = static_cast<double>(fit->kept.size() * pose::cornerCount);
   result.reprojectionError = std::sqrt(fit->fit.cost / pointCount);
-  if (!(result.reprojectionError <= largestFittingError * side)) return std::nullopt;
+  // As for one marker, relative to the markers' mean side.
+  if (!(result.reprojectionError <= pose::largestFittingError * side)) return std::nullopt;
   return result;
 }
 

@@ -1,5 +1,6 @@
 #include "calib/board_projection.h"
 
+#include "pose/lens_model.h"
 #include "pose/small_algebra.h"
 
 namespace ostrel::calib {
@@ -14,14 +15,12 @@ bool projectBoardPoint(const CameraModel &c, const RigidPose &pose, Vec2 board, 
   if (!(p.z > 0.0)) return false;
   const double iz = 1.0 / p.z;
   const double x = p.x * iz, y = p.y * iz;
-  const double r2 = x * x + y * y;
-  const double radial = 1.0 + r2 * (c.k1 + r2 * (c.k2 + r2 * c.k3));
-  const double xd = x * radial + 2.0 * c.p1 * x * y + c.p2 * (r2 + 2.0 * x * x);
-  const double yd = y * radial + c.p1 * (r2 + 2.0 * y * y) + 2.0 * c.p2 * x * y;
+  const pose::Distortion lens = pose::distortWithJacobian(c, {x, y});
+  const double xd = lens.value.x, yd = lens.value.y;
   pixel = {c.fx * xd + c.cx, c.fy * yd + c.cy};
   if (!d) return true;
 
-  const double r4 = r2 * r2, r6 = r4 * r2;
+  const double r2 = x * x + y * y, r4 = r2 * r2, r6 = r4 * r2;
   double *du = d->camera[0], *dv = d->camera[1];
   du[0] = xd, du[1] = 0.0, du[2] = 1.0, du[3] = 0.0;
   dv[0] = 0.0, dv[1] = yd, dv[2] = 0.0, dv[3] = 1.0;
@@ -30,13 +29,10 @@ bool projectBoardPoint(const CameraModel &c, const RigidPose &pose, Vec2 board, 
   du[6] = c.fx * 2.0 * x * y, du[7] = c.fx * (r2 + 2.0 * x * x);
   dv[6] = c.fy * (r2 + 2.0 * y * y), dv[7] = c.fy * 2.0 * x * y;
 
-  // The lens model's Jacobian d(xd, yd) / d(x, y).
-  const double slope = c.k1 + r2 * (2.0 * c.k2 + r2 * 3.0 * c.k3);
-  const double dxdx = radial + 2.0 * x * x * slope + 2.0 * c.p1 * y + 6.0 * c.p2 * x;
-  const double dxdy = 2.0 * x * y * slope + 2.0 * c.p1 * x + 2.0 * c.p2 * y;
-  const double dydy = radial + 2.0 * y * y * slope + 6.0 * c.p1 * y + 2.0 * c.p2 * x;
-  // d(u, v) / d(camera point): through x = X / Z, y = Y / Z.
-  const double a00 = c.fx * dxdx, a01 = c.fx * dxdy, a10 = c.fy * dxdy, a11 = c.fy * dydy;
+  // d(u, v) / d(camera point): through the lens model's Jacobian
+  // d(xd, yd) / d(x, y) and x = X / Z, y = Y / Z.
+  const double a00 = c.fx * lens.dxdx, a01 = c.fx * lens.dxdy, a10 = c.fy * lens.dydx,
+               a11 = c.fy * lens.dydy;
   const double g[2][3] = {{a00 * iz, a01 * iz, -(a00 * x + a01 * y) * iz},
                           {a10 * iz, a11 * iz, -(a10 * x + a11 * y) * iz}};
   // The camera point moves by dt under a translation step and by

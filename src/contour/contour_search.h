@@ -1,8 +1,15 @@
 // The contour search, with the loop measurement as a parameter: the caller
 // hands in what decides whether a closed loop is a shape (the library's
 // pipeline passes its shape measurement, ShapeMeasure of
-// shape/measure_shape.h; tests pass observers that record the loops a search
-// closes). The search knows nothing of shapes beyond the record it fills.
+// shape/measure_shape.h). The search knows nothing of shapes beyond the
+// record it fills.
+//
+// How a search closes the loops an exploration touched and pushes the
+// survivors is its closing rule. The library's, DistinctLoops, needs a
+// measurement that answers by the loop's points alone; the rule for any
+// measurement (which lets tests observe every loop a search closes) is
+// reference::EveryEntry, the straightforward one DistinctLoops is checked
+// against.
 #pragma once
 
 #include <type_traits>
@@ -19,20 +26,21 @@ namespace ostrel {
 template <class Measure>
 concept AnswersByPointsAlone = std::remove_cvref_t<Measure>::answersByPointsAlone;
 
-// Tries the loops that the exploration just made touch: each contact in
-// order, and for each contact the pending entries at its point from the
-// bottom of the stack up. Returns true once `measure` accepts one; the shape
-// record then holds it.
+// The library's closing rule. `close` tries the loops that the exploration
+// just made touch: each contact in order, and for each contact the pending
+// entries at its point from the bottom of the stack up. It returns true once
+// `measure` accepts one; the shape record then holds it.
 //
 // Every entry at one point was pushed by the same expansion, so all of them
 // carry the same path and close the same loop, and a contact met twice
 // closes it again. A measurement that answers by the points alone would
 // refuse each repeat as it refused the first, so it is asked once per
 // distinct point; an accepted loop is the one the lowest entry closes, the
-// first that a measurement asked about every entry would accept.
-template <class Measure>
-bool closeLoops(ContourWorkspace &ws, PathId current, Measure &measure) {
-  if constexpr (AnswersByPointsAlone<Measure>) {
+// first that a measurement asked about every entry would accept. `push`
+// pushes one entry per survivor (pushLastOfEachSurvivor).
+struct DistinctLoops {
+  template <AnswersByPointsAlone Measure>
+  static bool close(ContourWorkspace &ws, PathId current, Measure &measure) {
     ++ws.closing;
     for (Point h : ws.contacts) {
       const std::int32_t k = lowestPendingAt(ws, h);
@@ -43,22 +51,17 @@ bool closeLoops(ContourWorkspace &ws, PathId current, Measure &measure) {
       assembleLoop(ws.paths, current, h, entry.path, ws.shape.points);
       if (measure(ws.shape)) return true;
     }
-  } else {
-    for (Point h : ws.contacts) {
-      findPendingAt(ws, h);
-      for (std::int32_t k : ws.matches) {
-        assembleLoop(ws.paths, current, h, ws.pending[static_cast<std::size_t>(k)].path,
-                     ws.shape.points);
-        if (measure(ws.shape)) return true;
-      }
-    }
+    return false;
   }
-  return false;
-}
+
+  static void push(ContourWorkspace &ws, PathId current, ImageBuffer trace, int width) {
+    pushLastOfEachSurvivor(ws, current, trace, width);
+  }
+};
 
 // One contour search from `seed`: expands the topmost pending vertex until a
 // loop is accepted or nothing is pending. Appends at most one shape.
-template <class Measure>
+template <class Rule = DistinctLoops, class Measure>
 void traceContourWith(Point seed, ImageBuffer trace, ShapeList &shapes, int width,
                       ContourWorkspace &ws, Measure &&measure) {
   beginSearch(ws);
@@ -72,27 +75,23 @@ void traceContourWith(Point seed, ImageBuffer trace, ShapeList &shapes, int widt
     if (isSpent(trace, entry.point, width)) continue;
     exploreVertex(ws, entry.point, trace, width);
     const PathId current = extendPath(ws.paths, entry.path, entry.point);
-    if (closeLoops(ws, current, measure)) {
+    if (Rule::close(ws, current, measure)) {
       appendShape(ws, shapes);
       return;
     }
-    if constexpr (AnswersByPointsAlone<Measure>) {
-      pushLastOfEachSurvivor(ws, current, trace, width);
-    } else {
-      pushSurvivors(ws, current, trace, width);
-    }
+    Rule::push(ws, current, trace, width);
   }
 }
 
 // One seed's turn in a search over the seeds in scan order: a seed still set
 // in the trace buffer starts a contour search. False, with nothing done,
 // once `enough` shapes are found.
-template <class Measure>
+template <class Rule = DistinctLoops, class Measure>
 bool searchFromSeed(Point seed, ImageBuffer trace, ShapeList &shapes, int width,
                     ContourWorkspace &ws, Measure &measure, std::size_t enough) {
   if (shapes.size() >= enough) return false;
   if (trace[planeIndex(pointX(seed), pointY(seed), width)] != 0)
-    traceContourWith(seed, trace, shapes, width, ws, measure);
+    traceContourWith<Rule>(seed, trace, shapes, width, ws, measure);
   return true;
 }
 

@@ -1,6 +1,5 @@
 #include "contour/contour_workspace.h"
 
-#include <algorithm>
 #include <limits>
 #include <new>
 #include <utility>
@@ -33,8 +32,8 @@ void relinkChains(ContourWorkspace &ws) {
 std::size_t bytesHeld(const ContourWorkspace &ws) {
   std::size_t bytes = listBytes(ws.pending) + listBytes(ws.chains.heads) +
                       listBytes(ws.paths.nodes) + listBytes(ws.follow) + listBytes(ws.frontier) +
-                      listBytes(ws.contacts) + listBytes(ws.lastCopies) + listBytes(ws.matches) +
-                      shapeBytes(ws.shape) + listBytes(ws.spare);
+                      listBytes(ws.contacts) + listBytes(ws.lastCopies) + shapeBytes(ws.shape) +
+                      listBytes(ws.spare);
   for (const Shape &s : ws.spare) bytes += shapeBytes(s);
   return bytes;
 }
@@ -108,14 +107,6 @@ void exploreVertex(ContourWorkspace &ws, Point p, ImageBuffer trace, int width) 
              ws.follow);
 }
 
-void findPendingAt(ContourWorkspace &ws, Point p) {
-  ws.matches.clear();
-  for (std::int32_t k = ws.chains.heads[ws.chains.chainOf(p)]; k != noEntry;
-       k = ws.pending[static_cast<std::size_t>(k)].belowInChain)
-    if (ws.pending[static_cast<std::size_t>(k)].point == p) ws.matches.push_back(k);
-  std::reverse(ws.matches.begin(), ws.matches.end());
-}
-
 std::int32_t lowestPendingAt(const ContourWorkspace &ws, Point p) {
   std::int32_t lowest = noEntry;
   for (std::int32_t k = ws.chains.heads[ws.chains.chainOf(p)]; k != noEntry;
@@ -123,21 +114,6 @@ std::int32_t lowestPendingAt(const ContourWorkspace &ws, Point p) {
     if (ws.pending[static_cast<std::size_t>(k)].point == p) lowest = k;
   return lowest;
 }
-
-void pushSurvivors(ContourWorkspace &ws, PathId path, ImageBuffer trace, int width) {
-  // A frontier point is 255 or 0 once the exploration is over; the marks
-  // set here make a later copy of a survivor read 2, and it is pushed again.
-  for (Point f : ws.frontier) {
-    std::uint8_t &mark = trace[planeIndex(pointX(f), pointY(f), width)];
-    if (mark == 0) continue;
-    mark = markPending;
-    pushPending(ws, f, path);
-  }
-}
-
-}  // namespace ostrel
-
-namespace ostrel {
 
 void pushLastOfEachSurvivor(ContourWorkspace &ws, PathId path, ImageBuffer trace, int width) {
   // A frontier point is 255 (a survivor) or 0 once the exploration is over,

@@ -31,11 +31,10 @@ struct ContourWorkspace {
   FollowStack follow;                 // the follower's own stack
   PointList frontier;                 // filled by the follower for one expansion
   PointList contacts;
-  PointList lastCopies;               // survivors without their earlier copies, last first
-  std::vector<std::int32_t> matches;  // entries at one contact, bottom first
-  Shape shape;                        // the record that measurement fills, one per search
-  ShapeList spare;                    // shapes of earlier frames, kept for their storage
-  std::uint64_t closing = 0;          // counts the closing rounds, never repeats
+  PointList lastCopies;       // survivors without their earlier copies, last first
+  Shape shape;                // the record that measurement fills, one per search
+  ShapeList spare;            // shapes of earlier frames, kept for their storage
+  std::uint64_t closing = 0;  // counts the closing rounds, never repeats
 };
 
 // Bytes the workspace holds in its lists.
@@ -61,26 +60,19 @@ bool isSpent(ConstImageBuffer trace, Point p, int width);
 
 // Explores from vertex `p`, consuming what the follower enters; `frontier`
 // and `contacts` hold what it met. The frontier points still set afterwards
-// (edge pixels, 255) are the survivors, which the push functions below take.
+// (edge pixels, 255) are the survivors, which pushLastOfEachSurvivor takes.
 void exploreVertex(ContourWorkspace &ws, Point p, ImageBuffer trace, int width);
-
-// Fills `matches` with the stack positions of the pending entries at `p`,
-// from the bottom of the stack up.
-void findPendingAt(ContourWorkspace &ws, Point p);
 
 // The stack position of the lowest pending entry at `p`, or noEntry.
 std::int32_t lowestPendingAt(const ContourWorkspace &ws, Point p);
 
-// Marks every survivor pending and pushes it with the path `path`, in
-// frontier order with repeats; the last survivor ends on top.
-void pushSurvivors(ContourWorkspace &ws, PathId path, ImageBuffer trace, int width);
-
-// The same for a search whose measurement answers by the points alone, with
-// one entry per point: the last copy of each survivor is pushed, in the order
-// of those copies. Every copy carries the same path and closes the same
-// loops, and once the topmost copy has been expanded (or passed over), the
-// point and its neighbours are consumed, so the lower copies would only ever
-// be passed over.
+// Marks every survivor pending and pushes it with the path `path`, one entry
+// per point: the last copy of each survivor (the frontier lists a point as
+// often as the exploration reached it), in the order of those copies; the
+// last survivor ends on top. Every copy carries the same path and closes the
+// same loops, and once the topmost copy has been expanded (or passed over),
+// the point and its neighbours are consumed, so the lower copies would only
+// ever be passed over.
 void pushLastOfEachSurvivor(ContourWorkspace &ws, PathId path, ImageBuffer trace, int width);
 
 }  // namespace ostrel

@@ -129,10 +129,4 @@ void followEdge(Point anchor, Point current, int state, double low, double high,
   }
 }
 
-void followEdge(Point anchor, Point current, int state, double low, double high,
-                PointList &frontier, PointList &contacts, ImageBuffer trace, int width) {
-  FollowStack stack;
-  followEdge(anchor, current, state, low, high, frontier, contacts, trace, width, stack);
-}
-
 }  // namespace ostrel

@@ -19,13 +19,6 @@ constexpr double followerPi = roundedPi;
 constexpr double followerHalfPi = roundedHalfPi;
 constexpr double followerTwoPi = roundedTwoPi;
 
-// Explores, depth first, every pixel reachable from `current` along nearly
-// straight runs seen from `anchor`, consuming the pixels it enters. Edge
-// pixels where a run ends go to `frontier`; pending vertices (mark 2) met
-// more than 3 pixels from the anchor go to `contacts`.
-void followEdge(Point anchor, Point current, int state, double low, double high,
-                PointList &frontier, PointList &contacts, ImageBuffer trace, int width);
-
 // A pixel whose visit has begun and not yet ended: the follower keeps these
 // on a stack of its own instead of nesting calls, since a chain can be as
 // long as width + height pixels and a host thread's stack may be small.
@@ -40,8 +33,11 @@ struct FollowFrame {
 };
 using FollowStack = std::vector<FollowFrame>;
 
-// The same exploration with a caller-owned stack, so that a search that
-// explores many vertices allocates it once.
+// Explores, depth first, every pixel reachable from `current` along nearly
+// straight runs seen from `anchor`, consuming the pixels it enters. Edge
+// pixels where a run ends go to `frontier`; pending vertices (mark 2) met
+// more than 3 pixels from the anchor go to `contacts`. The stack is the
+// caller's, so that a search that explores many vertices allocates it once.
 void followEdge(Point anchor, Point current, int state, double low, double high,
                 PointList &frontier, PointList &contacts, ImageBuffer trace, int width,
                 FollowStack &stack);

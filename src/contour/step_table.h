@@ -1,5 +1,10 @@
-// The sector table behind stepCode, shared with the follower, which reads it
-// directly in its inner loop.
+// The follower's step rule: from a pixel in a given sector round the anchor,
+// which of its eight neighbours it may enter and in which sector that
+// neighbour lies. The follower reads the table directly in its inner loop.
+//
+// Sector codes: where a pixel lies relative to the anchor of an exploration.
+// 0 anchor, 1 straight below, 2 straight above, 3 straight left, 4 straight
+// right, 5 lower left, 6 lower right, 7 upper left, 8 upper right.
 #pragma once
 
 namespace ostrel {

@@ -17,22 +17,8 @@ Mat3 multiply(const Mat3 &a, const Mat3 &b) {
   return c;
 }
 
-Mat3 transpose(const Mat3 &m) { return {m[0], m[3], m[6], m[1], m[4], m[7], m[2], m[5], m[8]}; }
-
-Vec3 column(const Mat3 &m, int c) { return {m[c], m[3 + c], m[6 + c]}; }
-
 Mat3 fromColumns(Vec3 c0, Vec3 c1, Vec3 c2) {
   return {c0.x, c1.x, c2.x, c0.y, c1.y, c2.y, c0.z, c1.z, c2.z};
-}
-
-Mat3 inverse(const Mat3 &m) {
-  const double det = m[0] * (m[4] * m[8] - m[5] * m[7]) - m[1] * (m[3] * m[8] - m[5] * m[6]) +
-                     m[2] * (m[3] * m[7] - m[4] * m[6]);
-  return {(m[4] * m[8] - m[5] * m[7]) / det, (m[2] * m[7] - m[1] * m[8]) / det,
-          (m[1] * m[5] - m[2] * m[4]) / det, (m[5] * m[6] - m[3] * m[8]) / det,
-          (m[0] * m[8] - m[2] * m[6]) / det, (m[2] * m[3] - m[0] * m[5]) / det,
-          (m[3] * m[7] - m[4] * m[6]) / det, (m[1] * m[6] - m[0] * m[7]) / det,
-          (m[0] * m[4] - m[1] * m[3]) / det};
 }
 
 Homography unitSquareTo(const Quad &q) {

@@ -65,12 +65,20 @@ inline constexpr Mat3 identity3{1, 0, 0, 0, 1, 0, 0, 0, 1};
 
 Vec3 multiply(const Mat3 &m, Vec3 v);
 Mat3 multiply(const Mat3 &a, const Mat3 &b);
-Mat3 transpose(const Mat3 &m);
-Vec3 column(const Mat3 &m, int c);
 Mat3 fromColumns(Vec3 c0, Vec3 c1, Vec3 c2);
+
 // The inverse by the adjugate over the determinant; not finite for a
-// singular matrix.
-Mat3 inverse(const Mat3 &m);
+// singular matrix. The test kit's scenes use it; written here, inline, so
+// that it stays one definition and the library holds no copy it never runs.
+inline Mat3 inverse(const Mat3 &m) {
+  const double det = m[0] * (m[4] * m[8] - m[5] * m[7]) - m[1] * (m[3] * m[8] - m[5] * m[6]) +
+                     m[2] * (m[3] * m[7] - m[4] * m[6]);
+  return {(m[4] * m[8] - m[5] * m[7]) / det, (m[2] * m[7] - m[1] * m[8]) / det,
+          (m[1] * m[5] - m[2] * m[4]) / det, (m[5] * m[6] - m[3] * m[8]) / det,
+          (m[0] * m[8] - m[2] * m[6]) / det, (m[2] * m[3] - m[0] * m[5]) / det,
+          (m[3] * m[7] - m[4] * m[6]) / det, (m[1] * m[6] - m[0] * m[7]) / det,
+          (m[0] * m[4] - m[1] * m[3]) / det};
+}
 
 // A plane projective map: (u, v) goes to (m0 u + m1 v + m2, m3 u + m4 v + m5)
 // over m6 u + m7 v + m8.

@@ -25,23 +25,6 @@ constexpr int pixelBytes(PixelFormat format) {
   return 0;
 }
 
-// Byte positions of red, green and blue within a pixel; all 0 for grey.
-struct ChannelOrder {
-  int red, green, blue;
-};
-
-constexpr ChannelOrder channelOrder(PixelFormat format) {
-  switch (format) {
-    case PixelFormat::bgr8:
-    case PixelFormat::bgra8:
-      return {2, 1, 0};
-    case PixelFormat::gray8:
-      return {0, 0, 0};
-    default:
-      return {0, 1, 2};
-  }
-}
-
 struct ImageView {
   const std::uint8_t *pixels = nullptr;  // first byte of the top row
   int width = 0;

@@ -76,18 +76,6 @@ inline constexpr bool cellIsDark(std::uint16_t word, int cell) {
   return ((word >> (idCellCount - 1 - cell)) & 1) != 0;
 }
 
-// The id whose codeword is `word`, or -1 when `word` is none.
-int idOfCodeword(std::uint16_t word);
-
-// The number of bits in which two words differ.
-int cellDistance(std::uint16_t a, std::uint16_t b);
-
-// Hard decoding of cells read as dark (1) or light (0): the nearest
-// codeword's id when at most idCorrectableCells cells differ from it, else
-// -1 (three or more misread cells are always refused: no other codeword
-// lies within two of them).
-int decodeCellBits(std::uint16_t bits);
-
 // ---- Soft decoding ---------------------------------------------------------
 
 // What the reading of a marker's cells saw and how its picture spreads them.

@@ -269,10 +269,8 @@ bool roundsUnambiguously(Dd a, double &result) {
 constexpr double hugeArgument = 1152921504606846976.0;  // 2^60
 constexpr double tinyArgument = 9.313225746154785e-10;  // 2^-30
 
-// Each function first takes the quick evaluation and falls back on the full
-// one only when the quick result lies too near the middle between two
-// doubles to be rounded with certainty (a few calls in a thousand).
-double atanValue(double x, Evaluation first) {
+// The functions, started as `first` says (see FirstAttempt).
+double atanValue(double x, FirstAttempt first) {
   if (std::isnan(x)) return x;
   const double t = std::fabs(x);
   // Beyond 2^60 the distance to pi / 2 is far below half an ulp of it; below
@@ -280,7 +278,7 @@ double atanValue(double x, Evaluation first) {
   if (t > hugeArgument) return std::copysign(halfPi.hi, x);
   if (t < tinyArgument) return x;
   double result;
-  if (first != Evaluation::quick ||
+  if (first != FirstAttempt::quick ||
       !roundsUnambiguously(
           t <= 1.0 ? quickAtanOfUnit({t, 0.0}) : add(halfPi, negate(quickAtanOfReciprocal(t))),
           result)) {
@@ -305,19 +303,19 @@ Dd asinOfSmall(double a) {
 }
 
 // asin(x) = atan(x / sqrt(1 - x^2)), with 1 - x^2 formed exactly.
-double asinValue(double x, Evaluation first) {
+double asinValue(double x, FirstAttempt first) {
   if (!(x >= -1.0 && x <= 1.0)) return std::numeric_limits<double>::quiet_NaN();
   const double a = std::fabs(x);
   if (a == 1.0) return std::copysign(halfPi.hi, x);
   if (a < tinyArgument) return x;
   double result;
-  if (first == Evaluation::quick && a <= smallAsinArgument &&
+  if (first == FirstAttempt::quick && a <= smallAsinArgument &&
       roundsUnambiguously(asinOfSmall(a), result)) {
     return std::copysign(result, x);
   }
   const Dd square = twoProduct(a, a);
   const Dd root = squareRoot(add(twoSum(1.0, -square.hi), {-square.lo, 0.0}));
-  if (first != Evaluation::quick ||
+  if (first != FirstAttempt::quick ||
       !roundsUnambiguously(atanOfNonNegative(quickDivide({a, 0.0}, root), Evaluation::quick),
                            result)) {
     result = rounded(atanOfNonNegative(divide({a, 0.0}, root), Evaluation::full));
@@ -327,13 +325,13 @@ double asinValue(double x, Evaluation first) {
 
 // acos(x) = 2 atan(sqrt((1 - x) / (1 + x))), which keeps full precision at
 // both ends of the range.
-double acosValue(double x, Evaluation first) {
+double acosValue(double x, FirstAttempt first) {
   if (!(x >= -1.0 && x <= 1.0)) return std::numeric_limits<double>::quiet_NaN();
   if (x == -1.0) return pi.hi;
   const Dd rest = twoSum(1.0, -x), sum = twoSum(1.0, x);
   auto doubled = [](Dd half) { return Dd{2.0 * half.hi, 2.0 * half.lo}; };
   double result;
-  if (first != Evaluation::quick ||
+  if (first != FirstAttempt::quick ||
       !roundsUnambiguously(
           doubled(atanOfNonNegative(squareRoot(quickDivide(rest, sum)), Evaluation::quick)),
           result)) {
@@ -344,12 +342,8 @@ double acosValue(double x, Evaluation first) {
 
 }  // namespace
 
-double portableAtan(double x) { return atanValue(x, Evaluation::quick); }
-double portableAsin(double x) { return asinValue(x, Evaluation::quick); }
-double portableAcos(double x) { return acosValue(x, Evaluation::quick); }
-
-double fullAtan(double x) { return atanValue(x, Evaluation::full); }
-double fullAsin(double x) { return asinValue(x, Evaluation::full); }
-double fullAcos(double x) { return acosValue(x, Evaluation::full); }
+double portableAtan(double x, FirstAttempt first) { return atanValue(x, first); }
+double portableAsin(double x, FirstAttempt first) { return asinValue(x, first); }
+double portableAcos(double x, FirstAttempt first) { return acosValue(x, first); }
 
 }  // namespace ostrel

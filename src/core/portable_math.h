@@ -9,15 +9,16 @@
 
 namespace ostrel {
 
-double portableAtan(double x);
-// NaN outside [-1, 1], like the C library's.
-double portableAsin(double x);
-double portableAcos(double x);
+// How an evaluation starts. Each function first takes a quick evaluation and
+// falls back on the full one only when the quick result lies too near the
+// middle between two doubles to be rounded with certainty (a few calls in a
+// thousand). `full` skips the quick attempt: the evaluation the quick one is
+// checked against; both give the same bits.
+enum class FirstAttempt { quick, full };
 
-// The same functions evaluated in full on every call, without the quick
-// first attempt: the reference that the quick path is checked against.
-double fullAtan(double x);
-double fullAsin(double x);
-double fullAcos(double x);
+double portableAtan(double x, FirstAttempt first = FirstAttempt::quick);
+// NaN outside [-1, 1], like the C library's.
+double portableAsin(double x, FirstAttempt first = FirstAttempt::quick);
+double portableAcos(double x, FirstAttempt first = FirstAttempt::quick);
 
 }  // namespace ostrel

@@ -45,13 +45,13 @@ template <class Rows>
 class FusedChain {
  public:
   FusedChain(const ImageView &frame, ConstImageBuffer smoothFrame, FilterRows &rows,
-             ImageBuffer out, ScanSeeds *seeds)
+             ImageBuffer trace, ScanSeeds &seeds)
       : frame_(frame),
         smoothFrame_(smoothFrame),
         width_(frame.width),
         height_(frame.height),
         rows_(rows),
-        out_(out),
+        trace_(trace),
         seeds_(seeds) {
     const std::size_t temps = rows.pitch() * byteRows;
     auto *base = reinterpret_cast<std::uint16_t *>(rows.row(0) + temps);
@@ -75,7 +75,7 @@ class FusedChain {
       dilatedRow(i - 5);
       closedRow(i - 6);
     }
-    if (seeds_ != nullptr) seeds_->inScanOrder.flushRows();
+    seeds_.inScanOrder.flushRows();
   }
 
  private:
@@ -179,36 +179,26 @@ class FusedChain {
 
   // The closed edge map is 0 in its outermost three rows and columns: the
   // edge map is 0 there, so the dilation is 0 in the second row and column,
-  // and every erosion that touches them is 0.
+  // and every erosion that touches them is 0. The rows of the trace buffer
+  // are clear when the chain starts (see runFusedFiltersIntoTrace), so only
+  // the set pixels are written.
   void closedRow(int y) {
-    if (y < 0 || y > height_ - 1) return;
-    ImageBuffer out = out_ + planeIndex(0, y, width_);
-    const bool inside = y >= edgeMargin && y <= height_ - 1 - edgeMargin;
-    if (!inside) {
-      // Into the trace buffer the rows are already clear (see
-      // runFusedFiltersIntoTrace).
-      if (seeds_ == nullptr) std::memset(out, 0, toSize(width_));
-      return;
-    }
-    if (!dilatedAny(y - 1) || !dilatedAny(y) || !dilatedAny(y + 1)) {
-      // A clear dilated row clears the erosion of the rows around it.
-      if (seeds_ == nullptr) std::memset(out, 0, toSize(width_));
-      return;
-    }
+    if (y < edgeMargin || y > height_ - 1 - edgeMargin) return;
+    // A clear dilated row clears the erosion of the rows around it.
+    if (!dilatedAny(y - 1) || !dilatedAny(y) || !dilatedAny(y + 1)) return;
     const BitWord *d[3] = {dilatedBits(y - 1), dilatedBits(y), dilatedBits(y + 1)};
     BitWord *closed = rows_.bitRow(closedBitIndex);
     erodeBits(d, closed, words_);
-    if (seeds_ == nullptr) return expandBits(closed, out, width_);
-    traceClosedRow(closed, y, out);
+    traceClosedRow(closed, y, trace_ + planeIndex(0, y, width_));
   }
 
   // Sets the row's set pixels in `out`, a row of the trace buffer that is
   // still clear, and marks them among the seeds.
   void traceClosedRow(const BitWord *closed, int y, ImageBuffer out) {
-    if (seeds_->count < seeds_->sparseLimit) return traceSparseRow(closed, y, out);
+    if (seeds_.count < seeds_.sparseLimit) return traceSparseRow(closed, y, out);
     const std::size_t set = countSetBits(closed, words_);
-    seeds_->count += set;
-    seeds_->inScanOrder.addRow(y, closed);
+    seeds_.count += set;
+    seeds_.inScanOrder.addRow(y, closed);
     // A busy row is written whole: its clear pixels get the 0 they hold.
     if (set * busyRowShare >= toSize(width_)) return expandBits(closed, out, width_);
     writeSetPixels(closed, out);
@@ -219,9 +209,9 @@ class FusedChain {
   void traceSparseRow(const BitWord *closed, int y, ImageBuffer out) {
     const auto row = static_cast<std::uint32_t>(y);
     forEachSetBit(closed, words_, [&](int x) {
-      seeds_->inScanOrder.set(x, y);
-      ++seeds_->count;
-      seeds_->byRow.push_back(makePoint(static_cast<std::uint32_t>(x), row));
+      seeds_.inScanOrder.set(x, y);
+      ++seeds_.count;
+      seeds_.byRow.push_back(makePoint(static_cast<std::uint32_t>(x), row));
       out[x] = traceEdge;
     });
   }
@@ -241,28 +231,20 @@ class FusedChain {
   int sumsRow_ = -1;  // the gradient row whose vertical sums the temporaries hold
   bool edgeAny_[ring] = {};
   bool dilatedAny_[ring] = {};
-  ImageBuffer out_;
-  ScanSeeds *seeds_;
+  ImageBuffer trace_;
+  ScanSeeds &seeds_;
   RowTemps temps_{};
 };
 
 template <class Rows>
 void runFused(const ImageView &frame, ConstImageBuffer smoothFrame, FilterRows &rows,
-              ImageBuffer out, ScanSeeds *seeds) {
+              ImageBuffer trace, ScanSeeds &seeds) {
   const int width = frame.width, height = frame.height;
   // Below 7 pixels every pixel is within three of a side: the edge map and
-  // its closing are all zero.
-  if (width < 2 * edgeMargin + 1 || height < 2 * edgeMargin + 1) {
-    std::memset(out, 0, toSize(width) * toSize(height));
-    return;
-  }
+  // its closing are all zero, as the cleared trace buffer already is.
+  if (width < 2 * edgeMargin + 1 || height < 2 * edgeMargin + 1) return;
   rows.reserve(width);
-  FusedChain<Rows>(frame, smoothFrame, rows, out, seeds).run();
-}
-
-template <class... Args>
-void runWith(RowKernels kernels, Args &&...args) {
-  withRowKernels(kernels, [&]<class Rows>() { runFused<Rows>(args...); });
+  FusedChain<Rows>(frame, smoothFrame, rows, trace, seeds).run();
 }
 
 }  // namespace
@@ -280,24 +262,12 @@ void FilterRows::reserve(int width) {
   bitPitch_ = words;
 }
 
-void FilterRows::release() {
-  storage_ = {};
-  bits_ = {};
-  bitPitch_ = 0;
-  columns_ = {};
-  pitch_ = 0;
-}
-
-void runFusedFilters(const ImageView &frame, ConstImageBuffer smoothFrame, ImageBuffer edges,
-                     FilterRows &rows, RowKernels kernels) {
-  runWith(kernels, frame, smoothFrame, rows, edges, nullptr);
-}
-
 void runFusedFiltersIntoTrace(const ImageView &frame, ConstImageBuffer smoothFrame,
                               ImageBuffer trace, FilterRows &rows, ScanSeeds &seeds,
                               RowKernels kernels) {
   beginMap(trace, seeds, frame.width, frame.height);
-  runWith(kernels, frame, smoothFrame, rows, trace, &seeds);
+  withRowKernels(kernels,
+                 [&]<class Rows>() { runFused<Rows>(frame, smoothFrame, rows, trace, seeds); });
   endMap(seeds);
 }
 

@@ -28,8 +28,6 @@ class FilterRows {
  public:
   // Makes room for rows of `width` pixels.
   void reserve(int width);
-  // Gives the memory back.
-  void release();
 
   std::uint8_t *row(std::size_t index) { return storage_.data() + index * pitch_; }
   std::size_t pitch() const { return pitch_; }
@@ -56,22 +54,18 @@ class FilterRows {
 };
 
 // The fused chain on a frame in any layout, writing the closed edge map into
-// the plane `edges` (the frame's width and height). `smoothFrame` is a plane
-// of the smoothed image whose never-written frame (its outer two rows and
-// columns) the gradient reads beside the image's edge, as the straightforward
-// stages read it from their smoothing buffer; nullptr stands for a plane of
-// zeros (what their zero-filled buffers hold there, and what findPattern
-// passes).
-void runFusedFilters(const ImageView &frame, ConstImageBuffer smoothFrame, ImageBuffer edges,
-                     FilterRows &rows, RowKernels kernels = fastestRowKernels());
-
-// As runFusedFilters, but writes the closed edge map into the trace buffer,
-// which is then exactly what the contour search's copy of the map with its
-// cleared border would be (the map is 0 in its outer three rows and
-// columns), and marks its set pixels in `seeds`. Between calls with the same
-// `seeds`, only the contour search may change the trace buffer (it only
-// lowers the marks of set pixels); then only the pixels of the last map need
-// clearing.
+// the trace buffer (the frame's width and height), which is then exactly
+// what the contour search's copy of the map with its cleared border would be
+// (the map is 0 in its outer three rows and columns), and marking its set
+// pixels in `seeds`. Between calls with the same `seeds`, only the contour
+// search may change the trace buffer (it only lowers the marks of set
+// pixels); then only the pixels of the last map need clearing.
+//
+// `smoothFrame` is a plane of the smoothed image whose never-written frame
+// (its outer two rows and columns) the gradient reads beside the image's
+// edge, as the straightforward stages read it from their smoothing buffer;
+// nullptr stands for a plane of zeros (what their zero-filled buffers hold
+// there, and what findPattern passes).
 void runFusedFiltersIntoTrace(const ImageView &frame, ConstImageBuffer smoothFrame,
                               ImageBuffer trace, FilterRows &rows, ScanSeeds &seeds,
                               RowKernels kernels = fastestRowKernels());

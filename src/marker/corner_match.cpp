@@ -50,34 +50,16 @@ void matchCorners(const PointList &first, PointList &second, PointList &matched)
   second.assign(matched.begin(), matched.end());
 }
 
-void matchCorners(const PointList &first, PointList &second) {
-  PointList matched;
-  matchCorners(first, second, matched);
-}
-
 void rotatePointsInPlace(PointList &points, int offset) {
   const auto n = static_cast<std::int64_t>(points.size());
   if (n == 0) return;
   // Entry j moves to (j + offset) mod n: the list turns left by
-  // (-offset) mod n, worked out in 64 bits like rotatePoints does.
+  // (-offset) mod n, formed in 64 bits so that no offset overflows; the
+  // remainder takes the sign of the dividend, so a negative one is brought
+  // into range.
   std::int64_t left = (-static_cast<std::int64_t>(offset)) % n;
   if (left < 0) left += n;
   std::rotate(points.begin(), points.begin() + static_cast<std::ptrdiff_t>(left), points.end());
-}
-
-PointList rotatePoints(const PointList &source, int offset) {
-  PointList result;
-  const auto n = static_cast<std::int64_t>(source.size());
-  if (n == 0) return result;
-  result.reserve(source.size());
-  for (std::int64_t i = 0; i < n; ++i) {
-    // Formed in 64 bits so that no offset overflows; the remainder takes the
-    // sign of the dividend, so a negative one is brought into range.
-    std::int64_t k = (i - offset) % n;
-    if (k < 0) k += n;
-    result.push_back(source[static_cast<std::size_t>(k)]);
-  }
-  return result;
 }
 
 }  // namespace ostrel

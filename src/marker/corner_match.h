@@ -13,13 +13,8 @@ namespace ostrel {
 // warm frame allocates nothing.
 void matchCorners(const PointList &first, PointList &second, PointList &matched);
 
-// The same with a list of its own.
-void matchCorners(const PointList &first, PointList &second);
-
-// A copy of `source` in which entry j sits at index (j + offset) mod n.
-PointList rotatePoints(const PointList &source, int offset);
-
-// rotatePoints in place, without allocating.
+// Turns the list in place, without allocating: entry j moves to index
+// (j + offset) mod n.
 void rotatePointsInPlace(PointList &points, int offset);
 
 }  // namespace ostrel

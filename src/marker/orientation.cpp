@@ -54,15 +54,4 @@ void pairShapes(ShapeList &shapes, const ImageView &frame, PointList &matched) {
   orientCorners(shapes[0].points, shapes[1].points, frame, matched);
 }
 
-void orientCorners(PointList &first, PointList &second, ConstImageBuffer image, int width,
-                   int height) {
-  PointList matched;
-  orientCorners(first, second, packedRgbView(image, width, height), matched);
-}
-
-void pairShapes(ShapeList &shapes, ConstImageBuffer image, int width, int height) {
-  PointList matched;
-  pairShapes(shapes, packedRgbView(image, width, height), matched);
-}
-
 }  // namespace ostrel

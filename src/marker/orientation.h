@@ -19,9 +19,4 @@ void orientCorners(PointList &first, PointList &second, const ImageView &frame, 
 // Orients the corners of the first two shapes of the list.
 void pairShapes(ShapeList &shapes, const ImageView &frame, PointList &matched);
 
-// The same on a packed RGB frame, with a working list of their own.
-void orientCorners(PointList &first, PointList &second, ConstImageBuffer image, int width,
-                   int height);
-void pairShapes(ShapeList &shapes, ConstImageBuffer image, int width, int height);
-
 }  // namespace ostrel

@@ -38,16 +38,16 @@ Mat3 completeRotation(Vec3 c0, Vec3 c1) {
   return fromColumns(r0, r1, cross(r0, r1));
 }
 
-}  // namespace
-
-std::optional<Vec3> fitTranslation(const Mat3 &rotation, const ModelCorners &model,
-                                   const ImageCorners &image) {
-  // Each corner: T.x - u T.z = u X.z - X.x and T.y - v T.z = v X.z - X.y,
-  // with X the rotated model point.
+// The translation that best fits the ideal points for a given rotation
+// (linear least squares on the projection equations).
+std::optional<Vec3> fitTranslation(const Mat3 &rotation, std::span<const Vec2> plane,
+                                   std::span<const Vec2> ideal) {
+  // Each point: T.x - u T.z = u X.z - X.x and T.y - v T.z = v X.z - X.y,
+  // with X the rotated plane point.
   double ata[9] = {}, atb[3] = {};
-  for (int i = 0; i < cornerCount; ++i) {
-    const Vec3 x = multiply(rotation, model[i]);
-    const double u = image[i].x, v = image[i].y;
+  for (std::size_t i = 0; i < plane.size(); ++i) {
+    const Vec3 x = multiply(rotation, Vec3{plane[i].x, plane[i].y, 0.0});
+    const double u = ideal[i].x, v = ideal[i].y;
     const double rows[2][3] = {{1, 0, -u}, {0, 1, -v}};
     const double rhs[2] = {u * x.z - x.x, v * x.z - x.y};
     for (int r = 0; r < 2; ++r) {
@@ -62,15 +62,17 @@ std::optional<Vec3> fitTranslation(const Mat3 &rotation, const ModelCorners &mod
   return Vec3{t[0], t[1], t[2]};
 }
 
+}  // namespace
+
 std::optional<std::array<RigidPose, 2>> planarCandidates(const Mat3 &homography,
-                                                         const ModelCorners &model,
-                                                         const ImageCorners &image) {
+                                                         std::span<const Vec2> plane,
+                                                         std::span<const Vec2> ideal) {
   const OriginImage o = originImage(homography);
   const Vec3 ray{o.point.x, o.point.y, 1.0};
   const Vec3 axis = normalised(ray);
   const Mat3 rv = rotationOntoAxis(axis);
 
-  // In the camera turned by rv the centre lies on the optical axis, where
+  // In the camera turned by rv the origin lies on the optical axis, where
   // the projection's Jacobian is the identity over the depth; B carries the
   // Jacobian from that camera's image to the real one.
   const double b00 = rv[0] - ray.x * rv[6], b01 = rv[1] - ray.x * rv[7];
@@ -97,7 +99,7 @@ std::optional<std::array<RigidPose, 2>> planarCandidates(const Mat3 &homography,
     const double sign = k == 0 ? 1.0 : -1.0;
     const Mat3 turned = completeRotation({r00, r10, sign * b0}, {r01, r11, sign * b1});
     candidates[k].rotation = multiply(rv, turned);
-    const auto t = fitTranslation(candidates[k].rotation, model, image);
+    const auto t = fitTranslation(candidates[k].rotation, plane, ideal);
     if (!t) return std::nullopt;
     candidates[k].translation = *t;
   }

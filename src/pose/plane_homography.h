@@ -1,5 +1,8 @@
 // The homography from the marker's plane to ideal normalised image
-// coordinates, fitted to the corner pairs by least squares.
+// coordinates, fitted to the corner pairs by least squares: h8 = 1 and the
+// eight other entries from the normal equations of the conditioned pairs
+// (pose/homography_conditioning.h). The calibration's fit of many points
+// (calib/point_homography.h) solves for all nine entries instead.
 #pragma once
 
 #include <optional>

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cmath>
 
 #include "core/geometry.h"
 
@@ -22,9 +23,25 @@ struct RigidPose {
   Vec3 translation;
 };
 
+inline bool isFinite(const RigidPose &p) {
+  for (double v : p.rotation) {
+    if (!std::isfinite(v)) return false;
+  }
+  return std::isfinite(p.translation.x) && std::isfinite(p.translation.y) &&
+         std::isfinite(p.translation.z);
+}
+
 // The eight corners of one marker: the outer four, then the inner four.
 inline constexpr int cornerCount = 8;
 using ImageCorners = std::array<Vec2, cornerCount>;
 using ModelCorners = std::array<Vec3, cornerCount>;
+using PlanePoints = std::array<Vec2, cornerCount>;
+
+// The model corners on their plane: (x, y) of each, z being 0 there.
+inline PlanePoints planeOf(const ModelCorners &model) {
+  PlanePoints plane;
+  for (int i = 0; i < cornerCount; ++i) plane[i] = {model[i].x, model[i].y};
+  return plane;
+}
 
 }  // namespace ostrel::pose

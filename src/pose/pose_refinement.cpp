@@ -13,7 +13,6 @@ namespace {
 
 constexpr int residualCount = 2 * cornerCount;
 constexpr int parameterCount = 6;
-constexpr int iterationLimit = 60;
 
 // The pose moved by six parameters: a rotation (Cayley parameters, applied
 // on the left) and a translation step in units of the distance, so both
@@ -42,8 +41,7 @@ double sumOfSquares(const double *r) {
   return s;
 }
 
-// Central differences: every build takes the same steps, and the minimum
-// found depends on the residuals, not on the derivatives' last digits.
+// Central differences: every build takes the same steps.
 bool jacobian(const CameraModel &camera, const RigidPose &pose, const ModelCorners &model,
               const ImageCorners &pixels, double scale, double *jac) {
   constexpr double step = 1e-7;
@@ -72,53 +70,22 @@ double reprojectionCost(const CameraModel &camera, const RigidPose &pose, const 
 
 RefinedPose refinePose(const CameraModel &camera, const RigidPose &start, const ModelCorners &model,
                        const ImageCorners &pixels) {
-  RefinedPose best{start, reprojectionCost(camera, start, model, pixels)};
-  if (!std::isfinite(best.cost)) return best;
   const double scale = std::sqrt(dot(start.translation, start.translation));
-  double damping = 1e-3;
-  for (int iteration = 0; iteration < iterationLimit && best.cost > 0.0; ++iteration) {
-    double r[residualCount], jac[residualCount * parameterCount];
-    if (!residuals(camera, best.pose, model, pixels, r) ||
-        !jacobian(camera, best.pose, model, pixels, scale, jac)) {
-      break;
-    }
-    double jtj[parameterCount * parameterCount] = {}, jtr[parameterCount] = {};
-    for (int i = 0; i < residualCount; ++i) {
-      for (int a = 0; a < parameterCount; ++a) {
-        jtr[a] -= jac[i * parameterCount + a] * r[i];
-        for (int b = 0; b < parameterCount; ++b) {
-          jtj[a * parameterCount + b] += jac[i * parameterCount + a] * jac[i * parameterCount + b];
+  return refineDamped<parameterCount>(
+      start, [&](const RigidPose &pose) { return reprojectionCost(camera, pose, model, pixels); },
+      [&](const RigidPose &pose, NormalEquations<parameterCount> &e) {
+        double r[residualCount], jac[residualCount * parameterCount];
+        if (!residuals(camera, pose, model, pixels, r) ||
+            !jacobian(camera, pose, model, pixels, scale, jac)) {
+          return false;
         }
-      }
-    }
-    // Try steps of growing damping until one lowers the cost.
-    bool improved = false;
-    while (!improved && damping < 1e12) {
-      double system[parameterCount * parameterCount], rhs[parameterCount], step[parameterCount];
-      for (int k = 0; k < parameterCount * parameterCount; ++k) system[k] = jtj[k];
-      for (int k = 0; k < parameterCount; ++k) {
-        system[k * parameterCount + k] += damping * (jtj[k * parameterCount + k] + 1e-12);
-        rhs[k] = jtr[k];
-      }
-      if (!solveLinear(parameterCount, system, rhs, step)) {
-        damping *= 10;
-        continue;
-      }
-      const RigidPose trial = moved(best.pose, step, scale);
-      const double cost = reprojectionCost(camera, trial, model, pixels);
-      if (cost < best.cost) {
-        const double gain = best.cost - cost;
-        best = {trial, cost};
-        damping = std::fmax(damping / 10, 1e-9);
-        improved = true;
-        if (gain <= 1e-14 * cost + 1e-24) return best;
-      } else {
-        damping *= 10;
-      }
-    }
-    if (!improved) break;
-  }
-  return best;
+        for (int i = 0; i < residualCount; ++i) e.add(jac + i * parameterCount, r[i]);
+        return true;
+      },
+      [](double *system, double *rhs, double *step) {
+        return solveLinear(parameterCount, system, rhs, step);
+      },
+      [&](const RigidPose &pose, const double *step) { return moved(pose, step, scale); });
 }
 
 }  // namespace ostrel::pose

@@ -58,9 +58,4 @@ void reduceCorners(PointList &points, int n, CornerScratch &s) {
   points.assign(s.corners.begin(), s.corners.end());
 }
 
-void reduceCorners(PointList &points, int n) {
-  CornerScratch scratch;
-  reduceCorners(points, n, scratch);
-}
-
 }  // namespace ostrel

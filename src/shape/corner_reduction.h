@@ -20,7 +20,4 @@ struct CornerScratch {
 // order; leaves the list alone when it has n points or fewer.
 void reduceCorners(PointList &points, int n, CornerScratch &scratch);
 
-// The same with scratch lists of its own.
-void reduceCorners(PointList &points, int n);
-
 }  // namespace ostrel

@@ -103,20 +103,10 @@ bool measureShapeWith(Shape &shape, CornerScratch &scratch) {
 
 bool acceptLoopWith(Shape &shape, CornerScratch &scratch) {
   // Most loops that a busy frame closes are tiny. The area is the same
-  // integer sum measureShape forms, so the refusal is the one measureShape
-  // would give, without the square roots of the perimeter.
+  // integer sum measureShapeWith forms, so the refusal is the one it would
+  // give, without the square roots of the perimeter.
   if (shape.points.size() < 3 || areaOf(shoelaceSum(shape.points)) < minimumArea) return false;
   return measureShapeWith(shape, scratch);
-}
-
-bool measureShape(Shape &shape) {
-  CornerScratch scratch;
-  return measureShapeWith(shape, scratch);
-}
-
-bool acceptLoop(Shape &shape) {
-  CornerScratch scratch;
-  return acceptLoopWith(shape, scratch);
 }
 
 }  // namespace ostrel

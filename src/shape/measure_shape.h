@@ -12,15 +12,13 @@ constexpr double minimumPerimeter = 20.0;
 constexpr double minimumArea = 500.0;
 
 // Measures the closed loop in shape.points, tests it and, when accepted,
-// reduces it to four corners counter-clockwise on the image.
-bool measureShape(Shape &shape);
-// The same, with the corner reduction's scratch lists kept by the caller.
+// reduces it to four corners counter-clockwise on the image, with the corner
+// reduction's scratch lists kept by the caller.
 bool measureShapeWith(Shape &shape, CornerScratch &scratch);
 
-// The same answer as measureShape, for a caller that needs only the answer:
-// a loop too small by area is refused before anything is measured, and the
-// fields of a refused shape are then left as they were.
-bool acceptLoop(Shape &shape);
+// The same answer as measureShapeWith, for a caller that needs only the
+// answer: a loop too small by area is refused before anything is measured,
+// and the fields of a refused shape are then left as they were.
 bool acceptLoopWith(Shape &shape, CornerScratch &scratch);
 
 // acceptLoopWith as the contour search's measurement (contour_search.h),

@@ -55,9 +55,9 @@ struct Occluder {
 // centre and radius), in the marker's own units.
 struct MarkerOutline {
   std::array<PointF, 4> corners;
-  double ringWidth = 0.25;
-  PointF dot{-0.125, -0.125};
-  double dotRadius = 0.035;
+  double ringWidth = markerDesign.ringWidth;
+  PointF dot{markerDesign.dotOffset(), markerDesign.dotOffset()};
+  double dotRadius = markerDesign.dotRadius;
 };
 
 struct RingCover {

@@ -71,8 +71,8 @@ Mat3 axisRotation(double x, double y, double z, double angle) {
           y * z * v - x * s, z * x * v - y * s, z * y * v + x * s, c + z * z * v};
 }
 
-bool inFrame(render::PointF p) {
-  return p.x >= 2 && p.y >= 2 && p.x <= frameWidth - 3 && p.y <= frameHeight - 3;
+bool inFrame(render::PointF p, int width, int height) {
+  return p.x >= 2 && p.y >= 2 && p.x <= width - 3 && p.y <= height - 3;
 }
 
 double sampleBilinear(const render::Frame &f, double x, double y, int channel) {
@@ -135,10 +135,10 @@ double imageSide(const PinholeCamera &camera, const PlanePose &pose) {
                    project(camera, pose, 1, 1), project(camera, pose, 1, 0)});
 }
 
-render::Frame deskTexture(const render::Background &desk) {
+render::Frame deskTexture(const render::Background &desk, int width, int height) {
   // The renderer's textured background alone: its marker drawn far outside.
   render::MarkerParams p;
-  p.width = frameWidth, p.height = frameHeight;
+  p.width = width, p.height = height;
   p.corners = std::array<render::PointF, 4>{
       render::PointF{-900, -900}, {-900, -890}, {-890, -890}, {-890, -900}};
   p.dot = false;
@@ -151,7 +151,7 @@ render::Frame drawCameraScene(const PinholeCamera &camera, const CameraScene &s,
                               const MarkerPattern &pattern) {
   const Mat3 toPlane = inverse(planeToImage(camera, s.pose));
   const render::Frame deskFrame =
-      s.backdrop == Backdrop::desk ? deskTexture(s.desk) : render::Frame();
+      s.backdrop == Backdrop::desk ? deskTexture(s.desk, s.width, s.height) : render::Frame();
   const double margin = s.backdrop == Backdrop::desk ? s.sheetMargin : markerDesign.quietZone;
   auto scene = [&](double x, double y) -> render::Colour {
     const double w = toPlane[6] * x + toPlane[7] * y + toPlane[8];
@@ -175,7 +175,7 @@ render::Frame drawCameraScene(const PinholeCamera &camera, const CameraScene &s,
     return {sampleBilinear(back, x, y, 0), sampleBilinear(back, x, y, 1),
             sampleBilinear(back, x, y, 2)};
   };
-  render::Frame frame(frameWidth, frameHeight);
+  render::Frame frame(s.width, s.height);
   render::rasterise(frame, s.supersample, scene);
   render::applyEffects(frame, s.effects);
   if (s.jpegQuality > 0) jpegRoundTrip(frame, s.jpegQuality);
@@ -184,8 +184,9 @@ render::Frame drawCameraScene(const PinholeCamera &camera, const CameraScene &s,
 
 CameraScene randomCameraScene(const PinholeCamera &camera, Backdrop backdrop, double sideLow,
                               double sideHigh, const std::vector<render::Frame> &photos,
-                              render::Random &random, int index) {
+                              render::Random &random, int index, int width, int height) {
   CameraScene s;
+  s.width = width, s.height = height;
   s.backdrop = backdrop;
   const double target = random.uniform(sideLow, sideHigh);
   double turn = random.uniform(0, 2 * std::numbers::pi);
@@ -203,9 +204,9 @@ CameraScene randomCameraScene(const PinholeCamera &camera, Backdrop backdrop, do
                             axisRotation(0, 0, 1, turn));
     std::copy(r.begin(), r.end(), s.pose.rotation);
     // The centre where the marker and its dot can stay in view.
-    const double reach = std::min(0.95 * target, frameHeight / 2.0 - 4);
-    const double px = random.uniform(reach, frameWidth - reach);
-    const double py = random.uniform(reach, frameHeight - reach);
+    const double reach = std::min(0.95 * target, height / 2.0 - 4);
+    const double px = random.uniform(reach, width - reach);
+    const double py = random.uniform(reach, height - reach);
     double z = camera.f / target;
     for (int pass = 0; pass < 3; ++pass) {
       s.pose.translation[0] = z * (px - camera.cx) / camera.f;
@@ -217,7 +218,8 @@ CameraScene randomCameraScene(const PinholeCamera &camera, Backdrop backdrop, do
     // quiet zone may leave the frame.
     bool fits = true;
     for (const double u : {-0.17, 1.17}) {
-      for (const double v : {-0.17, 1.17}) fits = fits && inFrame(project(camera, s.pose, u, v));
+      for (const double v : {-0.17, 1.17})
+        fits = fits && inFrame(project(camera, s.pose, u, v), width, height);
     }
     if (fits) break;
   }
@@ -225,7 +227,7 @@ CameraScene randomCameraScene(const PinholeCamera &camera, Backdrop backdrop, do
   s.sheetMargin = random.uniform(0.3, 0.9);
   if (backdrop == Backdrop::photo) {
     s.photo = std::make_shared<render::Frame>(
-        cropPhoto(photos[random.next() % photos.size()], frameWidth, frameHeight, random));
+        cropPhoto(photos[random.next() % photos.size()], width, height, random));
   }
   s.desk.kind = render::BackgroundKind::texture;
   const double deskGrey = random.uniform(40, 200);

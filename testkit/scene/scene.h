@@ -56,6 +56,7 @@ render::MarkerFrame drawSheetScene(const SheetScene &scene);
 
 // ---- Camera scenes --------------------------------------------------------
 
+// The standard sweep's frame; a camera scene may have any size.
 inline constexpr int frameWidth = 640, frameHeight = 480;
 
 // A pinhole camera without distortion: the renderer draws straight lines.
@@ -89,11 +90,12 @@ struct MarkerPattern {
 };
 
 struct CameraScene {
+  int width = frameWidth, height = frameHeight;  // of the frame, pixels
   PlanePose pose;
   Backdrop backdrop = Backdrop::paper;
   double paper = 245;                          // the paper's grey level under this light
   double sheetMargin = 0.5;                    // desk: paper beyond the marker's square, in sides
-  std::shared_ptr<const render::Frame> photo;  // photo backdrop: a 640 x 480 picture
+  std::shared_ptr<const render::Frame> photo;  // photo backdrop: a picture of the frame's size
   render::Background desk;                     // desk backdrop
   render::Effects effects;
   int jpegQuality = 0;  // 0: none
@@ -103,14 +105,16 @@ struct CameraScene {
 render::Frame drawCameraScene(const PinholeCamera &camera, const CameraScene &scene,
                               const MarkerPattern &pattern);
 
-// A random scene whose marker's mean outer side lies in [sideLow, sideHigh)
-// pixels, with the marker and its quiet zone (a quarter side) in the frame.
+// A random scene of a width x height frame whose marker's mean outer side
+// lies in [sideLow, sideHigh) pixels, with the marker and its dot in the
+// frame.
 CameraScene randomCameraScene(const PinholeCamera &camera, Backdrop backdrop, double sideLow,
                               double sideHigh, const std::vector<render::Frame> &photos,
-                              render::Random &random, int index);
+                              render::Random &random, int index, int width = frameWidth,
+                              int height = frameHeight);
 
-// The desk's texture alone, frameWidth x frameHeight, as the desk backdrop
-// draws it.
-render::Frame deskTexture(const render::Background &desk);
+// The desk's texture alone, width x height, as the desk backdrop draws it.
+render::Frame deskTexture(const render::Background &desk, int width = frameWidth,
+                          int height = frameHeight);
 
 }  // namespace ostrel::scene

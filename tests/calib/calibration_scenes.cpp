@@ -247,6 +247,31 @@ std::vector<calib::CalibrationView> calibrationViews(
   return out;
 }
 
+std::vector<calib::CalibrationView> boardViews(const TestCamera &camera,
+                                               const std::vector<calib::BoardPlacement> &board,
+                                               int count, double noise, std::uint64_t seed) {
+  SceneOptions options;
+  options.views = count;
+  options.noise = noise;
+  options.seed = seed;
+  return calibrationViews(makeViews(camera, board, options), board);
+}
+
+void misidentify(calib::CalibrationView &view, const std::vector<calib::BoardPlacement> &board,
+                 int marker, int as) {
+  const pose::ModelCorners from = calib::boardCorners(board[static_cast<std::size_t>(marker)]);
+  const pose::ModelCorners to = calib::boardCorners(board[static_cast<std::size_t>(as)]);
+  for (calib::PointMatch &p : view.points) {
+    if (p.marker != marker) continue;
+    for (int i = 0; i < pose::cornerCount; ++i) {
+      if (p.board.x == from[i].x && p.board.y == from[i].y) {
+        p.board = {to[i].x, to[i].y};
+        break;
+      }
+    }
+  }
+}
+
 MapError distortionMapError(const TestCamera &truth, const CameraModel &estimate, double reach) {
   const auto displacement = [](const CameraModel &c, double u, double v) {
     const Vec2 ideal = undistortWritten(c, {(u - c.cx) / c.fx, (v - c.cy) / c.fy});

@@ -67,6 +67,17 @@ std::vector<SyntheticView> faceOnViews(const TestCamera &camera,
 std::vector<calib::CalibrationView> calibrationViews(
     const std::vector<SyntheticView> &views, const std::vector<calib::BoardPlacement> &board);
 
+// `count` views of `board` (the other scene options at their defaults) as
+// calibration takes them.
+std::vector<calib::CalibrationView> boardViews(const TestCamera &camera,
+                                               const std::vector<calib::BoardPlacement> &board,
+                                               int count, double noise, std::uint64_t seed);
+
+// Corrupts a view the way a wrongly identified marker would: the corners of
+// `marker` seen where they are, but taken for those of marker `as`.
+void misidentify(calib::CalibrationView &view, const std::vector<calib::BoardPlacement> &board,
+                 int marker, int as);
+
 // Where a board point appears, by the five-coefficient model written out
 // here; nothing behind the camera.
 std::optional<Vec2> projectPoint(const pose::CameraModel &camera, const pose::RigidPose &pose,

@@ -27,12 +27,7 @@ const auto layout = ostrel::testing::gridBoard(4, 3, 40, 10);
 
 std::vector<CalibrationView> viewsOf(const TestCamera &camera, int count, double noise,
                                      std::uint64_t seed) {
-  ostrel::testing::SceneOptions options;
-  options.views = count;
-  options.noise = noise;
-  options.seed = seed;
-  return ostrel::testing::calibrationViews(ostrel::testing::makeViews(camera, layout, options),
-                                           layout);
+  return ostrel::testing::boardViews(camera, layout, count, noise, seed);
 }
 
 CalibrationResult calibrate(const TestCamera &camera, const std::vector<CalibrationView> &views,
@@ -145,22 +140,6 @@ TEST(Calibration, EstimatesLensTermsWhenTheViewsShowThem) {
   EXPECT_NE(r.camera.k3, 0.0);
 }
 
-// Corrupts the views the way a wrongly identified marker would: its
-// corners seen where they are, but taken for another marker's.
-void misidentify(CalibrationView &view, int marker, int as) {
-  const auto from = ostrel::calib::boardCorners(layout[marker]);
-  const auto to = ostrel::calib::boardCorners(layout[as]);
-  for (auto &p : view.points) {
-    if (p.marker != marker) continue;
-    for (int i = 0; i < 8; ++i) {
-      if (p.board.x == from[i].x && p.board.y == from[i].y) {
-        p.board = {to[i].x, to[i].y};
-        break;
-      }
-    }
-  }
-}
-
 // A wrongly identified marker in one view is dropped and named, and the
 // calibration is as accurate as without it.
 TEST(Calibration, DropsAndNamesAWronglyIdentifiedMarker) {
@@ -168,7 +147,7 @@ TEST(Calibration, DropsAndNamesAWronglyIdentifiedMarker) {
     SCOPED_TRACE(camera.name);
     auto views = viewsOf(camera, 20, 0.1, 7);
     const int marker = views[4].points[20].marker;
-    misidentify(views[4], marker, (marker + 5) % 12);
+    ostrel::testing::misidentify(views[4], layout, marker, (marker + 5) % 12);
     const CalibrationResult r = calibrate(camera, views);
     ASSERT_EQ(r.status, CalibrationStatus::calibrated) << r.message;
     ASSERT_EQ(r.droppedMarkers.size(), 1u);

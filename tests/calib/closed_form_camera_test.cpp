@@ -31,12 +31,7 @@ TEST(ClosedFormCamera, IsExactOnNoiseFreeViewsFromTwoOn) {
   for (const auto &camera : {ostrel::testing::camera60(), ostrel::testing::camera90()}) {
     for (const int count : {2, 3, 10}) {
       SCOPED_TRACE(testing::Message() << camera.name << ", " << count << " views");
-      ostrel::testing::SceneOptions options;
-      options.views = count;
-      options.noise = 0.0;
-      options.seed = 37;
-      const auto h = homographiesOf(ostrel::testing::calibrationViews(
-          ostrel::testing::makeViews(camera, layout, options), layout));
+      const auto h = homographiesOf(ostrel::testing::boardViews(camera, layout, count, 0.0, 37));
       const auto found = ostrel::calib::closedFormCamera(h, camera.width, camera.height);
       ASSERT_TRUE(found.found);
       EXPECT_NEAR(found.camera.fx, camera.camera.fx, 1e-6 * camera.camera.fx);

@@ -70,10 +70,8 @@ TEST(FrameCoverage, MeasuresTiltAndItsSpread) {
 TEST(FrameCoverage, IsReportedWithTheCalibration) {
   const auto layout = ostrel::testing::gridBoard(4, 3, 40, 10);
   const auto camera = ostrel::testing::camera60();
-  ostrel::testing::SceneOptions options;
-  options.views = 20;
-  const auto views = ostrel::testing::calibrationViews(
-      ostrel::testing::makeViews(camera, layout, options), layout);
+  const ostrel::testing::SceneOptions defaults;
+  const auto views = ostrel::testing::boardViews(camera, layout, 20, defaults.noise, defaults.seed);
   ostrel::calib::CalibrationOptions o;
   o.width = camera.width, o.height = camera.height;
   const auto r = ostrel::calib::calibrateCamera(views, o);

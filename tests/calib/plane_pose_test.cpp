@@ -9,6 +9,7 @@
 
 #include "calib/point_homography.h"
 #include "calibration_scenes.h"
+#include "pose/planar_candidates.h"
 
 namespace {
 
@@ -32,7 +33,7 @@ TEST(PointHomography, IsExactOnNoiseFreePoints) {
   for (const int count : {4, 8, 96, 500}) {
     const std::vector<Vec2> from = planePoints(count, rng);
     std::vector<Vec2> to;
-    for (const Vec2 &p : from) to.push_back(ostrel::calib::applyHomography(truth, p));
+    for (const Vec2 &p : from) to.push_back(ostrel::Homography{truth}.apply(p.x, p.y));
     const auto h = ostrel::calib::fitPointHomography(from, to);
     ASSERT_TRUE(h) << count;
     for (int k = 0; k < 9; ++k) EXPECT_NEAR((*h)[k], truth[k], 1e-9 * (1 + std::fabs(truth[k])));
@@ -110,7 +111,7 @@ TEST(PlanePose, CandidatesHoldTheTruthAndItsMirror) {
     for (const Vec2 &p : plane) ideal.push_back(*ostrel::testing::projectPoint(unit, truth, p));
     const auto h = ostrel::calib::fitPointHomography(plane, ideal);
     ASSERT_TRUE(h);
-    const auto candidates = ostrel::calib::planeCandidates(*h, plane, ideal);
+    const auto candidates = ostrel::pose::planarCandidates(*h, plane, ideal);
     ASSERT_TRUE(candidates);
     const double e0 = ostrel::testing::rotationErrorDeg((*candidates)[0].rotation, truth.rotation);
     const double e1 = ostrel::testing::rotationErrorDeg((*candidates)[1].rotation, truth.rotation);

@@ -11,6 +11,7 @@
 
 #include "contour/contour_search.h"
 #include "reference/edge_map_search.h"
+#include "reference/shape_measure.h"
 #include "shape/measure_shape.h"
 #include "support/edge_maps.h"
 #include "support/image_fixture.h"
@@ -20,6 +21,7 @@
 namespace ostrel {
 namespace {
 
+using reference::measureShape;
 using test::Image;
 using test::Plane;
 
@@ -205,7 +207,7 @@ TEST(ContourSearch, AcceptedShapeLeavesItsPendingVerticesMarked) {
     for (int x = 0; x < 60; ++x) plain.set(x, y, trace.at(x, y));
   ContourWorkspace ws;
   ShapeList shapes, plainShapes;
-  traceContourWith(at(10, 10), trace.data(), shapes, 60, ws, acceptAll);
+  traceContourWith<reference::EveryEntry>(at(10, 10), trace.data(), shapes, 60, ws, acceptAll);
   reference::traceContour(at(10, 10), plain.data(), plainShapes, 60, acceptAll);
   ASSERT_EQ(shapes.size(), 1u);
   EXPECT_EQ(trace.at(25, 7), 2);
@@ -226,7 +228,8 @@ TEST(ContourSearch, ForeignPendingMarkClosesNothing) {
   LoopRecorder recorder{acceptAll, {}};
   ContourWorkspace ws;
   ShapeList shapes;
-  traceContourWith(at(5, 10), trace.data(), shapes, trace.width, ws, recorder);
+  traceContourWith<reference::EveryEntry>(at(5, 10), trace.data(), shapes, trace.width, ws,
+                                          recorder);
   EXPECT_TRUE(recorder.loops.empty());
   EXPECT_TRUE(shapes.empty());
 }

@@ -30,7 +30,9 @@ constexpr double openHigh = 6.2832;
 Reports follow(Plane &trace, Point anchor, double low = openLow, double high = openHigh,
                int state = 0) {
   Reports r;
-  followEdge(anchor, anchor, state, low, high, r.frontier, r.contacts, trace.data(), trace.width);
+  FollowStack stack;
+  followEdge(anchor, anchor, state, low, high, r.frontier, r.contacts, trace.data(), trace.width,
+             stack);
   return r;
 }
 
@@ -283,7 +285,9 @@ TEST(EdgeFollower, MatchesNestedFollowerOnGeneratedMaps) {
         high = low + 5 * unit(rng);
       }
       Reports a, b;
-      followEdge(anchor, anchor, state, low, high, a.frontier, a.contacts, fast.data(), fast.width);
+      FollowStack stack;
+      followEdge(anchor, anchor, state, low, high, a.frontier, a.contacts, fast.data(), fast.width,
+                 stack);
       reference::followEdge(anchor, anchor, state, low, high, b.frontier, b.contacts, slow.data(),
                             slow.width);
       ASSERT_EQ(a.frontier, b.frontier) << named.name << " round " << round;

@@ -9,14 +9,16 @@
 #include <cstdint>
 #include <map>
 
+#include "reference/id_hard_decoding.h"
+
 namespace {
 
 using ostrel::CellObservation;
-using ostrel::decodeCellBits;
 using ostrel::decodeCells;
 using ostrel::idCellCount;
 using ostrel::markerCodewords;
 using ostrel::markerIdCount;
+using ostrel::reference::decodeCellBits;
 
 std::uint16_t word(int id) { return markerCodewords[static_cast<std::size_t>(id)]; }
 
@@ -32,13 +34,14 @@ TEST(IdCode, AnyTwoWordsDifferInAtLeastSixCells) {
   int closest = 16;
   for (int a = 0; a < markerIdCount; ++a)
     for (int b = a + 1; b < markerIdCount; ++b)
-      closest = std::min(closest, ostrel::cellDistance(word(a), word(b)));
+      closest = std::min(closest, ostrel::reference::cellDistance(word(a), word(b)));
   EXPECT_EQ(closest, 6);
 }
 
 TEST(IdCode, WeightsAreThoseOfTheNordstromRobinsonCode) {
   std::map<int, int> weights;
-  for (int id = 0; id < markerIdCount; ++id) ++weights[ostrel::cellDistance(word(id), 0)];
+  for (int id = 0; id < markerIdCount; ++id)
+    ++weights[ostrel::reference::cellDistance(word(id), 0)];
   const std::map<int, int> expected{{0, 1}, {6, 112}, {8, 30}, {10, 112}, {16, 1}};
   EXPECT_EQ(weights, expected);
 }
@@ -51,9 +54,11 @@ TEST(IdCode, CellsReadRowByRowFromTheDotCorner) {
 }
 
 TEST(IdCode, IdOfCodewordInvertsTheTable) {
-  for (int id = 0; id < markerIdCount; ++id) EXPECT_EQ(ostrel::idOfCodeword(word(id)), id);
+  for (int id = 0; id < markerIdCount; ++id)
+    EXPECT_EQ(ostrel::reference::idOfCodeword(word(id)), id);
   int none = 0;
-  for (int w = 0; w < 65536; ++w) none += ostrel::idOfCodeword(static_cast<std::uint16_t>(w)) < 0;
+  for (int w = 0; w < 65536; ++w)
+    none += ostrel::reference::idOfCodeword(static_cast<std::uint16_t>(w)) < 0;
   EXPECT_EQ(none, 65536 - 256);
 }
 
@@ -153,7 +158,7 @@ TEST(SoftDecoding, RefusesReadingsHalfwayBetweenTwoIds) {
   int pairs = 0;
   for (int a = 1; a < markerIdCount; a += 7)
     for (int b = a + 1; b < markerIdCount; ++b) {
-      if (ostrel::cellDistance(word(a), word(b)) != 6) continue;
+      if (ostrel::reference::cellDistance(word(a), word(b)) != 6) continue;
       CellObservation o = observe(word(a), 0.9, 1.0, 0.0);
       for (int i = 0; i < idCellCount; ++i)
         if (ostrel::cellIsDark(word(a), i) != ostrel::cellIsDark(word(b), i)) o.darkness[i] = 0.45;

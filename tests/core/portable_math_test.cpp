@@ -66,9 +66,12 @@ struct Case {
 TEST(PortableMath, RoundsToTheNearestDouble) {
   if (std::numeric_limits<long double>::digits < 64) GTEST_SKIP() << "no wider reference here";
   const Case cases[] = {
-      {"atan", portableAtan, [](long double x) { return std::atan(x); }, offsetRatios()},
-      {"acos", portableAcos, [](long double x) { return std::acos(x); }, stepCosines()},
-      {"asin", portableAsin, [](long double x) { return std::asin(x); }, radiusOverDistance()},
+      {"atan", [](double x) { return portableAtan(x); }, [](long double x) { return std::atan(x); },
+       offsetRatios()},
+      {"acos", [](double x) { return portableAcos(x); }, [](long double x) { return std::acos(x); },
+       stepCosines()},
+      {"asin", [](double x) { return portableAsin(x); }, [](long double x) { return std::asin(x); },
+       radiusOverDistance()},
   };
   for (const Case &c : cases) {
     int wrong = 0;
@@ -100,9 +103,10 @@ TEST(PortableMath, QuickPathGivesTheFullEvaluationsBits) {
   int differing = 0;
   auto same = [](double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)); };
   for (double x : arguments) {
-    const bool equal = same(portableAtan(x), ostrel::fullAtan(x)) &&
-                       same(portableAsin(x), ostrel::fullAsin(x)) &&
-                       same(portableAcos(x), ostrel::fullAcos(x));
+    constexpr auto full = ostrel::FirstAttempt::full;
+    const bool equal = same(portableAtan(x), portableAtan(x, full)) &&
+                       same(portableAsin(x), portableAsin(x, full)) &&
+                       same(portableAcos(x), portableAcos(x, full));
     if (!equal && ++differing <= 5) ADD_FAILURE() << "quick and full differ at " << x;
   }
   EXPECT_EQ(differing, 0) << "over " << arguments.size() << " arguments";

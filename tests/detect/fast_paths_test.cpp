@@ -10,6 +10,7 @@
 #include "detect/dark_regions.h"
 #include "detect/detect_markers.h"
 #include "detect/tile_threshold.h"
+#include "filters/filter_rows.h"
 #include "printed_frames.h"
 #include "render.h"
 
@@ -146,7 +147,7 @@ LaidOut layOut(const render::Frame &rgb, PixelFormat format, int padding) {
   const std::size_t stride = static_cast<std::size_t>(rgb.width * bpp + padding);
   LaidOut out;
   out.bytes.assign(stride * static_cast<std::size_t>(rgb.height), 0x5A);
-  const ChannelOrder o = channelOrder(format);
+  const ColourLayout o = colourLayoutOf(format);
   for (int y = 0; y < rgb.height; ++y)
     for (int x = 0; x < rgb.width; ++x) {
       const render::Rgb c = rgb.at(x, y);

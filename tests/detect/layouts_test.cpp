@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "filters/grey_rows.h"
+#include "filters/filter_rows.h"
 #include "printed_frames.h"
 
 namespace ostrel::test {
@@ -24,19 +24,16 @@ LaidOut layOut(const render::Frame &rgb, PixelFormat format, int padding) {
   out.bytes.resize(stride * rgb.height);
   render::Random noise(5);
   for (auto &b : out.bytes) b = static_cast<std::uint8_t>(noise.next());
-  const ImageView packed = packedRgbView(rgb.data(), rgb.width, rgb.height);
-  std::vector<std::uint8_t> grey(static_cast<std::size_t>(rgb.width));
   for (int y = 0; y < rgb.height; ++y) {
     std::uint8_t *row = out.bytes.data() + stride * y;
-    greyRow(packed, y, grey.data());
     for (int x = 0; x < rgb.width; ++x) {
       const render::Rgb c = rgb.at(x, y);
       std::uint8_t *p = row + x * bpp;
       if (format == PixelFormat::gray8) {
-        p[0] = grey[static_cast<std::size_t>(x)];
+        p[0] = grayOf(c.r, c.g, c.b);
         continue;
       }
-      const ChannelOrder o = channelOrder(format);
+      const ColourLayout o = colourLayoutOf(format);
       p[o.red] = c.r, p[o.green] = c.g, p[o.blue] = c.b;
     }
   }

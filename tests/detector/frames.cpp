@@ -4,6 +4,7 @@
 #include <cstring>
 #include <sstream>
 
+#include "core/marker_design.h"
 #include "ostrel/ostrel.h"
 
 namespace ostrel::test {
@@ -20,7 +21,7 @@ render::Frame markerFrame(int width, int height, double size, double rotation, d
   p.size = size;
   p.rotationDeg = rotation;
   p.tiltX = tilt;
-  p.dotRadius = std::max(2.0, size * 0.035);
+  p.dotRadius = std::max(2.0, size * markerDesign.dotRadius);
   p.background.kind =
       seed % 2 == 0 ? render::BackgroundKind::texture : render::BackgroundKind::clutter;
   p.background.seed = seed;

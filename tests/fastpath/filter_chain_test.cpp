@@ -36,9 +36,9 @@ std::size_t bytesOf(int width, int height) {
   return static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * bytesPerPixel;
 }
 
-// The five working buffers of the straightforward stages, each filled from
-// `seed` so that leftovers of earlier frames differ between buffers and
-// between runs.
+// The straightforward stages' working buffers (reference::WorkBuffers),
+// each filled from `seed` so that leftovers of earlier frames differ between
+// buffers and between runs.
 struct Buffers {
   std::vector<std::uint8_t> gray, smooth, edges, scratch, trace;
   Buffers(int width, int height, std::uint64_t seed) {
@@ -102,8 +102,9 @@ void markLeftovers(SeedColumns &seeds, int width, int height) {
 }
 
 // Runs the reference and each fused variant on the same frame, the chain
-// reading the smoothing frame the stages leave, and compares the closed edge
-// map, and the trace buffer and seeds made from it.
+// reading the smoothing frame the stages leave, and compares the trace buffer
+// with the closed edge map (byte 0 of the stages' buffer, border included)
+// and with the contour search's copy of it, and the seeds made from it.
 void expectSameEdges(const std::uint8_t *image, int width, int height, std::uint64_t seed,
                      int frameLevels, const std::string &what) {
   Buffers reference(width, height, seed);
@@ -123,16 +124,10 @@ void expectSameEdges(const std::uint8_t *image, int width, int height, std::uint
     ScanSeeds scan;
     markLeftovers(scan.inScanOrder, width, height);
     runFusedFiltersIntoTrace(frame, smoothFrame.data(), trace.data(), rows, scan, v.kernels);
+    ASSERT_EQ(trace, closed) << v.name << " map, " << what;
     ASSERT_EQ(trace, copied) << v.name << " into trace, " << what;
     ASSERT_EQ(everySeed(scan.inScanOrder), seeds) << v.name << " into trace, " << what;
     ASSERT_EQ(scan.count, seeds.size()) << v.name << " into trace, " << what;
-  }
-  for (const Variant &v : variants) {
-    if (!rowKernelsAvailable(v.kernels)) continue;
-    std::vector<std::uint8_t> edges = leftoverPlane(width, height, seed + 4);
-    FilterRows rows;
-    runFusedFilters(frame, smoothFrame.data(), edges.data(), rows, v.kernels);
-    ASSERT_EQ(edges, closed) << v.name << ", " << what;
   }
 }
 

@@ -47,7 +47,8 @@ FullSearch detectWithFullSearch(const std::uint8_t *rgb, int width, int height) 
   std::vector<std::uint8_t> trace(static_cast<std::size_t>(width) * height);
   ShapeList shapes;
   reference::searchEdgeMap(edges.data(), trace.data(), shapes, width, height);
-  pairShapes(shapes, rgb, width, height);
+  PointList matched;
+  pairShapes(shapes, packedRgbView(rgb, width, height), matched);
   FullSearch full;
   full.shapes = shapes.size();
   if (shapes.size() < 2) return full;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "marker/corner_match.h"
+#include "reference/corner_rotation.h"
 
 namespace ostrel {
 namespace {
@@ -14,7 +15,8 @@ TEST(RotatePointsInPlace, EqualsRotatePointsForEveryOffset) {
          {-2147483647 - 1, -1000001, -20, -9, -5, -4, -1, 0, 1, 3, 4, 7, 13, 1000003, 2147483647}) {
       PointList rotated = source;
       rotatePointsInPlace(rotated, offset);
-      EXPECT_EQ(rotated, rotatePoints(source, offset)) << "n " << n << " offset " << offset;
+      EXPECT_EQ(rotated, reference::rotatePoints(source, offset))
+          << "n " << n << " offset " << offset;
     }
   }
 }

@@ -55,45 +55,13 @@ void expectGrayOfEveryColour() {
 
 TEST(GrayRow, PortableFollowsTheRuleForEveryColour) { expectGrayOfEveryColour<ScalarRows>(); }
 
-// Every colour in every colour layout a host may hand in, with random alpha
-// bytes, then rows of every width up to a few vectors (so that every tail
-// path runs), each against the grey rule applied to the colours the test put
-// where the layout says.
+// Every colour in every colour layout a host may hand in, then rows of
+// every width (support/row_kernel_check.h).
 template <class Rows>
 void expectGrayOfEveryColourInEveryLayout() {
-  const ColourLayout layouts[] = {rgbLayout, bgrLayout, rgbaLayout, bgraLayout};
-  render::Random random(5);
-  for (const ColourLayout &layout : layouts) {
-    const auto n = static_cast<std::size_t>(layout.bytes);
-    std::vector<std::uint8_t> pixels(65536 * n), out(65536);
-    for (int r = 0; r < 256; r += 1) {
-      for (std::size_t i = 0; i < 65536; ++i) {
-        std::uint8_t *p = &pixels[n * i];
-        for (std::size_t c = 0; c < n; ++c) p[c] = static_cast<std::uint8_t>(random.next());
-        p[layout.red] = static_cast<std::uint8_t>(r);
-        p[layout.green] = static_cast<std::uint8_t>(i >> 8);
-        p[layout.blue] = static_cast<std::uint8_t>(i);
-      }
-      Rows::gray(pixels.data(), layout, out.data(), 65536);
-      for (std::size_t i = 0; i < 65536; ++i) {
-        ASSERT_EQ(out[i], grayOf(static_cast<std::uint8_t>(r), static_cast<std::uint8_t>(i >> 8),
-                                 static_cast<std::uint8_t>(i)))
-            << "bytes " << layout.bytes << " red at " << layout.red << " colour " << r << ", "
-            << (i >> 8) << ", " << (i & 255);
-      }
-    }
-    for (int width = 1; width <= 130; ++width) {
-      std::vector<std::uint8_t> row(n * static_cast<std::size_t>(width)), got(width + 1, 7);
-      for (auto &b : row)
-        b = static_cast<std::uint8_t>(random.next() % 3 == 0 ? 128 : random.next());
-      Rows::gray(row.data(), layout, got.data(), width);
-      for (int x = 0; x < width; ++x) {
-        const std::uint8_t *p = &row[n * static_cast<std::size_t>(x)];
-        ASSERT_EQ(got[x], grayOf(p[layout.red], p[layout.green], p[layout.blue])) << width;
-      }
-      ASSERT_EQ(got[width], 7) << "wrote past the row, width " << width;
-    }
-  }
+  const std::optional<test::KernelDifference> d = test::firstGreyDifference<Rows>(5);
+  EXPECT_FALSE(d) << d->what << " width " << d->width << " at " << d->column << ": the rule "
+                  << d->portable << ", the kernel " << d->fast;
 }
 
 TEST(GrayRow, PortableFollowsTheRuleInEveryLayout) {

@@ -25,8 +25,8 @@ class MatchCorners : public ::testing::TestWithParam<MatchCase> {};
 TEST_P(MatchCorners, ReplacesSecondWithNearestPartners) {
   const MatchCase &c = GetParam();
   const PointList firstBefore = c.first;
-  PointList second = c.second;
-  matchCorners(c.first, second);
+  PointList second = c.second, matched;
+  matchCorners(c.first, second, matched);
   EXPECT_EQ(second, c.expected);
   EXPECT_EQ(c.first, firstBefore);
 }
@@ -71,11 +71,15 @@ struct RotateCase {
 
 class RotatePoints : public ::testing::TestWithParam<RotateCase> {};
 
+// The list turned in place, handed back.
+PointList rotated(PointList points, int offset) {
+  rotatePointsInPlace(points, offset);
+  return points;
+}
+
 TEST_P(RotatePoints, ShiftsCyclically) {
   const PointList source = points({{1, 1}, {2, 2}, {3, 3}, {4, 4}});
-  const PointList before = source;
-  EXPECT_EQ(rotatePoints(source, GetParam().offset), GetParam().expected);
-  EXPECT_EQ(source, before);
+  EXPECT_EQ(rotated(source, GetParam().offset), GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -92,13 +96,13 @@ INSTANTIATE_TEST_SUITE_P(
                       RotateCase{INT_MAX, points({{2, 2}, {3, 3}, {4, 4}, {1, 1}})}));
 
 TEST(RotatePointsEdges, EmptyListStaysEmptyForAnyOffset) {
-  for (int offset : {0, 1, -1, 7, INT_MIN}) EXPECT_TRUE(rotatePoints({}, offset).empty());
+  for (int offset : {0, 1, -1, 7, INT_MIN}) EXPECT_TRUE(rotated({}, offset).empty());
 }
 
 TEST(RotatePointsEdges, OddLengthsWrapNegativeRemainders) {
   const PointList source = points({{1, 0}, {2, 0}, {3, 0}});
-  EXPECT_EQ(rotatePoints(source, -4), points({{2, 0}, {3, 0}, {1, 0}}));
-  EXPECT_EQ(rotatePoints(source, 2), points({{2, 0}, {3, 0}, {1, 0}}));
+  EXPECT_EQ(rotated(source, -4), points({{2, 0}, {3, 0}, {1, 0}}));
+  EXPECT_EQ(rotated(source, 2), points({{2, 0}, {3, 0}, {1, 0}}));
 }
 
 }  // namespace

@@ -14,6 +14,11 @@ namespace {
 
 using test::points;
 
+// The test image as the packed RGB frame it is.
+ImageView frameOf(const test::Image &image) {
+  return packedRgbView(image.data(), image.width, image.height);
+}
+
 struct Pixel {
   int x, y;
   std::uint8_t r, g, b;
@@ -37,8 +42,8 @@ TEST_P(OrientCorners, StartsBothListsAtTheDarkestSample) {
   const OrientCase &c = GetParam();
   test::Image image(64, 48, 200);
   for (const Pixel &p : c.marks) image.setRgb(p.x, p.y, p.r, p.g, p.b);
-  PointList first = c.first, second = c.second;
-  orientCorners(first, second, image.data(), image.width, image.height);
+  PointList first = c.first, second = c.second, matched;
+  orientCorners(first, second, frameOf(image), matched);
   EXPECT_EQ(first, c.expectedFirst);
   EXPECT_EQ(second, c.expectedSecond);
 }
@@ -128,7 +133,8 @@ TEST(PairShapes, OneShapeIsLeftAlone) {
   test::Image image(64, 48, 200);
   image.set(42, 32, 0);
   ShapeList shapes{shapeWith(square)};
-  pairShapes(shapes, image.data(), image.width, image.height);
+  PointList matched;
+  pairShapes(shapes, frameOf(image), matched);
   ASSERT_EQ(shapes.size(), 1u);
   EXPECT_EQ(shapes[0].points, square);
 }
@@ -140,7 +146,8 @@ TEST(PairShapes, OrientsTheFirstTwoAndLeavesTheThird) {
   ShapeList shapes{shapeWith(square), shapeWith(points({{35, 25}, {25, 15}, {25, 25}, {35, 15}})),
                    shapeWith(third)};
   shapes[0].area = 400;
-  pairShapes(shapes, image.data(), image.width, image.height);
+  PointList matched;
+  pairShapes(shapes, frameOf(image), matched);
   EXPECT_EQ(shapes[0].points, points({{40, 30}, {20, 30}, {20, 10}, {40, 10}}));
   EXPECT_EQ(shapes[1].points, points({{35, 25}, {25, 25}, {25, 15}, {35, 15}}));
   EXPECT_EQ(shapes[2].points, third);
@@ -151,7 +158,8 @@ TEST(PairShapes, OrientsTheFirstTwoAndLeavesTheThird) {
 TEST(PairShapes, EmptyListIsFine) {
   test::Image image(64, 48, 200);
   ShapeList shapes;
-  pairShapes(shapes, image.data(), image.width, image.height);
+  PointList matched;
+  pairShapes(shapes, frameOf(image), matched);
   EXPECT_TRUE(shapes.empty());
 }
 

@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "core/marker_design.h"
 #include "ostrel/detector.h"
 
 namespace {
@@ -22,7 +23,8 @@ namespace {
 // distance 50 has its outer corners 50 px and its inner corners 25 px from
 // the centre along each axis.
 const ostrel_camera facingCamera{500, 500, 320, 240, {0, 0, 0, 0, 0}};
-constexpr double side = 10, outerHalf = 50, innerHalf = 25;
+constexpr double side = 10, outerHalf = 50,
+                 innerHalf = outerHalf * ostrel::markerDesign.innerSide();
 
 // Corner i of the detector's order lies at (sx, sy) times the half side.
 constexpr float signs[4][2] = {{-1, -1}, {-1, 1}, {1, 1}, {1, -1}};

@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "core/geometry.h"
+#include "core/marker_design.h"
 
 namespace ostrel::testing {
 
@@ -37,7 +38,7 @@ ostrel_marker projectCorners(const KnownPose &p) {
   ostrel_marker m{};
   const double *k = p.camera.distortion;
   for (int i = 0; i < 8; ++i) {
-    const double half = i < 4 ? p.side / 2 : p.side / 4;
+    const double half = i < 4 ? p.side / 2 : p.side * markerDesign.innerSide() / 2;
     const double mx = signs[i % 4][0] * half, my = signs[i % 4][1] * half;
     const double *r = p.rotation;
     const double cx = r[0] * mx + r[1] * my + p.translation[0];

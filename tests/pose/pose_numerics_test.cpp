@@ -8,6 +8,7 @@
 #include <limits>
 #include <vector>
 
+#include "api/pose_arguments.h"
 #include "known_poses.h"
 #include "pose/lens_model.h"
 #include "pose/marker_pose.h"
@@ -112,18 +113,6 @@ RigidPose poseOf(const ostrel::testing::KnownPose &k) {
   return p;
 }
 
-CameraModel cameraOf(const ostrel_camera &c) {
-  return {c.fx,
-          c.fy,
-          c.cx,
-          c.cy,
-          c.distortion[0],
-          c.distortion[1],
-          c.distortion[2],
-          c.distortion[3],
-          c.distortion[4]};
-}
-
 // The corners of `pose` in double precision.
 ImageCorners pixelsOf(const CameraModel &camera, const RigidPose &pose, const ModelCorners &model) {
   ImageCorners out;
@@ -178,7 +167,7 @@ const StartCase starts[] = {
 // right way in every parameter.
 TEST(PoseRefinement, ReachesThePoseThatFitsFromAStartOffInAnyParameter) {
   const auto truth = obliqueThroughBarrel();
-  const CameraModel camera = cameraOf(truth.camera);
+  const CameraModel camera = ostrel::cameraModelOf(truth.camera);
   const ModelCorners model = ostrel::pose::markerModel(truth.side);
   const RigidPose exact = poseOf(truth);
   const ImageCorners pixels = pixelsOf(camera, exact, model);
@@ -201,7 +190,7 @@ TEST(PoseRefinement, ReachesThePoseThatFitsFromAStartOffInAnyParameter) {
 // own steps no longer lower the cost.
 TEST(PoseRefinement, EndsOnAMinimumOfTheCost) {
   const auto truth = obliqueThroughBarrel();
-  const CameraModel camera = cameraOf(truth.camera);
+  const CameraModel camera = ostrel::cameraModelOf(truth.camera);
   const ModelCorners model = ostrel::pose::markerModel(truth.side);
   const RigidPose exact = poseOf(truth);
   ImageCorners pixels = pixelsOf(camera, exact, model);
@@ -242,7 +231,7 @@ TEST(BehindTheCamera, APointNotInFrontHasNoPixel) {
 // apart.
 TEST(BehindTheCamera, ThePoseMirroredThroughTheCameraCostsInfinity) {
   const auto truth = obliqueThroughBarrel();
-  const CameraModel camera = cameraOf(truth.camera);
+  const CameraModel camera = ostrel::cameraModelOf(truth.camera);
   const ModelCorners model = ostrel::pose::markerModel(truth.side);
   const RigidPose front = poseOf(truth);
   const ImageCorners pixels = pixelsOf(camera, front, model);

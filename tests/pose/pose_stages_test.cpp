@@ -94,7 +94,8 @@ TEST(PlanarAmbiguity, TheTruePoseIsEitherCandidateAndIsChosen) {
       const auto ideal = idealCorners(truth);
       const auto h = ostrel::pose::fitPlaneHomography(model, ideal);
       ASSERT_TRUE(h);
-      const auto candidates = ostrel::pose::planarCandidates(*h, model, ideal);
+      const auto candidates =
+          ostrel::pose::planarCandidates(*h, ostrel::pose::planeOf(model), ideal);
       ASSERT_TRUE(candidates);
       const double e0 =
           ostrel::testing::rotationErrorDeg((*candidates)[0].rotation.data(), truth.rotation);
@@ -122,7 +123,7 @@ TEST(PlanarAmbiguity, CandidatesCoincideForAMarkerFacingTheCamera) {
   const auto ideal = idealCorners(truth);
   const auto h = ostrel::pose::fitPlaneHomography(model, ideal);
   ASSERT_TRUE(h);
-  const auto candidates = ostrel::pose::planarCandidates(*h, model, ideal);
+  const auto candidates = ostrel::pose::planarCandidates(*h, ostrel::pose::planeOf(model), ideal);
   ASSERT_TRUE(candidates);
   for (const auto &c : *candidates) {
     EXPECT_LT(ostrel::testing::rotationErrorDeg(c.rotation.data(), truth.rotation), 0.1);

@@ -87,7 +87,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Placement{OccluderKind::blob, 0.10}, Placement{OccluderKind::blob, 0.15}));
 
 // A disc centred on an upright square's corner covers a quarter disc of the
-// ring: pi rho^2 / 4 of its area 0.75, rho in units of the side.
+// ring: pi rho^2 / 4 of its area (the outer square less the inner one), rho
+// in units of the side.
 TEST(RingCover, QuarterDiscAtACorner) {
   MarkerOutline m;
   m.corners = poses[0];
@@ -97,7 +98,8 @@ TEST(RingCover, QuarterDiscAtACorner) {
     o.centre = {420, 340};
     o.rx = o.ry = 200 * rho;
     const RingCover c = ringCover(o, m, 400);
-    const double expected = std::numbers::pi * rho * rho / 4 / 0.75;
+    const double ringArea = 1 - markerDesign.innerSide() * markerDesign.innerSide();
+    const double expected = std::numbers::pi * rho * rho / 4 / ringArea;
     EXPECT_NEAR(c.planeShare, expected, 0.01 * expected);
     EXPECT_NEAR(c.imageShare, expected, 0.01 * expected);  // no perspective: the same
     EXPECT_EQ(coveredCorners(o, m, 1.0), 1u << 2);

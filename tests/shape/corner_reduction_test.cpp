@@ -32,7 +32,8 @@ class CornerReductionTest : public ::testing::TestWithParam<ReductionCase> {};
 TEST_P(CornerReductionTest, KeepsTheSharpestVerticesInContourOrder) {
   const ReductionCase &c = GetParam();
   PointList points = c.points;
-  reduceCorners(points, c.n);
+  CornerScratch scratch;
+  reduceCorners(points, c.n, scratch);
   EXPECT_EQ(points, c.expected) << "got " << test::Printed{points};
 }
 
@@ -65,7 +66,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(CornerReduction, UnitStepSquareKeepsItsFourCorners) {
   PointList points = test::rectangleLoop(10, 10, 50, 50, {17, 10}, true);
-  reduceCorners(points, 4);
+  CornerScratch scratch;
+  reduceCorners(points, 4, scratch);
   EXPECT_EQ(points, loop({{50, 10}, {50, 50}, {10, 50}, {10, 10}}));
 }
 

@@ -6,10 +6,13 @@
 #include <string>
 
 #include "loops.h"
+#include "reference/shape_measure.h"
 
 namespace ostrel {
 namespace {
 
+using reference::acceptLoop;
+using reference::measureShape;
 using test::loop;
 using test::rectangleLoop;
 

@@ -16,6 +16,7 @@
 #include "loops.h"
 #include "reference/edge_map_search.h"
 #include "reference/filter_stages.h"
+#include "reference/shape_measure.h"
 #include "shape/measure_shape.h"
 #include "shape/quadrilateral.h"
 #include "shape/quick_acos.h"
@@ -25,6 +26,7 @@
 namespace ostrel {
 namespace {
 
+using reference::measureShape;
 using stress::Random;
 using test::loop;
 using test::Printed;

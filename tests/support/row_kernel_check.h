@@ -2,8 +2,9 @@
 // every width from 7 to 150 (so that every tail path runs): smoothing, the
 // gradient, the smoothing that also makes the gradient's sums, the gradient
 // from those sums, the edge decision and the packing of an edge row into
-// bits. Free of any test framework, so that the WebAssembly check under Node
-// runs the very same comparison as the native tests.
+// bits; and any set's grey kernels against the grey rule in every colour
+// layout. Free of any test framework, so that the WebAssembly check under
+// Node runs the very same comparisons as the native tests.
 #pragma once
 
 #include <array>
@@ -147,6 +148,66 @@ std::optional<KernelDifference> firstKernelDifference() {
       for (std::size_t w = 0; w < portableBits.size(); ++w)
         if (portableBits[w] != fastBits[w]) differ("pack", int(w), portableBits[w], fastBits[w]);
       if (found) return found;
+    }
+  }
+  return std::nullopt;
+}
+
+// The grey kernels of `Rows` against the grey rule (grayOf): all 2^24
+// colours in every colour layout, one red value per row of 65536 pixels with
+// random bytes in the places the layout leaves unread (the packed RGB kernel
+// too, for that layout), then rows of every width from 1 to 150 with grey
+// pixels (all three colours equal, which take their own correction) among
+// them, nothing written past the row.
+template <class Rows>
+std::optional<KernelDifference> firstGreyDifference(std::uint64_t seed) {
+  render::Random random(seed);
+  const ColourLayout layouts[] = {rgbLayout, bgrLayout, rgbaLayout, bgraLayout};
+  for (const ColourLayout &layout : layouts) {
+    const auto n = static_cast<std::size_t>(layout.bytes);
+    const std::string what = "grey in layout of " + std::to_string(layout.bytes) +
+                             " bytes, red at " + std::to_string(layout.red);
+    std::vector<std::uint8_t> pixels(65536 * n), out(65536), packed(65536);
+    for (int r = 0; r < 256; ++r) {
+      for (std::size_t i = 0; i < 65536; ++i) {
+        std::uint8_t *p = &pixels[n * i];
+        for (std::size_t c = 0; c < n; ++c) p[c] = static_cast<std::uint8_t>(random.next());
+        p[layout.red] = static_cast<std::uint8_t>(r);
+        p[layout.green] = static_cast<std::uint8_t>(i >> 8);
+        p[layout.blue] = static_cast<std::uint8_t>(i);
+      }
+      Rows::gray(pixels.data(), layout, out.data(), 65536);
+      const bool rgb = layout == rgbLayout;
+      if (rgb) Rows::gray(pixels.data(), packed.data(), 65536);
+      for (std::size_t i = 0; i < 65536; ++i) {
+        const std::uint8_t expected =
+            grayOf(static_cast<std::uint8_t>(r), static_cast<std::uint8_t>(i >> 8),
+                   static_cast<std::uint8_t>(i));
+        const int colour = static_cast<int>((static_cast<std::size_t>(r) << 16) | i);
+        if (out[i] != expected) return KernelDifference{what, 65536, colour, expected, out[i]};
+        if (rgb && packed[i] != expected)
+          return KernelDifference{"grey of packed RGB", 65536, colour, expected, packed[i]};
+      }
+    }
+    for (int width = 1; width <= 150; ++width) {
+      std::vector<std::uint8_t> row(n * static_cast<std::size_t>(width));
+      for (auto &b : row)
+        b = static_cast<std::uint8_t>(random.next() % 3 == 0 ? 128 : random.next());
+      for (int x = 0; x < width; x += 3) {
+        const auto level = static_cast<std::uint8_t>(random.next());
+        std::uint8_t *p = &row[n * static_cast<std::size_t>(x)];
+        p[layout.red] = p[layout.green] = p[layout.blue] = level;
+      }
+      std::vector<std::uint8_t> got(static_cast<std::size_t>(width) + 1, 7);
+      Rows::gray(row.data(), layout, got.data(), width);
+      for (int x = 0; x < width; ++x) {
+        const std::uint8_t *p = &row[n * static_cast<std::size_t>(x)];
+        const std::uint8_t expected = grayOf(p[layout.red], p[layout.green], p[layout.blue]);
+        if (got[static_cast<std::size_t>(x)] != expected)
+          return KernelDifference{what + ", a row", width, x, expected, got[std::size_t(x)]};
+      }
+      if (got[static_cast<std::size_t>(width)] != 7)
+        return KernelDifference{what + ", past the row", width, width, 7, got[std::size_t(width)]};
     }
   }
   return std::nullopt;

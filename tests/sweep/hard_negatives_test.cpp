@@ -4,10 +4,14 @@
 
 #include <set>
 
+#include "core/marker_design.h"
 #include "print_ink.h"
 
 namespace ostrel::sweep {
 namespace {
+
+// Where the design's dot is centred, in both plane coordinates.
+constexpr double dotAt = markerDesign.dotOffset();
 
 double at(const MarkerPattern &p, double u, double v) {
   if (u >= 0 && u <= 1 && v >= 0 && v <= 1) return p.inside(u, v);
@@ -33,12 +37,12 @@ TEST(HardNegatives, FramesAndRingsHaveTheirBorders) {
     EXPECT_EQ(at(p, 0.5, 1 - w / 2), designBlack);
     EXPECT_EQ(at(p, w + 0.01, 0.5), 1.0);
     EXPECT_EQ(at(p, 0.5, 0.5), 1.0);
-    EXPECT_EQ(at(p, -0.125, -0.125), 1.0);  // no dot
+    EXPECT_EQ(at(p, dotAt, dotAt), 1.0);  // no dot
   }
   const MarkerPattern grey = ringWithoutDot(designRing());
   EXPECT_EQ(at(grey, 0.1, 0.5), designRing());
   EXPECT_EQ(at(grey, 0.5, 0.5), 1.0);
-  EXPECT_EQ(at(grey, -0.125, -0.125), 1.0);
+  EXPECT_EQ(at(grey, dotAt, dotAt), 1.0);
   EXPECT_EQ(darkShare(blackSquare(), 0, 1), 1.0);
 }
 
@@ -88,7 +92,7 @@ TEST(HardNegatives, PrintedTextCoversTheSheet) {
 
 TEST(HardNegatives, RivalsBesideThisMarker) {
   const MarkerPattern p = rivalsBeside(3, 11);
-  EXPECT_LT(at(p, -0.125, -0.125), 0.5);      // this marker's dot
+  EXPECT_LT(at(p, dotAt, dotAt), 0.5);        // this marker's dot
   EXPECT_EQ(at(p, 1.52, 0.5), designBlack);   // the ArUco marker's border
   EXPECT_EQ(at(p, -1.48, 0.5), designBlack);  // the AprilTag's border
   EXPECT_EQ(at(p, 1.25, 0.5), 1.0);           // paper between

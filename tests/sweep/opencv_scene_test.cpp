@@ -5,6 +5,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "core/marker_design.h"
+#include "family_renderers.h"
 #include "marker_patterns.h"
 #include "scene.h"
 
@@ -172,8 +174,9 @@ TEST(SecondRenderer, SheetPictureHasTheDesignsAreas) {
       if (x < 600 && y < 600) dot += (1.0 - g) / (1.0 - designBlack);
     }
   }
-  EXPECT_EQ(ring, 1200.0 * 1200 * 0.75);
-  const double r = 0.035 * 1200;
+  const double inner = markerDesign.innerSide();
+  EXPECT_EQ(ring, 1200.0 * 1200 * (1 - inner * inner));
+  const double r = markerDesign.dotRadius * 1200;
   EXPECT_NEAR(dot, std::numbers::pi * r * r, 0.003 * std::numbers::pi * r * r);
 }
 
@@ -231,6 +234,86 @@ TEST(SecondRenderer, CameraEffects) {
     diff += std::abs(jpeg.pixels[i] - clean.pixels[i]);
   EXPECT_GT(diff, 0);
   EXPECT_LT(diff / jpeg.pixels.size(), 2.0);
+}
+
+}  // namespace
+}  // namespace ostrel::sweep
+
+namespace ostrel::sweep {
+namespace {
+
+// The sensor's noise drawn by OpenCV has the deviation the model gives at
+// the paper's level, shot and read noise together.
+TEST(SecondRenderer, SensorNoiseFollowsTheSignal) {
+  OpenCvScene s;
+  s.corners = {PointF{220, 140}, {220, 340}, {420, 340}, {420, 140}};
+  for (const double paper : {40.0, 200.0}) {
+    s.paper = paper, s.backdropImage = cv::Mat(480, 640, CV_32FC3, cv::Scalar::all(paper));
+    s.camera.noise = render::noiseWithSigmaAt(100, 6, 0.3, 5);
+    const render::Frame noisy = drawOpenCvScene(s, ostrelSheet());
+    double sum = 0, sum2 = 0;
+    int n = 0;
+    for (int y = 10; y < 100; ++y) {
+      for (int x = 10; x < 600; ++x) {
+        const double d = noisy.at(x, y).g - paper;
+        sum += d, sum2 += d * d, ++n;
+      }
+    }
+    const double expected = render::noiseSigma(s.camera.noise, paper);
+    EXPECT_NEAR(std::sqrt(sum2 / n - (sum / n) * (sum / n)), expected, 0.05 * expected) << paper;
+  }
+}
+
+// The two renderers draw a family's scene alike: without noise and JPEG
+// their frames differ on average by a fifth of a grey level (their edges'
+// antialiasing), so that a knob either one turned otherwise (a curve, a
+// blur's length or direction, an occluder's place) would show. Two differ
+// by design, a little more: local tone mapping (a true Gaussian here, block
+// averages in the test kit) and fingers (flat here, shaded there).
+TEST(SecondRenderer, DrawsTheFamiliesScenesAsTheTestKit) {
+  struct Case {
+    const char *family;
+    double value;
+    double meanDifference = 0.5;  // grey levels
+  };
+  for (const Case c : {Case{"ring-ink", 0.35},
+                       {"tone-power", 2.0},
+                       {"tone-s-curve", 1.0},
+                       {"tone-local", 0.6, 1.2},
+                       {"dim", 30},
+                       {"faded", 0.70},
+                       {"motion-blur", 21},
+                       {"defocus", 5},
+                       {"finger", 0.10, 1.2},
+                       {"blob", 0.15},
+                       {"tilt", 75},
+                       {"edge", 0.10}}) {
+    const HardFamily *family = findFamily(c.family);
+    ASSERT_NE(family, nullptr) << c.family;
+    const HardLevel *level = nullptr;
+    for (const HardLevel &l : family->levels) {
+      if (l.value == c.value) level = &l;
+    }
+    ASSERT_NE(level, nullptr) << c.family;
+    ASSERT_TRUE(opencvDraws(knobsOf(*level))) << c.family;
+    const LevelSetup setup = levelSetup(knobsOf(*level), {});
+    render::Random random(31);
+    const std::vector<render::Frame> pictures{render::blobFrame(800, 600, 60, 11)};
+    for (int i = 1; i <= 2; ++i) {
+      std::optional<FamilyScene> fs = familyScene(setup, pictures, random, i * 5 + 2);
+      ASSERT_TRUE(fs) << c.family;
+      fs->scene.camera.noise = {};
+      fs->scene.base.jpegQuality = 0;
+      const SceneFrames a = drawFamilyScene(Renderer::testkit, setup, *fs);
+      const SceneFrames b = drawFamilyScene(Renderer::opencv, setup, *fs);
+      for (std::size_t k = 0; k < 3; ++k) {
+        double sum = 0;
+        for (std::size_t p = 0; p < a.frames[k].pixels.size(); ++p)
+          sum += std::abs(a.frames[k].pixels[p] - b.frames[k].pixels[p]);
+        EXPECT_LT(sum / a.frames[k].pixels.size(), c.meanDifference) << c.family << " marker " << k;
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/marker_design.h"
 #include "marker_patterns.h"
 #include "render.h"
 
@@ -9,7 +10,8 @@ namespace ostrel::sweep {
 namespace {
 
 // Plane points of this library's marker: the ring, the inside, the dot, bare paper.
-constexpr double ringAt[2] = {0.1, 0.5}, insideAt[2] = {0.5, 0.5}, dotAt[2] = {-0.125, -0.125},
+constexpr double ringAt[2] = {0.1, 0.5}, insideAt[2] = {0.5, 0.5},
+                 dotAt[2] = {markerDesign.dotOffset(), markerDesign.dotOffset()},
                  paperAt[2] = {-0.2, 0.5};
 
 TEST(PrintInk, RingInkChangesTheRingAlone) {

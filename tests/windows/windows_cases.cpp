@@ -272,11 +272,11 @@ render::MarkerParams printedMarker(Random &random, int width, int height, double
   p.rotationDeg = random.uniform(0, 360);
   p.tiltX = random.uniform(-0.35, 0.35);
   p.tiltY = random.uniform(-0.35, 0.35);
-  p.ringWidth = 0.25;
-  p.ring = grey(128);
-  p.inside = grey(255);
-  p.dotRadius = 0.035 * side;
-  p.dotColour = grey(0);
+  p.ringWidth = markerDesign.ringWidth;
+  p.ring = grey(markerDesign.ringGrey);
+  p.inside = grey(markerDesign.paperGrey);
+  p.dotRadius = markerDesign.dotRadius * side;
+  p.dotColour = grey(markerDesign.dotGrey);
   p.cells = markerCodewords[random.next() % markerIdCount];
   p.cellStart = markerDesign.gridStart();
   p.cellSide = markerDesign.cellSide();

@@ -7,8 +7,10 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <utility>
 
 #include "image_format.h"
+#include "image_limits.h"
 
 namespace ostrel::imageio {
 
@@ -26,6 +28,19 @@ ReadResult failure(std::string why) {
 }
 
 }  // namespace
+
+ReadResult decoderResult(bool decoded, RgbImage &image, bool sizeRefused, const char *format,
+                         const char *reason) {
+  ReadResult result;
+  if (decoded) {
+    result.image = std::move(image);
+  } else if (sizeRefused) {
+    result.error = sizeProblem(image.width, image.height);
+  } else {
+    result.error = std::string("corrupt ") + format + ": " + reason;
+  }
+  return result;
+}
 
 ReadResult readImage(const std::string &path) {
   File file(std::fopen(path.c_str(), "rb"));

@@ -19,4 +19,10 @@ ReadResult readPng(std::FILE *file, long long fileBytes);
 ReadResult readJpeg(std::FILE *file, long long fileBytes);
 ReadResult readNetpbm(std::FILE *file, long long fileBytes);
 
+// What a decoder hands back: the image it decoded, or why there is none:
+// the frame's size refused (sizeProblem, for the size in `image`), or the
+// file corrupt in its `format` for the decoder's `reason`.
+ReadResult decoderResult(bool decoded, RgbImage &image, bool sizeRefused, const char *format,
+                         const char *reason);
+
 }  // namespace ostrel::imageio

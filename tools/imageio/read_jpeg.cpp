@@ -123,15 +123,8 @@ bool decode(std::FILE *file, JpegDecode &state) {
 ReadResult readJpeg(std::FILE *file, long long fileBytes) {
   JpegDecode state;
   state.fileBytes = fileBytes;
-  ReadResult result;
-  if (decode(file, state)) {
-    result.image = std::move(state.image);
-  } else if (state.sizeRefused) {
-    result.error = sizeProblem(state.image.width, state.image.height);
-  } else {
-    result.error = std::string("corrupt JPEG: ") + state.message;
-  }
-  return result;
+  const bool decoded = decode(file, state);
+  return decoderResult(decoded, state.image, state.sizeRefused, "JPEG", state.message);
 }
 
 }  // namespace ostrel::imageio

@@ -112,15 +112,9 @@ bool decode(std::FILE *file, PngDecode &state) {
 ReadResult readPng(std::FILE *file, long long fileBytes) {
   PngDecode state;
   state.fileBytes = fileBytes;
-  ReadResult result;
-  if (decode(file, state)) {
-    result.image = std::move(state.image);
-  } else if (state.sizeRefused) {
-    result.error = sizeProblem(state.image.width, state.image.height);
-  } else {
-    result.error = std::string("corrupt PNG: ") + (state.message[0] ? state.message : "no memory");
-  }
-  return result;
+  const bool decoded = decode(file, state);
+  return decoderResult(decoded, state.image, state.sizeRefused, "PNG",
+                       state.message[0] ? state.message : "no memory");
 }
 
 }  // namespace ostrel::imageio

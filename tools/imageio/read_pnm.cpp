@@ -129,17 +129,10 @@ ReadResult readNetpbm(std::FILE *file, long long fileBytes) {
   initialiseNetpbmOnce();
   PnmDecode state;
   state.fileBytes = fileBytes;
-  ReadResult result;
-  const bool ok = decode(file, state);
+  const bool decoded = decode(file, state);
   if (state.row) pnm_freepamrow(state.row);
-  if (ok) {
-    result.image = std::move(state.image);
-  } else if (state.sizeRefused) {
-    result.error = sizeProblem(state.image.width, state.image.height);
-  } else {
-    result.error = std::string("corrupt PPM/PGM: ") + (lastMessage[0] ? lastMessage : "unreadable");
-  }
-  return result;
+  return decoderResult(decoded, state.image, state.sizeRefused, "PPM/PGM",
+                       lastMessage[0] ? lastMessage : "unreadable");
 }
 
 }  // namespace ostrel::imageio

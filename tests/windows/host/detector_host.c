@@ -19,17 +19,7 @@
 
 #include "case_reading.h"
 #include "detector_answers.h"
-
-typedef void (*AnyFunction)(void);
-
-static AnyFunction lookUp(HMODULE library, const char *name, int *missing) {
-  AnyFunction function = (AnyFunction)GetProcAddress(library, name);
-  if (!function) {
-    fprintf(stderr, "GetProcAddress did not find %s\n", name);
-    ++*missing;
-  }
-  return function;
-}
+#include "function_lookup.h"
 
 int main(int argc, char **argv) {
   HMODULE library;

@@ -40,6 +40,7 @@
 
 #include "case_reading.h"
 #include "detector_answers.h"
+#include "function_lookup.h"
 
 typedef void(__cdecl *InitOstrelFn)(int32_t width, int32_t height);
 typedef int32_t(__cdecl *FindPatternFn)(int32_t *outX, int32_t *outY, const uint8_t *image,
@@ -94,8 +95,6 @@ struct CallFrame {
 
 static int stackFaults = 0;
 static unsigned callCount = 0;
-
-typedef void (*AnyFunction)(void);
 
 static uint32_t callCdecl(AnyFunction function, uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3,
                           uint32_t a4) {
@@ -233,15 +232,6 @@ static const char *viaErrorString(int32_t code) {
 
 static const DetectorFunctions viaDll = {viaCreate, viaDestroy, viaFindPattern,  viaOptionsInit,
                                          viaDetect, viaReport,  viaEstimatePose, viaErrorString};
-
-static AnyFunction lookUp(HMODULE library, const char *name, int *missing) {
-  AnyFunction function = (AnyFunction)GetProcAddress(library, name);
-  if (!function) {
-    fprintf(stderr, "GetProcAddress did not find %s\n", name);
-    ++*missing;
-  }
-  return function;
-}
 
 static int32_t presetOutput(int id, int index) { return -1000 * id - index - 1; }
 

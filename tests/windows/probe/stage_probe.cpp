@@ -80,7 +80,8 @@ void probeFrame(const std::vector<std::uint8_t> &rgb, int w, int h, int id) {
   ostrel::ShapeList shapes;
   ostrel::reference::searchEdgeMap(edges.data(), trace.data(), shapes, w, h);
   const std::uint64_t foundDigest = shapesDigest(shapes);
-  ostrel::pairShapes(shapes, rgb.data(), w, h);
+  ostrel::PointList matched;
+  ostrel::pairShapes(shapes, ostrel::packedRgbView(rgb.data(), w, h), matched);
   std::printf("frame %d (%dx%d): gray %016" PRIx64 " smooth %016" PRIx64 " edges %016" PRIx64
               " closed %016" PRIx64 " shapes %zu %016" PRIx64 " paired %016" PRIx64 "\n",
               id, w, h, digest(gray.data(), bytes), digest(smooth.data(), bytes), edgeDigest,
