@@ -21,29 +21,11 @@ std::int32_t boardProblem(const ostrel_board_marker *board, std::int32_t count) 
   return OSTREL_OK;
 }
 
-bool usableCamera(const ostrel_camera &c) {
-  if (!std::isfinite(c.fx) || !std::isfinite(c.fy) || !(c.fx > 0.0) || !(c.fy > 0.0)) return false;
-  if (!std::isfinite(c.cx) || !std::isfinite(c.cy)) return false;
-  for (double k : c.distortion) {
-    if (!std::isfinite(k)) return false;
-  }
-  return true;
-}
-
-bool finiteMarkerCorners(const ostrel_marker &m) {
-  for (int i = 0; i < 4; ++i) {
-    for (int k = 0; k < 2; ++k) {
-      if (!std::isfinite(m.outer[i][k]) || !std::isfinite(m.inner[i][k])) return false;
-    }
-  }
-  return true;
-}
-
 std::int32_t markerListProblem(const ostrel_marker *markers, std::int32_t count) {
   if (count < 0) return OSTREL_ERROR_ARGUMENT;
   if (count > 0 && markers == nullptr) return OSTREL_ERROR_NULL;
   for (std::int32_t i = 0; i < count; ++i) {
-    if (!finiteMarkerCorners(markers[i])) return OSTREL_ERROR_ARGUMENT;
+    if (!finiteCorners(markers[i])) return OSTREL_ERROR_ARGUMENT;
   }
   return OSTREL_OK;
 }

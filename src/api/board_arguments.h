@@ -18,12 +18,6 @@ namespace ostrel {
 // above 0, a coordinate that is not a finite number. `board` is not NULL.
 std::int32_t boardProblem(const ostrel_board_marker *board, std::int32_t count);
 
-// Whether the camera's numbers are finite and its focal lengths above 0.
-bool usableCamera(const ostrel_camera &camera);
-
-// Whether the marker's sixteen corner coordinates are all finite.
-bool finiteMarkerCorners(const ostrel_marker &marker);
-
 // OSTREL_OK, or the code for a marker list that cannot be used: a count
 // below 0, NULL markers with a count above 0, a corner not finite.
 std::int32_t markerListProblem(const ostrel_marker *markers, std::int32_t count);
