@@ -73,12 +73,15 @@ cmp -s "$out/native.txt" "$out/wasm.txt" || {
 frames=$(grep -c '^frame' "$out/native.txt")
 echo "   $frames frames, $(wc -l <"$out/native.txt") answer lines: identical"
 [ "$(grep -c '^findPattern 1' "$out/native.txt")" -gt 0 ] || check_fail "no frame had a marker found"
+[ "$(grep -c '^  board distorted 1' "$out/native.txt")" -gt 0 ] || check_fail "no frame had a board's pose"
+grep -q '^calibrate views 1 ' "$out/native.txt" || check_fail "the board's views did not calibrate"
 
 # The package's lines for the calls it makes, beside the native lines for
 # the same calls (its findPattern goes through ostrel_find_pattern, so the
-# three functions' own lines are left out).
+# three functions' own lines are left out, and so is the calibration, which
+# the package does not offer).
 node web/tests/js_answers.mjs "$package" "$out/frames" >"$out/package.txt"
-grep -v '^findPattern' "$out/native.txt" >"$out/native-package.txt"
+grep -v -e '^findPattern' -e '^calibrate' -e '^  view ' "$out/native.txt" >"$out/native-package.txt"
 cmp -s "$out/native-package.txt" "$out/package.txt" || {
   diff "$out/native-package.txt" "$out/package.txt" | head -20 >&2
   check_fail "the npm package's answers differ from the native ones (first lines above)"
