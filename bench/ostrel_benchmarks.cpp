@@ -205,6 +205,10 @@ std::vector<Entry> ostrelEntries() {
   return entries;
 }
 
+bool isMarkerDetector(const std::string &name) {
+  return name == "ostrel_detect" || name == "opencv_aruco" || name == "apriltag";
+}
+
 void registerAll() {
   std::vector<Entry> entries = ostrelEntries();
   for (const Comparison &c : comparisons()) {
@@ -213,15 +217,25 @@ void registerAll() {
                          eachFrame(state, frames, run);
                        }});
   }
+  auto add = [](const Entry &e, const FrameFamily &family, FrameSize size) {
+    const std::string suffix = std::string("/") + family.name + "/" + std::to_string(size.width) +
+                               "x" + std::to_string(size.height);
+    benchmark::RegisterBenchmark((e.name + suffix).c_str(), [&family, size,
+                                                             run = e.run](benchmark::State &state) {
+      run(state, framesOf(family, size.width, size.height));
+    })->Unit(benchmark::kMillisecond);
+  };
   for (const FrameFamily &family : frameFamilies()) {
     for (const FrameSize &size : frameSizes) {
-      const std::string suffix = std::string("/") + family.name + "/" + std::to_string(size.width) +
-                                 "x" + std::to_string(size.height);
+      for (const Entry &e : entries) add(e, family, size);
+    }
+  }
+  // The large frames: the marker detectors alone, side by side.
+  for (const FrameFamily &family : frameFamilies()) {
+    if (std::string(family.name) != "realistic") continue;
+    for (const FrameSize &size : largeFrameSizes) {
       for (const Entry &e : entries) {
-        benchmark::RegisterBenchmark((e.name + suffix).c_str(), [&family, size, run = e.run](
-                                                                    benchmark::State &state) {
-          run(state, framesOf(family, size.width, size.height));
-        })->Unit(benchmark::kMillisecond);
+        if (isMarkerDetector(e.name)) add(e, family, size);
       }
     }
   }

@@ -108,7 +108,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
   const bool defaults = in.ConsumeBool();
   if (!defaults) {
     options.min_score = in.ConsumeIntegralInRange<int>(-2, 12) / 10.0f;
-    static constexpr std::int64_t budgets[] = {0, 1, 1000, 20000, 40000, 100000, -1};
+    // Counts, no limit, and budgets per pixel (negative), up to the most
+    // negative, whose product is too large to count.
+    static constexpr std::int64_t budgets[] = {0,      1,  1000, 20000, 40000,
+                                               100000, -1, -2,   -10,   INT64_MIN};
     options.work_budget = in.PickValueInArray(budgets);
   }
   const std::int32_t capacity = in.ConsumeIntegralInRange<std::int32_t>(-2, maxMarkers);
@@ -118,8 +121,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
   const std::vector<std::uint8_t> rgb = takeFrame(in, width, height);
 
   const ostrel_image packed{rgb.data(), width, height, width * 3, OSTREL_RGB8};
-  const bool badOptions =
-      !defaults && (options.min_score < 0 || options.min_score > 1 || options.work_budget < 0);
+  // Every work budget is valid; only the score has a range.
+  const bool badOptions = !defaults && (options.min_score < 0 || options.min_score > 1);
   if (capacity < 0 || badOptions) {
     Answer a;
     if (ostrel_detect(used, &packed, &options, a.markers, capacity) != OSTREL_ERROR_ARGUMENT)
@@ -131,7 +134,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
   }
   const Answer first = detectOnce(used, packed, &options, capacity);
   checkAnswer(first, packed, options.min_score, capacity);
-  if (first.report.budget_spent && options.work_budget == 0) fail("no budget, yet spent");
+  if (first.report.budget_spent && (options.work_budget == 0 || options.work_budget == INT64_MIN))
+    fail("no budget, yet spent");
+  if (options.work_budget < 0 && options.work_budget != INT64_MIN) {
+    // A budget per pixel is looked at before each candidate: a search cut
+    // short has spent at least that many units.
+    const std::int64_t units = -options.work_budget * width * height;
+    if (first.report.budget_spent && first.report.work < units) fail("cut before its budget");
+  }
   if (!same(first, detectOnce(used, packed, &options, capacity))) fail("a second call differs");
   {
     std::unique_ptr<ostrel_detector, decltype(&ostrel_detector_destroy)> fresh(

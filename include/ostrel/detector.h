@@ -109,16 +109,29 @@ OSTREL_API const char *OSTREL_CALL ostrel_error_string(int32_t code);
 /* ---- The trustworthy detection ---------------------------------------- */
 
 /* Options of ostrel_detect. Fill them with ostrel_options_init, then change
- * what you need; values outside the ranges below give OSTREL_ERROR_ARGUMENT. */
+ * what you need; a min_score outside 0..1 gives OSTREL_ERROR_ARGUMENT. */
 typedef struct ostrel_options {
   float min_score;     /* 0..1: markers scoring below this are not reported */
-  int64_t work_budget; /* >= 0: most work units one call may spend (see below); 0: no limit */
+  int64_t work_budget; /* work units one call may spend (see below):
+                        *   n > 0: at most n units;
+                        *   0: no limit;
+                        *   n < 0: -n units per pixel of the frame
+                        *          (OSTREL_WORK_PER_PIXEL(10) is -10) */
 } ostrel_options;
+
+/* A work budget in proportion to the frame's area: n units per pixel. */
+#define OSTREL_WORK_PER_PIXEL(n) (-(int64_t)(n))
 
 /* The defaults: min_score 0.5, which printed markers in camera frames pass
  * (they score 0.9 and more) and what is not the printed marker does not; and
- * work_budget 3,000,000 units, which no realistic frame comes near but which
- * bounds the slowest frames (a few ms at 640 x 480). */
+ * work_budget OSTREL_WORK_PER_PIXEL(10): ten units per pixel of the frame
+ * (3,072,000 at 640 x 480, 82,944,000 at 3840 x 2160). Realistic frames of
+ * every size spend one to four units per pixel, so the default never stops
+ * their search, whatever their size; it bounds the slowest frames (a few ms
+ * at 640 x 480, in proportion to the area above). A positive budget is a
+ * count of units whatever the frame's size: the frame passes alone spend
+ * one unit per pixel, so a budget below the pixel count stops the search
+ * before its first candidate. */
 OSTREL_API void OSTREL_CALL ostrel_options_init(ostrel_options *options);
 
 /* The number of marker identities: ids run from 0 to OSTREL_MARKER_IDS - 1.
@@ -142,12 +155,21 @@ typedef struct ostrel_marker {
  * 0 the one beside the dot, inner i beside outer i. The centre of pixel
  * (x, y) is the point (x, y).
  *
- * Work: the search counts what it does in work units (pixels and dark runs
- * of the frame, steps along outlines, grey samples, and a charge for every
- * candidate examined); the count depends on the frame alone, so the same
- * frame always gives the same answer and the same count. When the budget is
- * spent the call returns the markers it has validated so far, and
- * ostrel_detector_report says so. */
+ * Frame sizes: frames of up to 2.5 million pixels (1080p and 1200p
+ * included) are searched for candidate outlines at full resolution; larger
+ * ones (1440p, 4K, 12 MP and beyond) on the means of 2 x 2 pixels. Either
+ * way every marker's sides, corners and check are measured on the
+ * full-resolution frame. The smallest marker found (outer side, sharp and
+ * clean) is about 20 px at full resolution and 24 px on the 2 x 2 means;
+ * blur and noise raise both.
+ *
+ * Work: the search counts what it does in work units (one per pixel of the
+ * frame, dark runs, steps along outlines, grey samples, and a charge for
+ * every candidate examined); the count depends on the frame alone, so the
+ * same frame always gives the same answer and the same count. Before each
+ * candidate the count is compared with the budget (work_budget, or n units
+ * per pixel of this frame); when it is spent the call returns the markers it
+ * has validated so far, and ostrel_detector_report says so. */
 OSTREL_API int32_t OSTREL_CALL ostrel_detect(ostrel_detector *detector, const ostrel_image *image,
                                              const ostrel_options *options, ostrel_marker *markers,
                                              int32_t capacity);

@@ -5,6 +5,7 @@
 
 #include "core/float_environment.h"
 #include "core/image_view.h"
+#include "detect/candidate_plane.h"
 #include "detect/dark_regions.h"
 #include "detect/detect_markers.h"
 #include "detect/detect_workspace.h"
@@ -41,13 +42,17 @@ DetectProfile profileDetect(const imageio::RgbImage &frame, int runs) {
     const FloatEnvironmentScope fixedModes;           // as ostrel_detect runs
     detectMarkers(view, options, ws, found, report);  // warm: the workspace grown
     const double grey = bestMilliseconds(runs, [&] { convertToGrey(view, ws.grey); });
-    const double tiles = bestMilliseconds(runs, [&] { computeTileThresholds(ws.grey, ws.tiles); });
+    FrameStatistics stats;
+    CandidatePlane plane;
+    const double tiles = bestMilliseconds(runs, [&] {
+      plane = buildCandidatePlane(ws.grey, ws.candidates, ws.tiles, stats);
+    });
     const double regions =
-        bestMilliseconds(runs, [&] { findDarkRegions(ws.grey, ws.tiles, ws.regions); });
+        bestMilliseconds(runs, [&] { findDarkRegions(*plane.grey, ws.tiles, ws.regions); });
     const double whole =
         bestMilliseconds(runs, [&] { detectMarkers(view, options, ws, found, report); });
     out.stages = {{"grey", grey},
-                  {"tile thresholds", tiles},
+                  {"candidate plane", tiles},
                   {"dark regions", regions},
                   {"candidates", std::max(0.0, whole - grey - tiles - regions)}};
   }

@@ -25,7 +25,7 @@ const char *const usageText =
     "\n"
     "Times each stage of the detection on each image (the best of N runs, 5 by\n"
     "default) and, with several images, their mean:\n"
-    "  ostrel_detect's stages: grey, tile thresholds, dark regions, candidates\n"
+    "  ostrel_detect's stages: grey, candidate plane, dark regions, candidates\n"
     "  (the detection less the first three), then the whole ostrel_detect call;\n"
     "  with --compat, findPattern's: its fused filters, its search and pairing,\n"
     "  the whole call, and the straightforward stages one by one (toGray,\n"

@@ -72,7 +72,7 @@ dll=$build/src/ostrel.dll
 host_files=()
 for host in "${hosts[@]}"; do host_files+=("$build/tests/windows/host/$host.exe"); done
 [ -f "$dll" ] || check_fail "$dll was not built"
-"$objdump" -f "$dll" | grep -q "file format $dll_format" || check_fail "$dll is not a $bits-bit DLL"
+"$objdump" -f "$dll" | grep "file format $dll_format" >/dev/null || check_fail "$dll is not a $bits-bit DLL"
 [ -f "$build/src/libostrel.dll.a" ] || check_fail "the import library libostrel.dll.a was not built"
 
 echo "-- export table of ostrel.dll"

@@ -14,8 +14,9 @@ namespace {
 
 bool readOptions(const ostrel_options *options, ostrel::DetectOptions &out) {
   if (options == nullptr) return true;
+  // Every work budget means something (detect_types.h): only the score
+  // has a range.
   if (!(options->min_score >= 0.0f && options->min_score <= 1.0f)) return false;
-  if (options->work_budget < 0) return false;
   out.minScore = options->min_score;
   out.workBudget = options->work_budget;
   return true;

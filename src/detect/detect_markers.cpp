@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "core/geometry.h"
 #include "core/marker_design.h"
+#include "detect/candidate_plane.h"
 #include "detect/edge_refine.h"
 #include "detect/marker_check.h"
 #include "detect/quad_fit.h"
@@ -86,17 +88,22 @@ FoundMarker markerFrom(const Quad &outer, const Quad &inner, int dotCorner, doub
   return m;
 }
 
-// The marker behind one dark region, if it is one.
-bool examineRegion(const GreyImage &grey, const TileThresholds &tiles, const DarkRegion &region,
+// The marker behind one dark region of the candidate plane, if it is one:
+// the outline and the rough quadrilateral on the candidate plane, everything
+// after them on the full-resolution grey plane. `frameStats` is what the
+// frame passes measured (its noise), for the judging stages.
+bool examineRegion(const GreyImage &grey, const CandidatePlane &candidates,
+                   [[maybe_unused]] const FrameStatistics &frameStats, const DarkRegion &region,
                    DetectWorkspace &ws, float minScore, FoundMarker &out, std::int64_t &work) {
   const std::size_t maxSteps =
       3 * static_cast<std::size_t>(region.maxX - region.minX + region.maxY - region.minY + 2) + 16;
   std::int64_t steps = 0;
-  const bool closed =
-      traceOutline(grey, tiles, region.startX, region.startY, maxSteps, ws.outline, steps);
+  const bool closed = traceOutline(*candidates.grey, *candidates.tiles, region.startX,
+                                   region.startY, maxSteps, ws.outline, steps);
   work += steps;
-  Quad outer;
-  if (!closed || !fitQuad(ws.outline, ws.quadFit, outer)) return false;
+  Quad rough;
+  if (!closed || !fitQuad(ws.outline, ws.quadFit, rough)) return false;
+  Quad outer = frameQuad(candidates, rough);
   const double side = meanSide(outer);
   work += checkCharge / 2;
   if (side < minimumMarkerSide || !mayBeMarker(grey, outer)) return false;
@@ -150,25 +157,38 @@ void orderFound(std::vector<FoundMarker> &found) {
 
 }  // namespace
 
+std::int64_t workBudgetFor(std::int64_t workBudget, std::int64_t pixels) {
+  if (workBudget >= 0) return workBudget;
+  // -workBudget units per pixel; a product past what the count can hold is
+  // never reached.
+  const std::int64_t limit = std::numeric_limits<std::int64_t>::max();
+  if (workBudget < -(limit / std::max<std::int64_t>(pixels, 1))) return 0;
+  return -workBudget * pixels;
+}
+
 void detectMarkers(const ImageView &frame, const DetectOptions &options, DetectWorkspace &ws,
                    std::vector<FoundMarker> &found, DetectReport &report, RowKernels kernels) {
   report = DetectReport{};
   found.clear();
   convertToGrey(frame, ws.grey, kernels);
-  computeTileThresholds(ws.grey, ws.tiles, kernels);
-  findDarkRegions(ws.grey, ws.tiles, ws.regions, kernels);
-  std::int64_t work = static_cast<std::int64_t>(frame.width) * frame.height +
-                      runCost * static_cast<std::int64_t>(ws.regions.runs.size());
+  FrameStatistics frameStats;
+  const CandidatePlane candidates =
+      buildCandidatePlane(ws.grey, ws.candidates, ws.tiles, frameStats, kernels);
+  findDarkRegions(*candidates.grey, ws.tiles, ws.regions, kernels);
+  const std::int64_t pixels = static_cast<std::int64_t>(frame.width) * frame.height;
+  const std::int64_t budget = workBudgetFor(options.workBudget, pixels);
+  std::int64_t work = pixels + runCost * static_cast<std::int64_t>(ws.regions.runs.size());
   for (const DarkRegion &region : ws.regions.regions) {
-    if (!worthTracing(region, frame.width, frame.height)) continue;
-    if (options.workBudget > 0 && work >= options.workBudget) {
+    if (!worthTracing(region, candidates.grey->width, candidates.grey->height)) continue;
+    if (budget > 0 && work >= budget) {
       report.budgetSpent = true;
       break;
     }
     ++report.candidates;
     work += candidateCharge;
     FoundMarker m;
-    if (examineRegion(ws.grey, ws.tiles, region, ws, options.minScore, m, work)) found.push_back(m);
+    if (examineRegion(ws.grey, candidates, frameStats, region, ws, options.minScore, m, work))
+      found.push_back(m);
   }
   orderFound(found);
   report.found = static_cast<int>(found.size());

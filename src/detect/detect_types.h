@@ -9,15 +9,26 @@ namespace ostrel {
 // The defaults of ostrel_options_init. Printed markers score 0.8 and more
 // in camera-like frames; what is not the marker scores near 0.
 inline constexpr float defaultMinScore = 0.5f;
-// Realistic 640 x 480 frames spend under a million work units; frames packed
-// with hundreds of marker-like outlines spend several millions
-// (docs/detection-design.md).
-inline constexpr std::int64_t defaultWorkBudget = 3000000;
+// The work budget, as ostrel_options has it: a positive number is the most
+// work units one call may spend, 0 is no limit, and a negative number -n is
+// n units per pixel of the frame. The default is ten units per pixel:
+// realistic frames spend one to four (docs/detection-design.md), frames
+// packed with hundreds of marker-like outlines more, and a frame of any
+// size gets a budget in proportion to its area, so none is too large to be
+// searched.
+inline constexpr std::int64_t defaultWorkUnitsPerPixel = 10;
+inline constexpr std::int64_t defaultWorkBudget = -defaultWorkUnitsPerPixel;
 
 struct DetectOptions {
   float minScore = defaultMinScore;             // markers scoring below this are not reported
-  std::int64_t workBudget = defaultWorkBudget;  // most work units one call may spend; 0: no limit
+  std::int64_t workBudget = defaultWorkBudget;  // > 0: most work units one call may spend;
+                                                // 0: no limit; -n: n units per pixel
 };
+
+// The most work units a call may spend on a frame of `pixels` pixels under
+// `workBudget`; 0: no limit. A budget per pixel too large to count is no
+// limit either.
+std::int64_t workBudgetFor(std::int64_t workBudget, std::int64_t pixels);
 
 // Corners counter-clockwise on the image, corner 0 beside the dot, inner i
 // beside outer i; the centre of pixel (x, y) is the point (x, y).

@@ -1,12 +1,12 @@
 // Everything one detection reuses from frame to frame: the grey plane, the
-// tile thresholds, the dark regions and the lists of the outline and edge
-// stages. Once it has seen a frame, frames of that size or smaller allocate
-// nothing.
+// candidate plane's buffers, the tile thresholds, the dark regions and the lists of the outline and
+// edge stages. Once it has seen a frame, frames of that size or smaller allocate nothing.
 #pragma once
 
 #include <cstddef>
 #include <vector>
 
+#include "detect/candidate_plane.h"
 #include "detect/dark_regions.h"
 #include "detect/detect_types.h"
 #include "detect/edge_refine.h"
@@ -18,6 +18,7 @@ namespace ostrel {
 
 struct DetectWorkspace {
   GreyImage grey;
+  CandidateBuffers candidates;
   TileThresholds tiles;
   DarkRegions regions;
   std::vector<OutlinePixel> outline;

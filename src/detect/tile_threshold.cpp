@@ -8,55 +8,74 @@ namespace ostrel {
 
 namespace {
 
-// Below this spread of tile means round a tile (grey levels) there is no
-// edge to place a threshold on: sensor noise alone moves an 8 x 8 mean by
-// well under one level, the printed ring beside paper by 60 and more even
-// in dim light, while gentle textures of walls and paper stay below it and
-// would otherwise break up into thousands of specks.
-constexpr int minimumContrast = 32;
+// What the spread of tile means round a tile (grey levels) must reach for
+// an edge to place a threshold on. Four floors, the highest of them rules:
+// - a few grey levels: a ring in dim light is only a dozen levels darker
+//   than its paper;
+// - a share of the bright level: a faded ring is 15 % darker than its
+//   paper, while gentle textures of walls and paper, at a few per cent,
+//   would otherwise break up into thousands of specks;
+// - the same share of the frame's white: the grain of a dark desk beside
+//   the bright sheet is no edge worth searching;
+// - a multiple of the neighbourhood's noise on the plane darkness is
+//   decided on: the threshold sits halfway, so paper pixels stay light when
+//   half the spread is a few noise deviations.
+constexpr int fewestContrastLevels = 8;
+constexpr int brightShareShift = 3;  // hi / 8
+// The frame's white: the tile mean this share of the tiles stay under.
+constexpr int whiteShare = 99;      // per cent
+constexpr int whiteShareShift = 3;  // white / 8
+constexpr int noiseDeviations = 4;
 constexpr std::uint16_t noContrast = 0xFFFF;
 
-// Sums of the whole 8-pixel tiles of one row, added into sums[].
-void addTileSums(const std::uint8_t *row, int wholeTiles, std::uint32_t *sums, bool sse2) {
+// The sums of one tile row's tiles, rows [y0, y1), into sums[].
+void tileRowSums(const GreyImage &grey, int y0, int y1, std::uint32_t *sums, int columns,
+                 bool sse2) {
+  const int wholeTiles = grey.width >> tileShift;
   int tx = 0;
 #if OSTREL_HAVE_SSE2
-  const __m128i zero = _mm_setzero_si128();
   if (sse2) {
+    const __m128i zero = _mm_setzero_si128();
+    // Two tiles at a time, summed down the rows in lanes.
     for (; tx + 2 <= wholeTiles; tx += 2) {
-      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(row + tx * tileSide));
-      const __m128i s = _mm_sad_epu8(v, zero);  // two sums of eight bytes
-      sums[tx] += static_cast<std::uint32_t>(_mm_cvtsi128_si32(s));
-      sums[tx + 1] += static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(s, 8)));
+      __m128i total = zero;
+      for (int y = y0; y < y1; ++y) {
+        const __m128i v =
+            _mm_loadu_si128(reinterpret_cast<const __m128i *>(grey.row(y) + tx * tileSide));
+        total = _mm_add_epi64(total, _mm_sad_epu8(v, zero));  // two sums of eight bytes
+      }
+      sums[tx] = static_cast<std::uint32_t>(_mm_cvtsi128_si32(total));
+      sums[tx + 1] = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(total, 8)));
     }
   }
 #else
   (void)sse2;
 #endif
-  for (; tx < wholeTiles; ++tx) {
-    const std::uint8_t *p = row + tx * tileSide;
-    sums[tx] += p[0] + p[1] + p[2] + p[3] + p[4] + p[5] + p[6] + p[7];
+  for (; tx < columns; ++tx) {
+    const int x0 = tx * tileSide, x1 = std::min(x0 + tileSide, grey.width);
+    std::uint32_t sum = 0;
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) sum += grey.row(y)[x];
+    sums[tx] = sum;
   }
 }
 
 void computeTileMeans(const GreyImage &grey, TileThresholds &tiles, bool sse2) {
   std::vector<std::uint32_t> &sums = tiles.sums;
   sums.resize(static_cast<std::size_t>(tiles.columns));
-  const int wholeTiles = grey.width >> tileShift;
   for (int ty = 0; ty < tiles.rows; ++ty) {
-    std::fill(sums.begin(), sums.end(), 0u);
     const int y0 = ty * tileSide, y1 = std::min(grey.height, y0 + tileSide);
-    for (int y = y0; y < y1; ++y) {
-      const std::uint8_t *row = grey.row(y);
-      addTileSums(row, wholeTiles, sums.data(), sse2);
-      for (int x = wholeTiles * tileSide; x < grey.width; ++x)
-        sums[static_cast<std::size_t>(wholeTiles)] += row[x];
-    }
+    tileRowSums(grey, y0, y1, sums.data(), tiles.columns, sse2);
     for (int tx = 0; tx < tiles.columns; ++tx) {
       const int w = std::min(grey.width - tx * tileSide, tileSide);
       const auto count = static_cast<std::uint32_t>(w * (y1 - y0));
+      const std::uint32_t sum = sums[static_cast<std::size_t>(tx)];
+      // A whole tile's 64 pixels: a shift instead of a division.
+      const std::uint32_t mean = count == tileSide * tileSide
+                                     ? (sum + tileSide * tileSide / 2) >> (2 * tileShift)
+                                     : (sum + count / 2) / count;
       tiles.means[static_cast<std::size_t>(ty) * static_cast<std::size_t>(tiles.columns) +
-                  static_cast<std::size_t>(tx)] =
-          static_cast<std::uint8_t>((sums[static_cast<std::size_t>(tx)] + count / 2) / count);
+                  static_cast<std::size_t>(tx)] = static_cast<std::uint8_t>(mean);
     }
   }
 }
@@ -78,10 +97,50 @@ void rowExtremes(TileThresholds &tiles) {
   }
 }
 
+// The quietest noise level of each tile and its left and right neighbours.
+void rowQuietest(const NoiseGrid &noise, TileThresholds &tiles) {
+  const int cols = tiles.columns;
+  for (int ty = 0; ty < tiles.rows; ++ty) {
+    const std::size_t base = static_cast<std::size_t>(ty) * static_cast<std::size_t>(cols);
+    const std::uint16_t *n = noise.level.data() + base;
+    for (int tx = 0; tx < cols; ++tx) {
+      std::uint16_t q = n[tx];
+      if (tx > 0) q = std::min(q, n[tx - 1]);
+      if (tx + 1 < cols) q = std::min(q, n[tx + 1]);
+      tiles.rowNoise[base + static_cast<std::size_t>(tx)] = q;
+    }
+  }
+}
+
+// The least spread that holds an edge beside a bright level `hi` with the
+// neighbourhood's quietest noise `quiet` (sixteenths of a level, before the
+// smoothing that divides it by `divisor`).
+bool holdsEdge(int hi, int lo, int quiet, int divisor, int whiteFloor) {
+  const int spread = hi - lo;
+  if (spread < fewestContrastLevels || spread < (hi >> brightShareShift) || spread < whiteFloor)
+    return false;
+  return spread * noiseUnitsPerLevel * divisor >= noiseDeviations * quiet;
+}
+
 // Threshold of tiles with contrast round them (their 3 x 3 tiles); the
 // others are marked for filling. True when some tile has none.
-bool thresholdContrastTiles(TileThresholds &tiles) {
+// The tile mean that `whiteShare` per cent of the tiles stay under.
+int frameWhite(const TileThresholds &tiles) {
+  std::uint32_t histogram[256] = {};
+  for (const std::uint8_t m : tiles.means) ++histogram[m];
+  const std::size_t under = tiles.means.size() * whiteShare / 100;
+  std::size_t seen = 0;
+  for (int v = 0; v < 256; ++v) {
+    seen += histogram[v];
+    if (seen > under) return v;
+  }
+  return 255;
+}
+
+bool thresholdContrastTiles(TileThresholds &tiles, const ContrastRule &rule) {
   rowExtremes(tiles);
+  const int whiteFloor = frameWhite(tiles) >> whiteShareShift;
+  if (rule.noise != nullptr) rowQuietest(*rule.noise, tiles);
   const int cols = tiles.columns, rows = tiles.rows;
   const auto c = static_cast<std::size_t>(cols);
   bool gaps = false;
@@ -93,7 +152,11 @@ bool thresholdContrastTiles(TileThresholds &tiles) {
           std::min({tiles.rowLow[up + tx], tiles.rowLow[base + tx], tiles.rowLow[down + tx]});
       const int hi =
           std::max({tiles.rowHigh[up + tx], tiles.rowHigh[base + tx], tiles.rowHigh[down + tx]});
-      if (hi - lo < minimumContrast) {
+      const int quiet = rule.noise == nullptr
+                            ? 0
+                            : std::min({tiles.rowNoise[up + tx], tiles.rowNoise[base + tx],
+                                        tiles.rowNoise[down + tx]});
+      if (!holdsEdge(hi, lo, quiet, rule.noiseDivisor, whiteFloor)) {
         tiles.distance[base + tx] = noContrast;
         tiles.threshold[base + tx] = 0;
         gaps = true;
@@ -148,7 +211,8 @@ void fillGaps(TileThresholds &tiles) {
 
 }  // namespace
 
-void computeTileThresholds(const GreyImage &grey, TileThresholds &tiles, RowKernels kernels) {
+void computeTileThresholds(const GreyImage &grey, TileThresholds &tiles, const ContrastRule &rule,
+                           RowKernels kernels) {
   tiles.columns = (grey.width + tileSide - 1) >> tileShift;
   tiles.rows = (grey.height + tileSide - 1) >> tileShift;
   const std::size_t count =
@@ -158,8 +222,9 @@ void computeTileThresholds(const GreyImage &grey, TileThresholds &tiles, RowKern
   tiles.distance.resize(count);
   tiles.rowLow.resize(count);
   tiles.rowHigh.resize(count);
+  if (rule.noise != nullptr) tiles.rowNoise.resize(count);
   computeTileMeans(grey, tiles, runsSse2(kernels));
-  if (thresholdContrastTiles(tiles)) fillGaps(tiles);
+  if (thresholdContrastTiles(tiles, rule)) fillGaps(tiles);
   // Tiles that no contrast reaches (a frame of one grey) keep threshold 0:
   // nothing in them is dark.
 }

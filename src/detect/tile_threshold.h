@@ -12,6 +12,7 @@
 
 #include "core/row_kernels.h"
 #include "detect/grey_plane.h"
+#include "detect/noise_estimate.h"
 
 namespace ostrel {
 
@@ -27,6 +28,7 @@ struct TileThresholds {
   std::vector<std::uint32_t> sums;            // one tile row's sums while the means are taken
   std::vector<std::uint8_t> rowLow, rowHigh;  // darkest and brightest of each tile and its
                                               // neighbours in the same tile row
+  std::vector<std::uint16_t> rowNoise;        // their quietest noise level
 
   std::uint8_t at(int x, int y) const {
     return threshold[static_cast<std::size_t>(y >> tileShift) * static_cast<std::size_t>(columns) +
@@ -34,8 +36,16 @@ struct TileThresholds {
   }
 };
 
+// What the spread of tile means round a tile must reach to hold an edge:
+// a few grey levels, a share of the bright level and, with a noise grid, a
+// multiple of the quietest noise among the tile and its eight neighbours.
+struct ContrastRule {
+  const NoiseGrid *noise = nullptr;  // of the plane before any smoothing; null: no noise term
+  int noiseDivisor = 1;              // how much the smoothing divides that noise
+};
+
 // Fills `tiles` for `grey`; the tile sums run in SSE2 with every vector set.
 void computeTileThresholds(const GreyImage &grey, TileThresholds &tiles,
-                           RowKernels kernels = fastestRowKernels());
+                           const ContrastRule &rule = {}, RowKernels kernels = fastestRowKernels());
 
 }  // namespace ostrel

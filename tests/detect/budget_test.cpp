@@ -3,7 +3,11 @@
 // before; a budget that runs out stops the search and says so.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "printed_frames.h"
 #include "support/stress_frames.h"
@@ -94,8 +98,126 @@ TEST(WorkBudget, TheDefaultDoesNotCutRealisticFrames) {
     const render::Frame f = render::renderMarker(p).frame;
     detectIn(f, DetectOptions{}, &report);
     EXPECT_FALSE(report.budgetSpent);
-    EXPECT_LT(report.work, DetectOptions{}.workBudget / 2);
+    EXPECT_LT(report.work, workBudgetFor(DetectOptions{}.workBudget, 640 * 480) / 2);
   }
+}
+
+// The budget a call may spend: a count as given, none for 0, and for -n, n
+// units per pixel of the frame; per-pixel budgets past what the count holds
+// are no limit.
+TEST(WorkBudget, APositiveBudgetIsACountAndANegativeOneIsPerPixel) {
+  constexpr std::int64_t most = std::numeric_limits<std::int64_t>::max();
+  struct Case {
+    std::int64_t budget, pixels, units;
+  };
+  const Case cases[] = {
+      {3000000, 640 * 480, 3000000},
+      {3000000, 3840 * 2160, 3000000},
+      {1, 1, 1},
+      {0, 640 * 480, 0},
+      {-1, 640 * 480, 640 * 480},
+      {-10, 640 * 480, 3072000},
+      {-10, 3840 * 2160, 82944000},
+      {-10, 65535LL * 65535, 42948362250LL},
+      {-(most / (65535LL * 65535)), 65535LL * 65535, (most / (65535LL * 65535)) * 65535 * 65535},
+      {-(most / (65535LL * 65535)) - 1, 65535LL * 65535, 0},
+      {std::numeric_limits<std::int64_t>::min(), 1, 0},
+      {-most, 2, 0},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(testing::Message() << c.budget << " for " << c.pixels << " pixels");
+    EXPECT_EQ(workBudgetFor(c.budget, c.pixels), c.units);
+  }
+}
+
+// Printed markers on sheets of paper, the sheets on a textured desk that
+// fills the rest of the frame (grain at several scales, 60 to 240): a sheet
+// is the square round its marker's corners, widened by half the side.
+struct DeskFrame {
+  render::Frame frame;
+  std::vector<render::MarkerTruth> truths;
+};
+
+DeskFrame markersOnDesk(int width, int height, const std::vector<Pose> &poses) {
+  DeskFrame out{render::uniformFrame(width, height, render::grey(255)), {}};
+  std::vector<std::array<double, 4>> sheets;
+  for (const Pose &pose : poses) {
+    render::MarkerParams p = printedMarker(pose);
+    p.width = width, p.height = height;
+    p.supersample = 1;
+    const render::MarkerFrame m = render::renderMarker(p);
+    double x0 = 1e9, x1 = -1e9, y0 = 1e9, y1 = -1e9;
+    for (const render::PointF &c : m.truth.outer)
+      x0 = std::min(x0, c.x), x1 = std::max(x1, c.x), y0 = std::min(y0, c.y),
+      y1 = std::max(y1, c.y);
+    const double margin = pose.side / 2;
+    sheets.push_back({x0 - margin, x1 + margin, y0 - margin, y1 + margin});
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x)
+        if (x >= sheets.back()[0] && x <= sheets.back()[1] && y >= sheets.back()[2] &&
+            y <= sheets.back()[3])
+          out.frame.set(x, y, m.frame.at(x, y));
+    out.truths.push_back(m.truth);
+  }
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      bool onSheet = false;
+      for (const auto &s : sheets)
+        onSheet = onSheet || (x >= s[0] && x <= s[1] && y >= s[2] && y <= s[3]);
+      if (onSheet) continue;
+      const double grain = std::sin(x * 0.13) * std::cos(y * 0.17) +
+                           0.6 * std::sin(x * 0.031 + y * 0.047) +
+                           0.4 * std::cos(x * 0.71 - y * 0.53);
+      out.frame.set(x, y, render::grey(static_cast<std::uint8_t>(150 + 45 * grain)));
+    }
+  return out;
+}
+
+// The default bounds each frame in proportion to its area: a 4K frame of
+// markers on a textured desk spends more than the fixed 3,000,000 units the
+// default used to be (its frame passes alone do), yet far less than its own
+// budget, so its search runs to the end and finds the markers wherever in
+// the frame they lie.
+TEST(WorkBudget, TheDefaultSearchesALargeTexturedFrameFully) {
+  const DeskFrame desk = markersOnDesk(
+      3840, 2160, {{320, 25, 0.05, -0.05, 600, 500, 0.8}, {320, -40, 0, 0.05, 3300, 1700, 0.8}});
+  DetectReport report;
+  const auto found = detectIn(desk.frame, DetectOptions{}, &report);
+  EXPECT_FALSE(report.budgetSpent);
+  EXPECT_GT(report.work, 3000000);
+  EXPECT_LT(report.work, workBudgetFor(DetectOptions{}.workBudget, 3840 * 2160) / 2);
+  ASSERT_EQ(found.size(), 2u);
+  for (const render::MarkerTruth &truth : desk.truths) {
+    double nearest = 1e9;
+    for (const FoundMarker &m : found) nearest = std::min(nearest, cornerError(m, truth));
+    EXPECT_LT(nearest, 0.5);
+  }
+}
+
+// A budget per pixel cuts frames of different sizes at the same work per
+// pixel: rows of markers in a frame and in one twice as tall, each given
+// one unit a pixel more than its frame passes spend.
+TEST(WorkBudget, ABudgetPerPixelGrowsWithTheFrame) {
+  const render::Frame small = markerRows(40);
+  render::Frame tall = render::uniformFrame(640, 960, render::grey(255));
+  for (int y = 0; y < 960; ++y)
+    for (int x = 0; x < 640; ++x) tall.set(x, y, small.at(x, y % 480));
+  DetectOptions perPixel;
+  perPixel.workBudget = -2;
+  DetectReport a, b, fullA;
+  DetectOptions unlimited;
+  unlimited.workBudget = 0;
+  detectIn(small, unlimited, &fullA);
+  ASSERT_GT(fullA.work, 2 * 640 * 480);  // two units a pixel do not cover the frame
+  detectIn(small, perPixel, &a);
+  detectIn(tall, perPixel, &b);
+  EXPECT_TRUE(a.budgetSpent);
+  EXPECT_TRUE(b.budgetSpent);
+  EXPECT_GE(a.work, 2 * 640 * 480);
+  EXPECT_GE(b.work, 2 * 640 * 960);
+  // Twice the pixels, about twice the candidates before the cut.
+  EXPECT_GE(b.candidates, 2 * a.candidates - 2);
+  EXPECT_LE(b.candidates, 2 * a.candidates + 2);
 }
 
 }  // namespace

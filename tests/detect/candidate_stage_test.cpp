@@ -167,8 +167,8 @@ TEST(WorkBudget, StopsAtACandidateWhenTheWorkSpentEqualsTheBudget) {
   }
 }
 
-// Rows of printed markers over a frame large enough that the default budget
-// runs out.
+// Rows of printed markers over a frame large enough that a budget of
+// 3,000,000 units runs out.
 GreyCanvas markerRows(int width, int height, int side) {
   const int pitch = side + side / 2;
   render::MarkerParams p = printedMarker({double(side), 0, 0, 0, pitch / 2.0, pitch / 2.0, 0.5});
@@ -190,10 +190,11 @@ TEST(DetectEntry, ABudgetOfZeroMeansNoLimit) {
   ASSERT_NE(d, nullptr);
   ostrel_options options;
   ostrel_options_init(&options);
+  options.work_budget = 3000000;
   ostrel_detect_report cut{}, uncut{};
   ASSERT_GE(ostrel_detect(d, &image, &options, nullptr, 0), 0);
   ASSERT_EQ(ostrel_detector_report(d, &cut), OSTREL_OK);
-  ASSERT_EQ(cut.budget_spent, 1);  // the frame needs more than the default
+  ASSERT_EQ(cut.budget_spent, 1);  // the frame needs more than that
   options.work_budget = 0;
   ASSERT_EQ(ostrel_detect(d, &image, &options, nullptr, 0), 0);
   ASSERT_EQ(ostrel_detector_report(d, &uncut), OSTREL_OK);
@@ -201,7 +202,7 @@ TEST(DetectEntry, ABudgetOfZeroMeansNoLimit) {
   EXPECT_EQ(uncut.budget_spent, 0);
   EXPECT_EQ(uncut.found, (1280 / 60) * (960 / 60));
   EXPECT_GT(uncut.candidates, cut.candidates);
-  EXPECT_GT(uncut.work, ostrel::defaultWorkBudget);
+  EXPECT_GT(uncut.work, 3000000);
 }
 
 }  // namespace

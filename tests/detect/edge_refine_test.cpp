@@ -22,14 +22,15 @@ struct Shape {
   Quad truth;
 };
 
-Shape darkShape(const Quad &corners, double blur = 0.8, int width = 400, int height = 400) {
+Shape darkShape(const Quad &corners, double blur = 0.8, int width = 400, int height = 400,
+                std::uint8_t shape = 60, std::uint8_t ground = 230) {
   render::MarkerParams p;
   p.width = width, p.height = height;
   p.corners = std::array<render::PointF, 4>{};
   for (int k = 0; k < 4; ++k) (*p.corners)[k] = {corners.corner[k].x, corners.corner[k].y};
   p.ringWidth = 0.5;  // filled
-  p.ring = render::grey(60);
-  p.background.colour = render::grey(230);
+  p.ring = render::grey(shape);
+  p.background.colour = render::grey(ground);
   p.dot = false;
   p.effects.blurSigma = blur;
   const render::MarkerFrame m = render::renderMarker(p);
@@ -86,8 +87,11 @@ struct Blemish {
   void (*apply)(GreyImage &, Vec2 onEdge, Vec2 outward);
 };
 
-// Each blemish spoils a few pixels of the edge a third of the way along
-// side 0, moving the edge points there a pixel or more off the side.
+// Each blemish spoils a few pixels of the edge along side 0, moving the
+// edge points there a pixel or more off the side: a third of the way along,
+// and near its far end, where the side's last few edge points lie (the
+// second fit must drop those too, not only points from the middle of the
+// list).
 const Blemish blemishes[] = {
     {"a dark smudge on the side",
      [](GreyImage &g, Vec2 at, Vec2) {
@@ -108,17 +112,19 @@ const Blemish blemishes[] = {
 
 TEST(EdgeRefinement, TheSecondFitLeavesOutEdgePointsFarFromTheFirstLine) {
   for (const Blemish &b : blemishes) {
-    SCOPED_TRACE(b.name);
-    Shape s = darkShape(turnedSquare());
-    const Vec2 a = s.truth.corner[0], c = s.truth.corner[1];
-    const Vec2 along = (1.0 / length(c - a)) * (c - a);
-    const Vec2 outward{-along.y, along.x};  // away from the centre
-    b.apply(s.grey, a + (1.0 / 3) * (c - a), outward);
-    Quad q = roughened(s.truth);
-    EdgeScratch scratch;
-    std::int64_t work = 0;
-    ASSERT_TRUE(refineQuad(s.grey, EdgeStep::darkToLight, 4.5, q, scratch, work));
-    EXPECT_LT(worstCornerError(q, s.truth), 0.1);
+    for (const double share : {1.0 / 3, 0.85}) {
+      SCOPED_TRACE(testing::Message() << b.name << ", " << share << " of the way along");
+      Shape s = darkShape(turnedSquare());
+      const Vec2 a = s.truth.corner[0], c = s.truth.corner[1];
+      const Vec2 along = (1.0 / length(c - a)) * (c - a);
+      const Vec2 outward{-along.y, along.x};  // away from the centre
+      b.apply(s.grey, a + share * (c - a), outward);
+      Quad q = roughened(s.truth);
+      EdgeScratch scratch;
+      std::int64_t work = 0;
+      ASSERT_TRUE(refineQuad(s.grey, EdgeStep::darkToLight, 4.5, q, scratch, work));
+      EXPECT_LT(worstCornerError(q, s.truth), 0.1);
+    }
   }
 }
 
@@ -162,6 +168,36 @@ TEST(EdgeRefinement, FindsTheEdgesWithinTheReachAndNoneBeyondIt) {
     Quad q = rough;
     EXPECT_FALSE(refineQuad(s.grey, EdgeStep::darkToLight, 4.5, q, scratch, work));
     EXPECT_EQ(worstCornerError(q, rough), 0.0);  // left as it was
+  }
+}
+
+// ---- By the frame's border
+
+// A square whose left side lies 3.3 px from the frame's first column: the
+// profiles across that side reach 4.5 px beyond it, out of the frame, and
+// are cut to the part inside. Which end of a profile is cut depends on the
+// step: across a dark shape's edge (dark to light) the far end runs out, the
+// light end; across a light shape's edge on a dark ground (light to dark) the
+// near end, the dark one.
+TEST(EdgeRefinement, CutsAProfileToTheFrameAtEitherEnd) {
+  struct Case {
+    const char *name;
+    EdgeStep step;
+    std::uint8_t shape, ground;
+  };
+  const Case cases[] = {
+      {"a dark square on light paper", EdgeStep::darkToLight, 60, 230},
+      {"a light square on a dark ground", EdgeStep::lightToDark, 230, 60},
+  };
+  const Quad square{{{3.3, 40.3}, {3.3, 160.3}, {123.3, 160.3}, {123.3, 40.3}}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    const Shape s = darkShape(square, 0.8, 200, 200, c.shape, c.ground);
+    Quad q = roughened(s.truth);
+    EdgeScratch scratch;
+    std::int64_t work = 0;
+    ASSERT_TRUE(refineQuad(s.grey, c.step, 4.5, q, scratch, work));
+    EXPECT_LT(worstCornerError(q, s.truth), 0.3);
   }
 }
 

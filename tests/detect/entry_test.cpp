@@ -30,7 +30,9 @@ TEST(DetectEntry, DefaultsRejectNonMarkersAndBoundTheWork) {
   ostrel_options_init(&o);
   EXPECT_GT(o.min_score, 0.0f);
   EXPECT_LT(o.min_score, 1.0f);
-  EXPECT_GT(o.work_budget, 640 * 480);
+  // A budget per pixel that leaves more than the frame passes' one unit a
+  // pixel for the candidates.
+  EXPECT_LT(o.work_budget, OSTREL_WORK_PER_PIXEL(1));
   ostrel_options_init(nullptr);  // allowed, does nothing
 }
 
@@ -98,6 +100,36 @@ TEST(DetectEntry, OptionsChangeWhatIsReported) {
   EXPECT_EQ(r.candidates, 0);
 }
 
+// Every work budget is a valid option: a negative one is that many units per
+// pixel of the frame. One unit a pixel is what the frame passes spend, so it
+// stops the search before any candidate; ten leave room for them; the most
+// negative budget is too large a product to count, so no limit.
+TEST(DetectEntry, ANegativeBudgetIsUnitsPerPixel) {
+  const render::Frame f = renderPrinted({120, 50}).frame;
+  const Detector d = newDetector();
+  const ostrel_image image = imageOf(f);
+  struct Case {
+    std::int64_t budget;
+    std::int32_t found, spent;
+  };
+  const Case cases[] = {
+      {OSTREL_WORK_PER_PIXEL(1), 0, 1},
+      {OSTREL_WORK_PER_PIXEL(10), 1, 0},
+      {std::numeric_limits<std::int64_t>::min(), 1, 0},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.budget);
+    ostrel_options o;
+    ostrel_options_init(&o);
+    o.work_budget = c.budget;
+    Outputs out;
+    EXPECT_EQ(ostrel_detect(d.get(), &image, &o, out.items, 4), c.found);
+    ostrel_detect_report r{};
+    ASSERT_EQ(ostrel_detector_report(d.get(), &r), OSTREL_OK);
+    EXPECT_EQ(r.budget_spent, c.spent);
+  }
+}
+
 TEST(DetectEntry, BadArgumentsGiveCodesAndTouchNothing) {
   const render::Frame f = renderPrinted({120, 50}).frame;
   const Detector d = newDetector();
@@ -126,10 +158,9 @@ TEST(DetectEntry, BadArgumentsGiveCodesAndTouchNothing) {
   wide.width = 65536;
   empty.height = 0;
   shortStride.stride = good.width * 3 - 1;
-  ostrel_options nanScore = o, bigScore = o, negativeBudget = o;
+  ostrel_options nanScore = o, bigScore = o;
   nanScore.min_score = std::numeric_limits<float>::quiet_NaN();
   bigScore.min_score = 1.5f;
-  negativeBudget.work_budget = -5;
   const Case cases[] = {
       {"no detector", nullptr, good, false, o, false, 4, OSTREL_ERROR_NULL},
       {"no image", d.get(), good, true, o, false, 4, OSTREL_ERROR_NULL},
@@ -142,7 +173,6 @@ TEST(DetectEntry, BadArgumentsGiveCodesAndTouchNothing) {
       {"capacity", d.get(), good, false, o, false, -1, OSTREL_ERROR_ARGUMENT},
       {"score NaN", d.get(), good, false, nanScore, false, 4, OSTREL_ERROR_ARGUMENT},
       {"score above 1", d.get(), good, false, bigScore, false, 4, OSTREL_ERROR_ARGUMENT},
-      {"budget", d.get(), good, false, negativeBudget, false, 4, OSTREL_ERROR_ARGUMENT},
   };
   for (const Case &c : cases) {
     Outputs out;

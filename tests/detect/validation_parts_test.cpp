@@ -198,6 +198,33 @@ TEST(MarkerCheck, TheInsideAloneScoresTheShareOfReadingsThatFitTheId) {
   }
 }
 
+// The margin between the inner outline and the cells is read at eight
+// points along its middle, 0.32 and 0.68 of the side and halfway between
+// (pixels 164, 200 and 236 here): each one a dark blot covers is a reading
+// that does not fit the id. The cells, the ring and the quiet zone are
+// untouched, so the id is still read and the score is the agreement alone.
+GreyCanvas blottedMargin(int k) {
+  GreyCanvas c = drawnIdMarker(markerCodewords[77]);
+  static constexpr int at[3][2] = {{164, 164}, {236, 236}, {164, 236}};
+  for (int i = 0; i < k; ++i) c.fill(at[i][0] - 4, at[i][1] - 4, at[i][0] + 4, at[i][1] + 4, 125);
+  return c;
+}
+
+TEST(MarkerCheck, ADarkBlotOnTheMarginLowersTheInsidesAgreement) {
+  const InsideCase marginCases[] = {
+      {1, 77, 279841.0 / 331776},  // 23^4
+      {2, 77, 234256.0 / 331776},  // 22^4
+      {3, 77, 194481.0 / 331776},  // 21^4
+  };
+  for (const InsideCase &c : marginCases) {
+    SCOPED_TRACE(c.k);
+    const MarkerCheck check = checkMarker(blottedMargin(c.k).grey(), outerOfId, innerOfId);
+    EXPECT_EQ(check.dotCorner, 0);
+    EXPECT_EQ(check.id, c.id);
+    EXPECT_NEAR(check.score, c.score, 1e-9);
+  }
+}
+
 // The same in a frame: the cells and their misdrawings read alike through
 // the refined outlines.
 TEST(MarkerCheck, MisdrawnCellsLowerTheScoreInAFrameToo) {

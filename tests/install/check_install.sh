@@ -50,7 +50,7 @@ LD_LIBRARY_PATH=$libdir "$work/pc-consumer"
 env -u LD_LIBRARY_PATH "$work/pc-rpath-consumer"
 
 detect_from() {
-  env -u LD_LIBRARY_PATH "$1/bin/ostrel-detect" "$source/samples/sample.png" | grep -q ": marker id 0 score" ||
+  env -u LD_LIBRARY_PATH "$1/bin/ostrel-detect" "$source/samples/sample.png" | grep ": marker id 0 score" >/dev/null ||
     { echo "$1/bin/ostrel-detect found no marker in the sample"; exit 1; }
 }
 if [ -x "$prefix/bin/ostrel-detect" ]; then
@@ -69,9 +69,9 @@ cmake -S "$source/examples" -B "$work/examples-build" -G "$generator" -DCMAKE_C_
   -DCMAKE_PREFIX_PATH="$prefix" >"$work/examples-configure.log" || { cat "$work/examples-configure.log"; exit 1; }
 cmake --build "$work/examples-build" >"$work/examples-build.log" || { cat "$work/examples-build.log"; exit 1; }
 for example in ostrel-example-c ostrel-example-cpp; do
-  "$work/examples-build/$example" "$source/samples/sample.png" | grep -q "^corner 0: outer" ||
+  "$work/examples-build/$example" "$source/samples/sample.png" | grep "^corner 0: outer" >/dev/null ||
     { echo "$example found no marker in the sample"; exit 1; }
 done
-"$work/examples-build/ostrel-example-detector" "$source/samples/sample.png" | grep -q "^marker 0: id 0, score" ||
+"$work/examples-build/ostrel-example-detector" "$source/samples/sample.png" | grep "^marker 0: id 0, score" >/dev/null ||
   { echo "ostrel-example-detector found no validated marker in the sample"; exit 1; }
 echo "examples found the marker"

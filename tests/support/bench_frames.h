@@ -18,6 +18,9 @@ struct FrameSize {
 
 // The frame sizes hosts use most.
 inline constexpr FrameSize frameSizes[] = {{640, 480}, {1280, 720}, {1920, 1080}};
+// Larger frames of phones and webcams (1440p, 4K, 12 MP): only the
+// detectors' benchmarks run on them.
+inline constexpr FrameSize largeFrameSizes[] = {{2560, 1440}, {3840, 2160}, {4032, 3024}};
 
 // A family of frames: a name for reports and a generator for one size.
 struct FrameFamily {

@@ -22,7 +22,9 @@ for archive in "${archives[@]}"; do
     exit 1
   fi
 done
-if [ "$kind" = shared ] && ! ldd "$tool" | grep -q 'libostrel\.so'; then
+# ldd's list is read whole: grep -q would stop reading early, and under
+# pipefail the broken pipe of a long list would count as a failure.
+if [ "$kind" = shared ] && ! grep -q 'libostrel\.so' <<<"$(ldd "$tool")"; then
   echo "FAILED: $tool does not load libostrel.so"
   exit 1
 fi

@@ -370,6 +370,15 @@ TEST(DetectValidated, ASpentBudgetIsSaidInTextAndJson) {
   EXPECT_EQ(unlimited.err, "");
   EXPECT_EQ(unlimited.out.rfind(dir.path("f.png") + ": marker id 0 score ", 0), 0u)
       << unlimited.out;
+  // A budget per pixel: one unit a pixel is what the frame passes spend.
+  const RunResult perPixel = run(detectTool, {"--budget", "-1", dir.path("f.png")});
+  EXPECT_EQ(perPixel.out, dir.path("f.png") + ": no marker\n");
+  EXPECT_EQ(perPixel.err,
+            "ostrel-detect: " + dir.path("f.png") +
+                ": the work budget (1 units per pixel) ran out before the search "
+                "was done; markers may be missing (--budget N raises it, 0 lifts it)\n");
+  const RunResult byDefault = run(detectTool, {"--budget", "-10", dir.path("f.png")});
+  EXPECT_EQ(byDefault.out, unlimited.out);
 }
 
 // --min-score keeps the markers scoring at least that much: the marker's own

@@ -169,12 +169,15 @@ INSTANTIATE_TEST_SUITE_P(
         OptionCase{{"v.mp4", "--every"}, "--every needs a number"},
         OptionCase{{"--min-score", "0", "--budget", "0", "a.png"}, ""},
         OptionCase{{"--min-score", "1", "--budget", "123456789012", "a.png"}, ""},
+        OptionCase{{"--budget", "-20", "a.png"}, ""},
         OptionCase{{"--min-score", "1.01", "a.png"}, "--min-score 1.01: a score from 0 to 1"},
         OptionCase{{"--min-score", "", "a.png"}, "--min-score : a score from 0 to 1"},
-        OptionCase{{"--budget", "+5", "a.png"},
-                   "--budget +5: a whole number of work units, at least 0 (0: no limit)"},
-        OptionCase{{"--budget", " 5", "a.png"},
-                   "--budget  5: a whole number of work units, at least 0 (0: no limit)"},
+        OptionCase{
+            {"--budget", "+5", "a.png"},
+            "--budget +5: a whole number (N > 0: work units, 0: no limit, -N: N units per pixel)"},
+        OptionCase{
+            {"--budget", " 5", "a.png"},
+            "--budget  5: a whole number (N > 0: work units, 0: no limit, -N: N units per pixel)"},
         OptionCase{{"--compat", "--budget", "0", "a.png"},
                    "--min-score and --budget tune the validated markers; --compat gives "
                    "findPattern's answer, which has neither"},
@@ -187,6 +190,8 @@ TEST(CommandLine, LimitsReachTheOptions) {
   ASSERT_EQ(p.error, "");
   EXPECT_EQ(p.options.limits.minScore, 0.25f);
   EXPECT_EQ(p.options.limits.workBudget, 0);
+  const char *perPixel[] = {"ostrel-detect", "--budget", "-20", "a.png"};
+  EXPECT_EQ(parseOptions(4, perPixel).options.limits.workBudget, -20);
   const char *plain[] = {"ostrel-detect", "a.png"};
   EXPECT_FALSE(parseOptions(2, plain).options.limits.minScore);
   EXPECT_FALSE(parseOptions(2, plain).options.limits.workBudget);

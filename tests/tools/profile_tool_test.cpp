@@ -59,7 +59,7 @@ class ProfileTool : public ::testing::Test {
 TEST_F(ProfileTool, TimesEachStageOfTheValidatedDetection) {
   const RunResult r = run(profileTool, {"--runs", "2", dir.path("f.png"), dir.path("f.png")});
   ASSERT_EQ(r.status, 0) << r.err;
-  const std::vector<std::string> stages = {"grey", "tile thresholds", "dark regions", "candidates",
+  const std::vector<std::string> stages = {"grey", "candidate plane", "dark regions", "candidates",
                                            "ostrel_detect"};
   const std::vector<std::string> out = lines(r.out);
   ASSERT_EQ(out.size(), 6u) << r.out;

@@ -286,10 +286,14 @@ void Batch::report(const FileResult &result) {
                    profileText(result.profile).c_str());
     }
     if (result.budgetSpent) {
+      // The library's default is a budget per pixel (negative).
+      const long long budget = validated_.workBudget();
+      const std::string units = budget < 0 ? std::to_string(-budget) + " units per pixel"
+                                           : std::to_string(budget) + " units";
       std::fprintf(stderr,
-                   "ostrel-detect: %s: the work budget (%lld units) ran out before the search "
+                   "ostrel-detect: %s: the work budget (%s) ran out before the search "
                    "was done; markers may be missing (--budget N raises it, 0 lifts it)\n",
-                   subject.c_str(), static_cast<long long>(validated_.workBudget()));
+                   subject.c_str(), units.c_str());
     }
   } else {
     std::fprintf(stderr, "ostrel-detect: %s: %s\n", subject.c_str(), result.error.c_str());

@@ -29,8 +29,8 @@ const char *const usageText =
     "  --side S          the ring's printed outer side: add each marker's pose\n"
     "                    (rotation matrix, and translation in the unit of S)\n"
     "  --min-score S     report markers scoring at least S (0 to 1; default 0.5)\n"
-    "  --budget N        most work units one frame's search may spend (default\n"
-    "                    3000000; 0: no limit)\n"
+    "  --budget N        work units one frame's search may spend: N > 0 at most N,\n"
+    "                    0 no limit, -N N units per pixel (default -10)\n"
     "  --compat          findPattern's answer instead (whole-pixel corners of the\n"
     "                    first two outlines, one line per image or frame)\n"
     "  --overlay PATH    write the frame with the corners drawn on it: to PATH for\n"
@@ -99,14 +99,17 @@ std::string parseMinScore(const std::string &text, SearchLimits &limits) {
   return {};
 }
 
-// --budget: a whole number of work units, 0 for no limit.
+// --budget: a whole number, as ostrel_options has it: N > 0 work units, 0
+// for no limit, -N for N units per pixel.
 std::string parseBudget(const std::string &text, SearchLimits &limits) {
   char *end = nullptr;
   errno = 0;
   const long long value = std::strtoll(text.c_str(), &end, 10);
-  if (text.empty() || *end != '\0' || errno == ERANGE || value < 0 ||
-      !std::isdigit(static_cast<unsigned char>(text[0]))) {
-    return "--budget " + text + ": a whole number of work units, at least 0 (0: no limit)";
+  const std::size_t digits = !text.empty() && text[0] == '-' ? 1 : 0;
+  if (text.size() <= digits || *end != '\0' || errno == ERANGE ||
+      !std::isdigit(static_cast<unsigned char>(text[digits]))) {
+    return "--budget " + text +
+           ": a whole number (N > 0: work units, 0: no limit, -N: N units per pixel)";
   }
   limits.workBudget = value;
   return {};

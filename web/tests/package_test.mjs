@@ -191,23 +191,37 @@ test('minScore: default 0.5, range 0 to 1', async () => {
   detector.dispose();
 });
 
-test('workBudget: default 3,000,000 units, range 0 (no limit) to 2^63 - 1', async () => {
+test('workBudget: default ten units per pixel (-10), range -2^63 to 2^63 - 1', async () => {
   const detector = await createDetector();
-  // Rings in a grid, 1600 x 1200: after the pixel stages the budget runs
-  // out among its 1200 candidates, each of which charges its own work.
-  const busy = tiled(Array(25).fill('stress_ring_grid_32'), 5);
+  // Rings in a grid, 1600 x 1200, a tile of combs at the end of each row:
+  // the frame passes and the dark runs take less than two units a pixel,
+  // the rings' candidates, each of which charges its own work, take the
+  // whole past two, and less than ten.
+  const row = [...Array(4).fill('stress_ring_grid_32'), 'stress_comb_4'];
+  const busy = tiled([].concat(...Array(5).fill(row)), 5);
+  const pixels = 1600 * 1200;
   const reportWith = (options) => (detector.detect(busy, options), detector.report());
   const unlimited = reportWith({ workBudget: 0 });
-  assert.ok(!unlimited.budgetSpent && unlimited.work > 3_500_000, `the frame takes ${unlimited.work} units`);
+  assert.ok(!unlimited.budgetSpent && unlimited.work > 2 * pixels + 100_000 && unlimited.work < 5 * pixels,
+    `the frame takes ${unlimited.work} units`);
+  const beforeCandidates = reportWith({ workBudget: pixels + 1 });
+  assert.ok(beforeCandidates.candidates === 0 && beforeCandidates.work < 2 * pixels - 100_000,
+    `the frame passes and the runs take ${beforeCandidates.work} units`);
   const byDefault = reportWith({});
-  assert.ok(byDefault.budgetSpent, 'the default budget stops the search on a frame that needs more');
-  assert.deepEqual(byDefault, reportWith({ workBudget: 3_000_000 }));
-  assert.deepEqual(byDefault, reportWith({ workBudget: 3_000_000n }));
-  for (const other of [2_900_000, 3_100_000]) {
-    assert.notDeepEqual(byDefault, reportWith({ workBudget: other }), `budget ${other} stops elsewhere`);
+  assert.deepEqual(byDefault, unlimited, 'the default budget lets the search finish');
+  assert.deepEqual(byDefault, reportWith({ workBudget: -10 }));
+  assert.deepEqual(byDefault, reportWith({ workBudget: -10n }));
+  // Two units a pixel stop it part way, as a count of as many units does.
+  const twoPerPixel = reportWith({ workBudget: -2 });
+  assert.ok(twoPerPixel.budgetSpent, 'two units a pixel stop the search');
+  assert.deepEqual(twoPerPixel, reportWith({ workBudget: 2 * pixels }));
+  assert.deepEqual(twoPerPixel, reportWith({ workBudget: BigInt(2 * pixels) }));
+  for (const other of [2 * pixels - 100_000, 2 * pixels + 100_000]) {
+    assert.notDeepEqual(twoPerPixel, reportWith({ workBudget: other }), `budget ${other} stops elsewhere`);
   }
   assert.deepEqual(reportWith({ workBudget: 2n ** 63n - 1n }), unlimited);
-  for (const bad of [-1, -1n, 2n ** 63n, 2 ** 63, 2n ** 64n, 1.5, NaN, '1000', null]) {
+  assert.deepEqual(reportWith({ workBudget: -(2n ** 63n) }), unlimited, 'too many units per pixel to count');
+  for (const bad of [2n ** 63n, 2 ** 63, -(2n ** 63n) - 1n, -(2 ** 64), 2n ** 64n, 1.5, NaN, '1000', null]) {
     throwsCode(() => detector.detect(oneMarker, { workBudget: bad }), ERRORS.ARGUMENT, `workBudget ${bad}`);
   }
   detector.dispose();

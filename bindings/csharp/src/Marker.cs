@@ -50,8 +50,16 @@ namespace Ostrel
     {
         /// <summary>Markers scoring below this (0..1) are not reported.</summary>
         public float MinScore;
-        /// <summary>Most work units one call may spend; 0 for no limit.</summary>
+        /// <summary>Work units one call may spend: n &gt; 0 at most n, 0 no limit, and a
+        /// negative budget -n: n units per pixel of the frame (WorkPerPixel(n)). The default
+        /// is ten units per pixel.</summary>
         public long WorkBudget;
+
+        /// <summary>The work budget of n units per pixel of the frame.</summary>
+        public static long WorkPerPixel(long n)
+        {
+            return -n;
+        }
 
         public static DetectOptions Defaults()
         {

@@ -314,10 +314,16 @@ internal static class DetectorTests
                 () => detector.Detect(rgb.Pixels, rgb.Width, rgb.Height, rgb.Stride, rgb.Format, null, -1),
                 "negative capacity");
             var options = DetectOptions.Defaults();
-            options.WorkBudget = -1;
+            Check(options.WorkBudget < DetectOptions.WorkPerPixel(1),
+                  "the default budget is more than one unit per pixel");
+            options.WorkBudget = DetectOptions.WorkPerPixel(1);
+            Check(detector.Detect(rgb.Pixels, rgb.Width, rgb.Height, rgb.Stride, rgb.Format, options).Length == 0 &&
+                      detector.LastReport.BudgetSpent,
+                  "one unit per pixel is spent by the frame passes, before any candidate");
+            options.MinScore = 1.5f;
             Throws<ArgumentException>(
                 () => detector.Detect(rgb.Pixels, rgb.Width, rgb.Height, rgb.Stride, rgb.Format, options),
-                "a negative work budget");
+                "a minimum score above 1");
             Console.WriteLine("Detect: score " + marker.Score + ", outer " + string.Join(",", marker.Outer));
         }
     }

@@ -82,8 +82,10 @@ class Detector:
     def detect(self, frame, format=None, *, min_score=None, work_budget=None, capacity=DEFAULT_CAPACITY):
         """Every validated marker in `frame`, best first: a list of up to `capacity` Markers.
 
-        min_score (0..1) and work_budget (work units, 0 for no limit) replace
-        the library's defaults; `report` then says what the search did.
+        min_score (0..1) and work_budget (work units: n > 0 at most n, 0 no
+        limit, -n n units per pixel of the frame; the library's default is
+        -10) replace the library's defaults; `report` then says what the
+        search did.
         """
         image = _frames.image_of(frame, format)
         options = c.Options()
@@ -93,8 +95,11 @@ class Detector:
         if work_budget is not None:
             if isinstance(work_budget, bool) or not isinstance(work_budget, (int, np.integer)):
                 raise TypeError(f"work_budget must be an integer, not {type(work_budget).__name__}")
-            if not 0 <= work_budget < 2**63:
-                raise ValueError(f"work_budget must be at least 0 (0: no limit), not {work_budget}")
+            if not -(2**63) <= work_budget < 2**63:
+                raise ValueError(
+                    "work_budget must be a 64-bit integer (n > 0: work units, 0: no limit, "
+                    f"-n: n units per pixel), not {work_budget}"
+                )
             options.work_budget = int(work_budget)
         if isinstance(capacity, bool) or not isinstance(capacity, (int, np.integer)) or not 0 <= capacity < 2**31:
             raise ValueError(f"capacity must be a whole number from 0 to 2**31 - 1, not {capacity!r}")

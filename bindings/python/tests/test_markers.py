@@ -139,6 +139,17 @@ class OptionsAndReports(unittest.TestCase):
             self.assertEqual(len(detector.detect(marker_frame(), work_budget=0)), 1)
             self.assertFalse(detector.report.budget_spent)
 
+    def test_a_negative_budget_is_units_per_pixel(self):
+        # One unit a pixel is what the frame passes spend; the default, ten,
+        # leaves the search room to finish; too many to count is no limit.
+        with ostrel.Detector() as detector:
+            self.assertEqual(detector.detect(marker_frame(), work_budget=-1), [])
+            self.assertTrue(detector.report.budget_spent)
+            for budget in (-10, np.int64(-10), -(2**63)):
+                with self.subTest(budget=budget):
+                    self.assertEqual(len(detector.detect(marker_frame(), work_budget=budget)), 1)
+                    self.assertFalse(detector.report.budget_spent)
+
     def test_a_minimum_score_above_the_markers_reports_nothing(self):
         marker = ostrel.detect(marker_frame())[0]
         same_markers(self, ostrel.detect(marker_frame(), min_score=marker.score), [marker])
@@ -152,7 +163,8 @@ class OptionsAndReports(unittest.TestCase):
             ({"min_score": -0.5}, ValueError, "ostrel_detect"),
             ({"min_score": 1.5}, ValueError, "ostrel_detect"),
             ({"min_score": "high"}, ValueError, "could not convert"),
-            ({"work_budget": -1}, ValueError, "work_budget"),
+            ({"work_budget": -(2**63) - 1}, ValueError, "work_budget"),
+            ({"work_budget": 2**63}, ValueError, "work_budget"),
             ({"work_budget": 2.5}, TypeError, "work_budget"),
             ({"capacity": -1}, ValueError, "capacity"),
             ({"capacity": 1.0}, ValueError, "capacity"),

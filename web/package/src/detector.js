@@ -12,6 +12,7 @@ import { BOARD_MARKER, CAMERA, ERRORS, IMAGE, MARKER, OPTIONS, POSE, REPORT, rea
 // holds, in a block far below the module's memory limit.
 export const MAX_MARKERS = 65536;
 const INT64_MAX = 2n ** 63n - 1n;
+const INT64_MIN = -(2n ** 63n);
 const OPTION_NAMES = ['minScore', 'workBudget', 'maxMarkers', 'camera', 'side'];
 
 const alignUp = (at, align) => Math.ceil(at / align) * align;
@@ -68,8 +69,9 @@ function checkOptions(options) {
   }
   if (workBudget !== undefined) {
     const whole = typeof workBudget === 'bigint' || Number.isInteger(workBudget);
-    if (!whole || workBudget < 0 || BigInt(workBudget) > INT64_MAX) {
-      throw argument('workBudget must be a whole number of work units from 0 (no limit) to 2^63 - 1');
+    if (!whole || BigInt(workBudget) < INT64_MIN || BigInt(workBudget) > INT64_MAX) {
+      throw argument('workBudget must be a whole number from -2^63 to 2^63 - 1: n > 0 work units, ' +
+        '0 no limit, -n n units per pixel of the frame');
     }
   }
   if (maxMarkers !== undefined && !(Number.isInteger(maxMarkers) && maxMarkers >= 0)) {

@@ -85,7 +85,8 @@ export interface Marker {
 export interface SearchOptions {
   /** 0..1, default 0.5: markers scoring below are not reported. */
   minScore?: number;
-  /** Work units, 0 (no limit) to 2^63 - 1, default 3,000,000. */
+  /** Work units, -2^63 to 2^63 - 1: n > 0 at most n, 0 no limit, -n n units per pixel of the
+   * frame; default -10 (ten units per pixel). */
   workBudget?: number | bigint;
   /** The most markers returned, 0 or more; at most the detector's own (the default). */
   maxMarkers?: number;
