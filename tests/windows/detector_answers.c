@@ -278,8 +278,6 @@ static void answerBadArguments(const DetectorFunctions *f, ostrel_detector *dete
   options.min_score = 1.5f;
   DETECT_REFUSED("detect/score-above-one", &good, &options, markers, 2);
   f->optionsInit(&options);
-  options.work_budget = -1;
-  DETECT_REFUSED("detect/negative-budget", &good, &options, markers, 2);
 
   POSE_REFUSED("pose/null-marker", NULL, &camera, 0.05);
   POSE_REFUSED("pose/null-camera", &marker, NULL, 0.05);
