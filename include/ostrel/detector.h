@@ -209,6 +209,48 @@ OSTREL_API int32_t OSTREL_CALL ostrel_estimate_pose(const ostrel_marker *marker,
                                                     const ostrel_camera *camera, double side,
                                                     ostrel_pose *pose);
 
+/* ---- Boards ----------------------------------------------------------- */
+
+/* One marker of a printed board: its id and its place in the board's plane
+ * (x right, y down as printed, z = 0 on the sheet), in the board's unit
+ * (ostrel-marker --board writes them, in millimetres, to board.json). */
+typedef struct ostrel_board_marker {
+  int32_t id;
+  double x, y;         /* centre of the outer square in the board's plane */
+  double side;         /* outer side, the board's unit */
+} ostrel_board_marker; /* corner i at the positions ostrel_estimate_pose uses, shifted to (x, y) */
+
+/* The pose of a board of several markers, from all of their corners
+ * together: it maps board coordinates to camera coordinates, so that the
+ * board's point (x, y) lies at rotation (x, y, 0) + translation (in the
+ * board's unit); reprojection_error is the root mean square over the corners
+ * used. Each detected marker whose id is on the board brings its eight
+ * corners; markers with id -1 or an id the board does not hold are ignored,
+ * and one id seen twice brings both.
+ *
+ * Markers whose corners disagree with the rest (a marker read as an id the
+ * board places elsewhere) are left out: of the poses fitted to each marker
+ * alone and to all markers together, the one under which the median of the
+ * markers' root mean square reprojection errors is smallest keeps every
+ * marker whose error is at most max(3 x that median, 1 pixel); the pose is
+ * refitted to the kept markers and the rule applied again under it (the
+ * median over the kept markers) until the kept set no longer changes, at
+ * most five fits. With fewer than three markers none can be left out.
+ *
+ * Returns 1 and fills `pose` from every detected marker whose id is on the
+ * board (but those left out); 0 when none fits (no marker on the board, a
+ * board behind the camera or seen from the back of its sheet, or corners
+ * that no pose explains to a tenth of the markers' side): pose untouched; or
+ * a negative OSTREL_ERROR_ code: NULL pointers (markers may be NULL when
+ * count is 0), OSTREL_ERROR_CAMERA, OSTREL_ERROR_NO_MEMORY, and
+ * OSTREL_ERROR_ARGUMENT for a count
+ * below 0, a board of no marker, a board id outside 0..OSTREL_MARKER_IDS - 1
+ * or held twice, a side not above 0, or a coordinate or corner that is not a
+ * finite number. */
+OSTREL_API int32_t OSTREL_CALL ostrel_estimate_board_pose(
+    const ostrel_marker *markers, int32_t count, const ostrel_board_marker *board,
+    int32_t board_count, const ostrel_camera *camera, ostrel_pose *pose);
+
 #ifdef __cplusplus
 }
 #endif

@@ -13,7 +13,7 @@ jobs=$(nproc)
 cmake -S . -B build-static -G Ninja -DCMAKE_BUILD_TYPE=Release -DOSTREL_BUILD_SHARED=OFF \
   -DOSTREL_BUILD_TESTS=OFF >/dev/null
 # Only what is installed: the library and the tools.
-cmake --build build-static -j "$jobs" --target ostrel ostrel-detect ostrel-marker >/dev/null
+cmake --build build-static -j "$jobs" --target ostrel ostrel-detect ostrel-marker ostrel-calibrate >/dev/null
 bash tests/install/check_install.sh build-static "$PWD" Ninja "$(command -v cc)" "$(command -v c++)" ||
   check_fail "the installed static library did not work (output above)"
 echo "static library: usable from C with CMake and with pkg-config --static"

@@ -35,7 +35,8 @@ command -v tsc >/dev/null || check_skip "TypeScript (package node-typescript) is
 
 echo "-- native side: the answers driver, the fake camera's video and the marker"
 [ -f build/build.ninja ] || cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build -j "$jobs" --target ostrel_answers ostrel_camera_video ostrel-marker
+cmake --build build -j "$jobs" --target ostrel_answers ostrel_camera_video ostrel_board_picture \
+  ostrel-marker
 
 echo "-- WebAssembly build (build-wasm): the module, its package and the driver"
 configure_log=$(mktemp)
@@ -48,6 +49,7 @@ rm -f "$configure_log"
 # The whole build at once, in parallel: every target must hold at any -j.
 cmake --build build-wasm -j "$jobs"
 [ -f build-wasm/web/npm/demo/ostrel-marker.svg ] || check_fail "the build staged no printable marker for the demo"
+[ -f build-wasm/web/npm/demo/ostrel-board.json ] || check_fail "the build staged no printable board for the demo"
 package=$root/build-wasm/web/npm
 out=$root/build-wasm/web/check
 rm -rf "$out"
@@ -73,12 +75,15 @@ cmp -s "$out/native.txt" "$out/wasm.txt" || {
 frames=$(grep -c '^frame' "$out/native.txt")
 echo "   $frames frames, $(wc -l <"$out/native.txt") answer lines: identical"
 [ "$(grep -c '^findPattern 1' "$out/native.txt")" -gt 0 ] || check_fail "no frame had a marker found"
+[ "$(grep -c '^  board distorted 1' "$out/native.txt")" -gt 0 ] || check_fail "no frame had a board's pose"
+grep -q '^calibrate views 1 ' "$out/native.txt" || check_fail "the board's views did not calibrate"
 
 # The package's lines for the calls it makes, beside the native lines for
 # the same calls (its findPattern goes through ostrel_find_pattern, so the
-# three functions' own lines are left out).
+# three functions' own lines are left out, and so is the calibration, which
+# the package does not offer).
 node web/tests/js_answers.mjs "$package" "$out/frames" >"$out/package.txt"
-grep -v '^findPattern' "$out/native.txt" >"$out/native-package.txt"
+grep -v -e '^findPattern' -e '^calibrate' -e '^  view ' "$out/native.txt" >"$out/native-package.txt"
 cmp -s "$out/native-package.txt" "$out/package.txt" || {
   diff "$out/native-package.txt" "$out/package.txt" | head -20 >&2
   check_fail "the npm package's answers differ from the native ones (first lines above)"
@@ -129,7 +134,10 @@ else
 fi
 build/tools/marker/ostrel-marker "$out/marker.png"
 build/tools/marker/ostrel-marker --size 1600 "$out/marker-large.png"
+build/tools/marker/ostrel-marker --board 4x3 --size 40 --gap 10 "$out/board.svg"
+build/web/ostrel_board_picture "$out/board.json" "$out/board-view.png" "$out/board-truth.txt"
 /usr/bin/python3 web/tests/browser_test.py --package "$package" --video "$out/camera.y4m" \
   --truth "$out/camera-truth.txt" --screenshots "$out/screenshots" --picture "$out/marker.png" \
-  --large-picture "$out/marker-large.png" "${webm[@]}" || check_fail "the demo page's checks failed (above)"
+  --large-picture "$out/marker-large.png" --board "$out/board.json" --board-picture "$out/board-view.png" \
+  --board-truth "$out/board-truth.txt" "${webm[@]}" || check_fail "the demo page's checks failed (above)"
 rm -f "$out/camera.y4m"

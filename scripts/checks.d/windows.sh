@@ -83,7 +83,7 @@ exports=$("$objdump" -p "$dll" |
 echo "$exports" | sed 's/^/   /'
 # Exactly the functions the public headers declare ("OSTREL_CALL name(").
 expected=$(grep -ohE 'OSTREL_CALL[[:space:]]+[A-Za-z_0-9]+[[:space:]]*\(' include/ostrel/ostrel.h \
-  include/ostrel/detector.h | sed -E 's/OSTREL_CALL[[:space:]]+//; s/[[:space:]]*\(//' | sort)
+  include/ostrel/detector.h include/ostrel/calibration.h | sed -E 's/OSTREL_CALL[[:space:]]+//; s/[[:space:]]*\(//' | sort)
 [ -n "$exports" ] || check_fail "no export table read from $dll"
 if grep -q -e '@' -e '^_' <<<"$exports"; then
   check_fail "decorated export names (an @N suffix or a leading underscore)"

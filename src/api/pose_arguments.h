@@ -1,11 +1,34 @@
 // The host's pose records (include/ostrel/detector.h) as the pose stage
-// reads them: the camera and the marker's eight corners.
+// reads them: the camera and the marker's eight corners, and the checks
+// they must pass first.
 #pragma once
+
+#include <cmath>
 
 #include "ostrel/detector.h"
 #include "pose/pose_records.h"
 
 namespace ostrel {
+
+// Finite numbers throughout, and focal lengths above 0.
+inline bool usableCamera(const ostrel_camera &c) {
+  if (!std::isfinite(c.fx) || !std::isfinite(c.fy) || !(c.fx > 0.0) || !(c.fy > 0.0)) return false;
+  if (!std::isfinite(c.cx) || !std::isfinite(c.cy)) return false;
+  for (double k : c.distortion) {
+    if (!std::isfinite(k)) return false;
+  }
+  return true;
+}
+
+// Whether the marker's sixteen corner coordinates are all finite.
+inline bool finiteCorners(const ostrel_marker &m) {
+  for (int i = 0; i < 4; ++i) {
+    for (int k = 0; k < 2; ++k) {
+      if (!std::isfinite(m.outer[i][k]) || !std::isfinite(m.inner[i][k])) return false;
+    }
+  }
+  return true;
+}
 
 inline pose::CameraModel cameraModelOf(const ostrel_camera &c) {
   return {c.fx,

@@ -9,38 +9,15 @@
 #include "ostrel/detector.h"
 #include "pose/marker_pose.h"
 
-namespace {
-
-bool isUsable(double v) { return std::isfinite(v); }
-
-bool usableCamera(const ostrel_camera &c) {
-  if (!isUsable(c.fx) || !isUsable(c.fy) || !(c.fx > 0.0) || !(c.fy > 0.0)) return false;
-  if (!isUsable(c.cx) || !isUsable(c.cy)) return false;
-  for (double k : c.distortion) {
-    if (!isUsable(k)) return false;
-  }
-  return true;
-}
-
-bool finiteCorners(const ostrel_marker &m) {
-  for (int i = 0; i < 4; ++i) {
-    for (int k = 0; k < 2; ++k) {
-      if (!std::isfinite(m.outer[i][k]) || !std::isfinite(m.inner[i][k])) return false;
-    }
-  }
-  return true;
-}
-
-}  // namespace
-
 extern "C" {
 
 OSTREL_API std::int32_t OSTREL_CALL ostrel_estimate_pose(const ostrel_marker *marker,
                                                          const ostrel_camera *camera, double side,
                                                          ostrel_pose *pose) {
   if (marker == nullptr || camera == nullptr || pose == nullptr) return OSTREL_ERROR_NULL;
-  if (!usableCamera(*camera)) return OSTREL_ERROR_CAMERA;
-  if (!isUsable(side) || !(side > 0.0) || !finiteCorners(*marker)) return OSTREL_ERROR_ARGUMENT;
+  if (!ostrel::usableCamera(*camera)) return OSTREL_ERROR_CAMERA;
+  if (!std::isfinite(side) || !(side > 0.0) || !ostrel::finiteCorners(*marker))
+    return OSTREL_ERROR_ARGUMENT;
   try {
     const ostrel::FloatEnvironmentScope fixedModes;
     const auto found = ostrel::pose::estimateMarkerPose(ostrel::imageCornersOf(*marker),

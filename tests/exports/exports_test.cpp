@@ -44,7 +44,8 @@ std::vector<std::string> definedDynamicSymbols() {
 // reads "OSTREL_CALL name(".
 std::set<std::string> declaredFunctions() {
   std::set<std::string> names;
-  for (const char *path : {OSTREL_HEADER_DIR "/ostrel.h", OSTREL_HEADER_DIR "/detector.h"}) {
+  for (const char *path : {OSTREL_HEADER_DIR "/ostrel.h", OSTREL_HEADER_DIR "/detector.h",
+                           OSTREL_HEADER_DIR "/calibration.h"}) {
     std::ifstream in(path);
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     const std::string marker = "OSTREL_CALL";

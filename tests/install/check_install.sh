@@ -13,7 +13,7 @@ trap 'rm -rf "$work"' EXIT
 prefix=$work/prefix
 
 cmake --install "$build" --prefix "$prefix" >"$work/install.log"
-for file in include/ostrel/ostrel.h include/ostrel/detector.h; do
+for file in include/ostrel/ostrel.h include/ostrel/detector.h include/ostrel/calibration.h; do
   [ -f "$prefix/$file" ] || { echo "missing after install: $file"; exit 1; }
 done
 cmp -s "$source/LICENSE" "$prefix/share/doc/ostrel/LICENSE" ||

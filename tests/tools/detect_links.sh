@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# ostrel-detect, the installed tool, reaches the library through its C
-# interface only: it must define none of the functions of the library's
-# internals (ostrel_core, when the library is shared) or of the
+# An installed tool (ostrel-detect, ostrel-calibrate) reaches the library
+# through its C interface only: it must define none of the functions of the
+# library's internals (ostrel_core, when the library is shared) or of the
 # straightforward stages (ostrel_reference), and must load libostrel.so.
-# usage: detect_links.sh OSTREL-DETECT shared|static LIBOSTREL_CORE.a LIBOSTREL_REFERENCE.a
+# usage: detect_links.sh TOOL shared|static LIBOSTREL_CORE.a LIBOSTREL_REFERENCE.a
 set -euo pipefail
 tool=$1 kind=$2 core=$3 reference=$4
 

@@ -206,7 +206,7 @@ TEST(MarkerTool, RefusesWhatCannotBePrintedAndSaysWhy) {
       {{"--id", "-1", dir.path("m.png")}, "--id needs an id from 0 to 255"},
       {{"--sheet", "9-3", dir.path("m.png")}, "--sheet needs ids from 0 to 255"},
       {{"--sheet", "1,,2", dir.path("m.png")}, "--sheet needs ids from 0 to 255"},
-      {{"--id", "3", "--sheet", "1-2", dir.path("m.png")}, "one marker or a sheet, not both"},
+      {{"--id", "3", "--sheet", "1-2", dir.path("m.png")}, "one marker, a sheet or a board"},
       {{"--sheet", "0-255", "--size", "2000", dir.path("m.png")}, "more than 16384 pixels"},
   };
   for (const Case &c : wrong) {

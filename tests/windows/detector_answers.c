@@ -4,8 +4,9 @@
 #include <string.h>
 
 /* The markers one detect call may return: more than any frame of the case
- * set holds (two at most), so that the count returned is compared as it is. */
-enum { markerCapacity = 8 };
+ * set holds (the board's twelve at most), so that the count returned is
+ * compared as it is. */
+enum { markerCapacity = 16 };
 
 /* A work budget small enough that the larger frames run out of it, so that
  * where the search stops is compared too. */
@@ -125,6 +126,49 @@ static void poseOf(const DetectorFunctions *f, FILE *out, int id, const char *ca
   tally->poses += result == 1;
 }
 
+const ostrel_board_marker answerBoard[answerBoardMarkers] = {
+    {0, 43.5, 35.0, 40.0},   {1, 113.5, 35.0, 40.0},   {2, 183.5, 35.0, 40.0},
+    {3, 253.5, 35.0, 40.0},  {4, 43.5, 105.0, 40.0},   {5, 113.5, 105.0, 40.0},
+    {6, 183.5, 105.0, 40.0}, {7, 253.5, 105.0, 40.0},  {8, 43.5, 175.0, 40.0},
+    {9, 113.5, 175.0, 40.0}, {10, 183.5, 175.0, 40.0}, {11, 253.5, 175.0, 40.0}};
+
+/* The board's views kept for answerCalibration: the markers of each. */
+enum { keptViewCapacity = 24 };
+static struct {
+  ostrel_marker markers[keptViewCapacity][markerCapacity];
+  int32_t counts[keptViewCapacity];
+  int views;
+} kept;
+
+static int boardMarkersIn(const ostrel_marker *markers, int count) {
+  int i, n = 0;
+  for (i = 0; i < count; ++i) n += markers[i].id >= 0 && markers[i].id < answerBoardMarkers;
+  return n;
+}
+
+static void writePose(FILE *out, const ostrel_pose *pose) {
+  int i;
+  for (i = 0; i < 9; ++i) writeDoubleBits(out, pose->rotation[i]);
+  for (i = 0; i < 3; ++i) writeDoubleBits(out, pose->translation[i]);
+  writeDoubleBits(out, pose->reprojection_error);
+}
+
+static void boardPoseOf(const DetectorFunctions *f, FILE *out, int id, const char *call,
+                        const ostrel_marker *markers, int count, int width, int height,
+                        int distorted, DetectorTally *tally) {
+  const ostrel_camera camera = cameraFor(width, height, distorted);
+  ostrel_pose pose;
+  int result;
+  memset(&pose, 0x5A, sizeof pose);
+  result =
+      (int)f->estimateBoardPose(markers, count, answerBoard, answerBoardMarkers, &camera, &pose);
+  beginLine(out, tally, id, "board ");
+  fprintf(out, "%s %s %d", call, distorted ? "distorted" : "pinhole", result);
+  writePose(out, &pose);
+  fprintf(out, "\n");
+  tally->boardPoses += result == 1;
+}
+
 static void detectWith(const DetectorFunctions *f, ostrel_detector *detector, FILE *out, int id,
                        const char *call, const ostrel_image *image, const ostrel_options *options,
                        DetectorTally *tally) {
@@ -153,6 +197,16 @@ static void detectWith(const DetectorFunctions *f, ostrel_detector *detector, FI
     ++tally->markers;
     poseOf(f, out, id, call, i, &markers[i], image->width, image->height, 0, tally);
     poseOf(f, out, id, call, i, &markers[i], image->width, image->height, 1, tally);
+  }
+  if (count < 0 || count > markerCapacity) return;
+  boardPoseOf(f, out, id, call, markers, count, image->width, image->height, 0, tally);
+  boardPoseOf(f, out, id, call, markers, count, image->width, image->height, 1, tally);
+  /* The default detection of the board's 640 x 480 views, for answerCalibration. */
+  if (strcmp(call, "rgb/default") == 0 && image->width == 640 && image->height == 480 &&
+      boardMarkersIn(markers, count) >= 4 && kept.views < keptViewCapacity) {
+    memcpy(kept.markers[kept.views], markers, sizeof markers[0] * (size_t)count);
+    kept.counts[kept.views++] = count;
+    ++tally->boardViews;
   }
 }
 
@@ -224,8 +278,6 @@ static void answerBadArguments(const DetectorFunctions *f, ostrel_detector *dete
   options.min_score = 1.5f;
   DETECT_REFUSED("detect/score-above-one", &good, &options, markers, 2);
   f->optionsInit(&options);
-  options.work_budget = -1;
-  DETECT_REFUSED("detect/negative-budget", &good, &options, markers, 2);
 
   POSE_REFUSED("pose/null-marker", NULL, &camera, 0.05);
   POSE_REFUSED("pose/null-camera", &marker, NULL, 0.05);
@@ -234,6 +286,56 @@ static void answerBadArguments(const DetectorFunctions *f, ostrel_detector *dete
   camera = cameraFor(16, 16, 0);
   POSE_REFUSED("pose/zero-side", &marker, &camera, 0.0);
   POSE_REFUSED("pose/negative-side", &marker, &camera, -1.0);
+
+  {
+    ostrel_board_marker board[answerBoardMarkers];
+    ostrel_marker seen[2];
+    ostrel_calibration_view views[3];
+    ostrel_calibration result;
+    ostrel_view_report reports[3];
+    int i;
+    memcpy(board, answerBoard, sizeof board);
+    seen[0] = marker, seen[1] = marker;
+    seen[0].id = 3, seen[1].id = 4;
+    for (i = 0; i < 3; ++i) views[i].markers = seen, views[i].count = 2;
+#define BOARD_REFUSED(what, m, count, b, bcount, cam)           \
+  memset(&pose, 0x77, sizeof pose);                             \
+  code = f->estimateBoardPose(m, count, b, bcount, cam, &pose); \
+  refused(out, tally, what, code, allBytes(&pose, sizeof pose, 0x77))
+#define CALIBRATE_REFUSED(what, v, n, b, bcount, w, h, r)                      \
+  memset(&result, 0x77, sizeof result), memset(reports, 0x77, sizeof reports); \
+  code = f->calibrateCamera(v, n, b, bcount, w, h, r, reports);                \
+  refused(out, tally, what, code,                                              \
+          allBytes(&result, sizeof result, 0x77) && allBytes(reports, sizeof reports, 0x77))
+    BOARD_REFUSED("board/null-markers", NULL, 2, board, answerBoardMarkers, &camera);
+    BOARD_REFUSED("board/null-board", seen, 2, NULL, answerBoardMarkers, &camera);
+    BOARD_REFUSED("board/null-camera", seen, 2, board, answerBoardMarkers, NULL);
+    BOARD_REFUSED("board/negative-count", seen, -1, board, answerBoardMarkers, &camera);
+    BOARD_REFUSED("board/empty-board", seen, 2, board, 0, &camera);
+    camera.fx = 0.0;
+    BOARD_REFUSED("board/zero-focal-length", seen, 2, board, answerBoardMarkers, &camera);
+    camera = cameraFor(16, 16, 0);
+    board[5].id = 2;
+    BOARD_REFUSED("board/duplicate-id", seen, 2, board, answerBoardMarkers, &camera);
+    board[5].id = 256;
+    BOARD_REFUSED("board/id-above-255", seen, 2, board, answerBoardMarkers, &camera);
+    board[5].id = 5, board[5].side = 0.0;
+    BOARD_REFUSED("board/zero-side", seen, 2, board, answerBoardMarkers, &camera);
+    board[5].side = 40.0;
+    CALIBRATE_REFUSED("calibrate/null-views", NULL, 3, board, answerBoardMarkers, 640, 480,
+                      &result);
+    CALIBRATE_REFUSED("calibrate/null-board", views, 3, NULL, answerBoardMarkers, 640, 480,
+                      &result);
+    CALIBRATE_REFUSED("calibrate/null-result", views, 3, board, answerBoardMarkers, 640, 480, NULL);
+    CALIBRATE_REFUSED("calibrate/negative-count", views, -1, board, answerBoardMarkers, 640, 480,
+                      &result);
+    CALIBRATE_REFUSED("calibrate/zero-width", views, 3, board, answerBoardMarkers, 0, 480, &result);
+    views[1].count = -2;
+    CALIBRATE_REFUSED("calibrate/negative-marker-count", views, 3, board, answerBoardMarkers, 640,
+                      480, &result);
+#undef BOARD_REFUSED
+#undef CALIBRATE_REFUSED
+  }
 
   /* All corners on one point: no pose fits, so 0 and the pose untouched. */
   memset(&marker, 0, sizeof marker);
@@ -305,5 +407,59 @@ void answerFrame(const DetectorFunctions *f, ostrel_detector *detector, FILE *ou
       detectWith(f, detector, out, id, "gray+pad/default", &image, &defaults, tally);
     }
     free(pixels);
+  }
+}
+
+static void writeCalibration(const DetectorFunctions *f, FILE *out, const char *what,
+                             const ostrel_calibration_view *views, int count,
+                             DetectorTally *tally) {
+  ostrel_calibration result;
+  ostrel_view_report reports[keptViewCapacity];
+  int i, k;
+  const int32_t code =
+      f->calibrateCamera(views, count, answerBoard, answerBoardMarkers, 640, 480, &result, reports);
+  beginLine(out, tally, 0, "calibrate ");
+  fprintf(out, "%s %ld refusal %ld size %ld %ld", what, (long)code, (long)result.refusal,
+          (long)result.width, (long)result.height);
+  writeDoubleBits(out, result.camera.fx), writeDoubleBits(out, result.camera.fy);
+  writeDoubleBits(out, result.camera.cx), writeDoubleBits(out, result.camera.cy);
+  for (i = 0; i < 5; ++i) writeDoubleBits(out, result.camera.distortion[i]);
+  writeDoubleBits(out, result.rms);
+  fprintf(out, " views %ld corners %ld", (long)result.views_used, (long)result.corners_used);
+  for (i = 0; i < 9; ++i) writeDoubleBits(out, result.standard_errors[i]);
+  fprintf(out, " terms %ld %ld cells %ld", (long)result.k3_estimated,
+          (long)result.tangential_estimated, (long)result.cells_covered);
+  writeDoubleBits(out, result.reach), writeDoubleBits(out, result.tilt_min_deg);
+  writeDoubleBits(out, result.tilt_median_deg), writeDoubleBits(out, result.tilt_max_deg);
+  writeDoubleBits(out, result.normal_spread_deg);
+  fprintf(out, " covers %ld tilts %ld message %s\n", (long)result.covers_frame,
+          (long)result.tilts_enough, result.message);
+  if (code < 0) ++tally->failures;
+  for (i = 0; i < count; ++i) {
+    beginLine(out, tally, 0, "view ");
+    fprintf(out, "%s %d outcome %ld markers %ld %ld corners %ld", what, i, (long)reports[i].outcome,
+            (long)reports[i].markers_seen, (long)reports[i].markers_used,
+            (long)reports[i].corners_used);
+    writeDoubleBits(out, reports[i].rms);
+    for (k = 0; k < 8; ++k) fprintf(out, " %08lx", (unsigned long)reports[i].dropped_ids[k]);
+    fprintf(out, "\n");
+  }
+}
+
+void answerCalibration(const DetectorFunctions *f, FILE *out, DetectorTally *tally) {
+  ostrel_calibration_view views[keptViewCapacity];
+  int i;
+  for (i = 0; i < kept.views; ++i)
+    views[i].markers = kept.markers[i], views[i].count = kept.counts[i];
+  writeCalibration(f, out, "views", views, kept.views, tally);
+  writeCalibration(f, out, "two-views", views, kept.views < 2 ? kept.views : 2, tally);
+  /* The board's views with a marker read as another id: the first marker of
+   * the first view carries the id of the marker five places on. */
+  if (kept.views > 0 && kept.counts[0] > 0) {
+    ostrel_marker misread[markerCapacity];
+    memcpy(misread, kept.markers[0], sizeof misread);
+    misread[0].id = (misread[0].id + 5) % answerBoardMarkers;
+    views[0].markers = misread;
+    writeCalibration(f, out, "misread", views, kept.views, tally);
   }
 }

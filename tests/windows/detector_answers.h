@@ -11,6 +11,7 @@
 #ifndef OSTREL_TESTS_DETECTOR_ANSWERS_H
 #define OSTREL_TESTS_DETECTOR_ANSWERS_H
 
+#include <ostrel/calibration.h>
 #include <ostrel/detector.h>
 #include <stdint.h>
 #include <stdio.h>
@@ -32,11 +33,19 @@ typedef struct DetectorFunctions {
   int32_t (*estimatePose)(const ostrel_marker *marker, const ostrel_camera *camera, double side,
                           ostrel_pose *pose);
   const char *(*errorString)(int32_t code);
+  int32_t (*estimateBoardPose)(const ostrel_marker *markers, int32_t count,
+                               const ostrel_board_marker *board, int32_t boardCount,
+                               const ostrel_camera *camera, ostrel_pose *pose);
+  int32_t (*calibrateCamera)(const ostrel_calibration_view *views, int32_t viewCount,
+                             const ostrel_board_marker *board, int32_t boardCount, int32_t width,
+                             int32_t height, ostrel_calibration *result,
+                             ostrel_view_report *reports);
 } DetectorFunctions;
 
 /* What one run of answerFrame found, for the summary line. */
 typedef struct DetectorTally {
   int frames, lines, found, markers, poses, budgetSpent, failures;
+  int boardPoses, boardViews;
 } DetectorTally;
 
 /* Lines that do not depend on any frame: the error strings, and calls with
@@ -50,6 +59,17 @@ void answerFixedCalls(const DetectorFunctions *functions, ostrel_detector *detec
 void answerFrame(const DetectorFunctions *functions, ostrel_detector *detector, FILE *out, int id,
                  const uint8_t *rgb, const uint8_t *grey, int width, int height,
                  DetectorTally *tally);
+
+/* The board whose poses answerFrame asks for (4 x 3 markers of side 40,
+ * ids 0 to 11, 70 apart: ostrel-marker --board 4x3 --size 40 --gap 10 on
+ * A4), for the frames that show it. */
+enum { answerBoardMarkers = 12 };
+extern const ostrel_board_marker answerBoard[answerBoardMarkers];
+
+/* The calibration from the board's views that answerFrame kept (its
+ * default detection of every 640 x 480 frame with four of the board's
+ * markers or more), its view reports, and a refused one from two views. */
+void answerCalibration(const DetectorFunctions *functions, FILE *out, DetectorTally *tally);
 
 #ifdef __cplusplus
 }

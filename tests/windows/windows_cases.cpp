@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "board_render.h"
 #include "case_files.h"
 #include "case_set.h"
 #include "core/marker_design.h"
@@ -37,8 +38,10 @@ using render::Random;
 
 // The Linux library's own detector functions, for detector_answers.c.
 const DetectorFunctions nativeFunctions = {
-    ostrel_detector_create, ostrel_detector_destroy, ostrel_find_pattern,  ostrel_options_init,
-    ostrel_detect,          ostrel_detector_report,  ostrel_estimate_pose, ostrel_error_string};
+    ostrel_detector_create, ostrel_detector_destroy, ostrel_find_pattern,
+    ostrel_options_init,    ostrel_detect,           ostrel_detector_report,
+    ostrel_estimate_pose,   ostrel_error_string,     ostrel_estimate_board_pose,
+    ostrel_calibrate_camera};
 
 // Collects the calls, writes each frame once, and runs every call on the
 // Linux library as it is added, so the recorded results follow the very
@@ -88,6 +91,11 @@ class CaseBuilder {
 
   // findPattern with a null image.
   void findWithoutImage(int width, int height) { run("-", width, height, "both", nullptr); }
+
+  // The calibration from the board's views the detector answers kept.
+  void calibrate() {
+    if (detectorResults_) answerCalibration(&nativeFunctions, detectorResults_, &tally_);
+  }
 
   bool write() {
     const bool detectorWritten =
@@ -332,6 +340,30 @@ void addRoundingSensitiveFrame(CaseBuilder &cases) {
   cases.find(render::renderMarker(dark).frame);
 }
 
+// Views of the board that detector_answers.c asks the board's pose of
+// (answerBoard), tilted, through a lens with barrel distortion, enough of
+// them for the calibration it runs at the end.
+void addBoardFrames(CaseBuilder &cases, Random &random) {
+  render::BoardPage page{297, 210, {}};
+  for (const ostrel_board_marker &m : answerBoard) page.markers.push_back({m.id, m.x, m.y, m.side});
+  const render::BoardCamera camera{640, 480, {560, 561, 322.5, 236.5, -0.2, 0.05}};
+  const render::BoardRenderer renderer(camera, page);
+  render::ViewRange range;
+  range.tiltMinDeg = 15, range.tiltMaxDeg = 45, range.fillMin = 0.5, range.fillMax = 0.85;
+  cases.init(camera.width, camera.height);
+  for (int v = 0; v < 14; ++v) {
+    render::BoardShot shot;
+    shot.pose = render::randomBoardPose(camera, page, range, random);
+    if (v % 4 == 3) shot.cards = render::cardsOver(page, {1, 6, 8, 11});
+    shot.effects.blurSigma = random.uniform(0.5, 1.1);
+    shot.effects.noiseSigma = random.uniform(0.5, 3);
+    shot.effects.noiseSeed = random.next();
+    shot.supersample = 2;
+    cases.find(renderer.draw(shot));
+  }
+  cases.finish();
+}
+
 }  // namespace
 
 int generate(const std::string &folder) {
@@ -358,6 +390,8 @@ int generate(const std::string &folder) {
   cases.init(160, 120);
   addMarkerFrames(cases, random, 160, 120, 10);
   cases.finish();
+  addBoardFrames(cases, random);
+  cases.calibrate();
 
   if (cases.tally().failures) {
     std::fprintf(stderr, "%d detector calls failed on the Linux library (lines marked WRITTEN)\n",
@@ -370,9 +404,10 @@ int generate(const std::string &folder) {
   const DetectorTally &t = cases.tally();
   std::printf(
       "linux library: %d frames, %d found; detector interface: %d frames, %d lines, %d found, %d "
-      "markers, %d poses, %d budgets spent; written to %s\n",
-      cases.finds(), cases.found(), t.frames, t.lines, t.found, t.markers, t.poses, t.budgetSpent,
-      folder.c_str());
+      "markers, %d poses, %d board poses, %d board views calibrated, %d budgets spent; written to "
+      "%s\n",
+      cases.finds(), cases.found(), t.frames, t.lines, t.found, t.markers, t.poses, t.boardPoses,
+      t.boardViews, t.budgetSpent, folder.c_str());
   return 0;
 }
 
@@ -507,7 +542,7 @@ int compareDetector(const std::string &folder, const std::string &windowsFile) {
                  windowsFile.c_str(), folder.c_str());
     return 1;
   }
-  int mismatches = 0, markers = 0, poses = 0, finds = 0, shown = 0;
+  int mismatches = 0, markers = 0, poses = 0, finds = 0, shown = 0, boards = 0, calibrations = 0;
   const std::size_t common = std::min(linux.size(), windows.size());
   for (std::size_t i = 0; i < common; ++i) {
     const std::string call = callOf(linux[i]);
@@ -517,6 +552,9 @@ int compareDetector(const std::string &folder, const std::string &windowsFile) {
     finds += has(call, " find");
     markers += has(call, " marker");
     poses += has(call, " pose") && (has(linux[i], " pinhole 1 ") || has(linux[i], " distorted 1 "));
+    boards +=
+        has(call, " board") && (has(linux[i], " pinhole 1 ") || has(linux[i], " distorted 1 "));
+    calibrations += has(call, " calibrate") && has(linux[i], " 1 refusal 0 ");
     if (linux[i] == windows[i]) continue;
     if (shown++ < 10) {
       std::fprintf(stderr, "line %zu differs:\n  linux:   %s\n  windows: %s\n", i + 1,
@@ -530,11 +568,13 @@ int compareDetector(const std::string &folder, const std::string &windowsFile) {
   }
   const int disagreements = layoutDisagreements(linux);
   std::printf(
-      "detector comparison (%s): %zu lines (%d finds, %d markers, %d poses), %d mismatches, %d "
-      "layout disagreements\n",
-      windowsFile.c_str(), linux.size(), finds, markers, poses, mismatches, disagreements);
-  if (markers == 0 || poses == 0) std::fprintf(stderr, "no marker or no pose was compared\n");
-  return (mismatches || disagreements || markers == 0 || poses == 0) ? 1 : 0;
+      "detector comparison (%s): %zu lines (%d finds, %d markers, %d poses, %d board poses, %d "
+      "calibrations), %d mismatches, %d layout disagreements\n",
+      windowsFile.c_str(), linux.size(), finds, markers, poses, boards, calibrations, mismatches,
+      disagreements);
+  const bool compared = markers > 0 && poses > 0 && boards > 0 && calibrations > 0;
+  if (!compared) std::fprintf(stderr, "no marker, pose, board pose or calibration was compared\n");
+  return (mismatches || disagreements || !compared) ? 1 : 0;
 }
 
 }  // namespace ostrel::windows

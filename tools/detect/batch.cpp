@@ -66,6 +66,14 @@ bool Batch::process(const std::string &path) {
 void Batch::search(const imageio::RgbImage &frame, FileResult &result) {
   result.width = frame.width;
   result.height = frame.height;
+  if (options_.pose && options_.cameraWidth > 0 && !warnedCameraSize_ &&
+      (frame.width != options_.cameraWidth || frame.height != options_.cameraHeight)) {
+    warnedCameraSize_ = true;
+    note(subjectOf(result) + ": the frame is " + std::to_string(frame.width) + " x " +
+         std::to_string(frame.height) + " pixels, the camera file's camera is for " +
+         std::to_string(options_.cameraWidth) + " x " + std::to_string(options_.cameraHeight) +
+         ": the poses are off");
+  }
   if (options_.compat) {
     result.corners = detector_.detect(frame);
   } else {

@@ -68,6 +68,7 @@ class Batch {
   bool overlays_ = false;  // --overlay given, and its target usable
   bool overlayFolder_ = false;
   bool overlayFailed_ = false;
+  bool warnedCameraSize_ = false;  // a frame not of the camera file's size was noted
   OverlayNames overlayNames_{"", false};
   long framesSearched_ = 0, framesFound_ = 0;
   long filesDone_ = 0, filesUnusable_ = 0;

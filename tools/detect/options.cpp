@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "camera_file.h"
+
 namespace ostrel::detect {
 
 const char *const usageText =
@@ -22,6 +24,8 @@ const char *const usageText =
     "  --json            one JSON object per image or frame instead of text\n"
     "  --camera FX,FY,CX,CY[,K1,K2,P1,P2,K3]\n"
     "                    the camera (pixels; distortion k1, k2, p1, p2, k3), with\n"
+    "  --camera-file F   the camera from F, the JSON that ostrel-calibrate --json\n"
+    "                    writes (instead of --camera), with\n"
     "  --side S          the ring's printed outer side: add each marker's pose\n"
     "                    (rotation matrix, and translation in the unit of S)\n"
     "  --min-score S     report markers scoring at least S (0 to 1; default 0.5)\n"
@@ -118,7 +122,7 @@ ParsedOptions parseOptions(int argc, const char *const *argv) {
   Options &o = parsed.options;
   bool onlyFiles = false;
   PoseRequest pose;
-  bool cameraGiven = false, sideGiven = false;
+  bool cameraGiven = false, sideGiven = false, cameraFileGiven = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (onlyFiles || arg.empty() || arg[0] != '-' || arg == "-") {
@@ -135,6 +139,16 @@ ParsedOptions parseOptions(int argc, const char *const *argv) {
       o.help = true;
     } else if (arg == "--compat") {
       o.compat = true;
+    } else if (arg == "--camera-file") {
+      if (i + 1 >= argc)
+        return {o, "--camera-file needs a file (ostrel-calibrate --json writes one)"};
+      const board::CameraFile file = board::readCameraFile(argv[++i]);
+      if (!file.problem.empty()) return {o, "--camera-file " + file.problem};
+      pose.fx = file.camera.fx, pose.fy = file.camera.fy;
+      pose.cx = file.camera.cx, pose.cy = file.camera.cy;
+      for (int k = 0; k < 5; ++k) pose.distortion[k] = file.camera.distortion[k];
+      o.cameraWidth = file.width, o.cameraHeight = file.height;
+      cameraFileGiven = true;
     } else if (arg == "--camera" || arg == "--side") {
       if (i + 1 >= argc) return {o, arg + (arg == "--side" ? " needs a length" : " needs numbers")};
       const std::string value = argv[++i];
@@ -179,9 +193,12 @@ ParsedOptions parseOptions(int argc, const char *const *argv) {
       return {o, "unknown option " + arg};
     }
   }
+  if (cameraGiven && cameraFileGiven) return {o, "--camera and --camera-file: one camera, not two"};
+  cameraGiven = cameraGiven || cameraFileGiven;
   if (cameraGiven != sideGiven) {
-    return {o, cameraGiven ? "--camera needs --side, the ring's printed outer side"
-                           : "--side needs --camera, the camera's focal lengths and centre"};
+    return {o, cameraGiven ? "--camera and --camera-file need --side, the ring's printed outer side"
+                           : "--side needs --camera or --camera-file, the camera's focal "
+                             "lengths and centre"};
   }
   if (cameraGiven && o.compat) return {o, "--camera and --side give a pose; --compat gives none"};
   if (o.compat && (o.limits.minScore || o.limits.workBudget)) {

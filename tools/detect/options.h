@@ -16,10 +16,11 @@ struct Options {
   bool compat = false;              // findPattern's answer instead of the validated markers
   bool verbose = false;             // also list what a folder held that was skipped
   SearchLimits limits;              // --min-score and --budget
-  std::optional<PoseRequest> pose;  // --camera and --side: each marker's pose
-  std::string overlay;              // file or folder for overlays; empty: none
-  FrameSampling sampling;           // which frames of a video are searched
-  std::vector<std::string> inputs;  // image files and folders, in the given order
+  std::optional<PoseRequest> pose;  // --camera (or --camera-file) and --side: each marker's pose
+  int cameraWidth = 0, cameraHeight = 0;  // the frame size a camera file is for (0: not said)
+  std::string overlay;                    // file or folder for overlays; empty: none
+  FrameSampling sampling;                 // which frames of a video are searched
+  std::vector<std::string> inputs;        // image files and folders, in the given order
   bool help = false;
 };
 

@@ -1,5 +1,5 @@
-// ostrel-marker: writes the printable marker, or a sheet of several ids, as
-// PNG or SVG.
+// ostrel-marker: writes the printable marker, a sheet of several ids, or a
+// board of id markers (with its layout beside it, as JSON) as PNG or SVG.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "board_file.h"
+#include "board_layout.h"
 #include "core/marker_design.h"
 #include "core/marker_ids.h"
 #include "marker_png.h"
@@ -17,9 +19,11 @@
 namespace {
 
 using ostrel::markerDesign;
+namespace board = ostrel::board;
 
 const char *const usageText =
-    "usage: ostrel-marker [--id N | --sheet IDS] [--size N] [--margin N] OUTPUT.png|OUTPUT.svg\n"
+    "usage: ostrel-marker [--id N | --sheet IDS | --board CxR] [--size N] [--margin N]\n"
+    "                     OUTPUT.png|OUTPUT.svg\n"
     "\n"
     "Writes the marker: a grey square ring with a dark dot off one corner and\n"
     "the grey cells of its id inside, on white with a quiet zone round it. Print\n"
@@ -31,10 +35,24 @@ const char *const usageText =
     "               ids and ranges, such as 0-11 or 3,7,20-23\n"
     "  --columns N  markers in a row of the sheet (default 3)\n"
     "  --size N     side of the ring's outer square: pixels for PNG (default 300;\n"
-    "               200 on a sheet), millimetres for SVG (default 100; 40 on a\n"
-    "               sheet, which puts 0-11 on an A4 page)\n"
+    "               200 on a sheet or board), millimetres for SVG (default 100; 40\n"
+    "               on a sheet or board, which puts 0-11 on an A4 page)\n"
     "  --margin N   quiet zone on each side, same unit (default size / 4; at\n"
-    "               least 0.17 x size, which the dot needs)\n";
+    "               least 0.17 x size, which the dot needs)\n"
+    "\n"
+    "Boards, for a pose from several markers and for ostrel-calibrate\n"
+    "(docs/calibration.md):\n"
+    "  --board CxR  C columns and R rows of markers, ids row by row from the top\n"
+    "               left; the layout goes beside the picture as OUTPUT.json (each\n"
+    "               marker's id, the centre of its outer square and its side, from\n"
+    "               the page's top left corner, x right and y down, in mm or px)\n"
+    "  --gap N      plain paper between neighbouring markers' quiet zones (each\n"
+    "               marker keeps its quarter-side quiet zone to itself), same unit\n"
+    "               as --size (default size / 4)\n"
+    "  --first-id N the top left marker's id (default 0)\n"
+    "  --page P     SVG: the page the board must fit, with its markers 5 mm inside\n"
+    "               its edges: A4 (default), A3, A5, letter, legal, or WxH in mm;\n"
+    "               portrait when the board fits so, else landscape\n";
 
 int usage(const std::string &problem) {
   std::fprintf(stderr, "ostrel-marker: %s\n\n%s", problem.c_str(), usageText);
@@ -61,12 +79,66 @@ std::string number(double value) {
 // The dot reaches this far beyond the outer square, in units of its side.
 double dotReach() { return -markerDesign.dotOffset() + markerDesign.dotRadius; }
 
-// What to print: one marker, or a sheet of several.
+// What to print: one marker, a sheet of several, or a board.
 struct Content {
   std::vector<int> ids{0};
   bool sheet = false;
   int columns = 3;
+  bool board = false;
+  board::BoardRequest request;
+  bool gapGiven = false;
 };
+
+// "4x3": columns and rows, each 1 to 64; false for anything else.
+bool parseGrid(const std::string &text, int &columns, int &rows) {
+  const std::size_t x = text.find_first_of("xX");
+  if (x == std::string::npos) return false;
+  const std::string c = text.substr(0, x), r = text.substr(x + 1);
+  const auto whole = [](const std::string &t) {
+    return !t.empty() && t.size() <= 2 && t.find_first_not_of("0123456789") == std::string::npos;
+  };
+  if (!whole(c) || !whole(r)) return false;
+  columns = std::atoi(c.c_str()), rows = std::atoi(r.c_str());
+  return columns >= 1 && rows >= 1 && columns <= 64 && rows <= 64;
+}
+
+// OUTPUT.svg -> OUTPUT.json.
+std::string layoutPath(const std::string &output) {
+  const std::size_t dot = output.rfind('.');
+  return output.substr(0, dot) + ".json";
+}
+
+int writeBoard(const std::string &path, bool svg, const Content &c) {
+  board::BoardRequest request = c.request;
+  request.pixels = !svg;
+  const board::LaidOut laid = board::layOutBoard(request);
+  if (!laid.layout) {
+    std::fprintf(stderr, "ostrel-marker: %s\n", laid.problem.c_str());
+    return 2;
+  }
+  const board::BoardLayout &layout = *laid.layout;
+  std::string problem;
+  if (svg) {
+    std::ofstream out(path, std::ios::binary);
+    out << ostrel::marker::boardSvg(markerDesign, layout);
+    out.close();
+    if (!out) problem = "cannot write " + path;
+  } else {
+    problem = ostrel::imageio::writePng(path, ostrel::marker::boardPicture(markerDesign, layout));
+  }
+  if (problem.empty()) {
+    const std::string json = layoutPath(path);
+    std::ofstream out(json, std::ios::binary);
+    out << board::boardJson(layout);
+    out.close();
+    if (!out) problem = "cannot write " + json;
+  }
+  if (!problem.empty()) {
+    std::fprintf(stderr, "ostrel-marker: %s\n", problem.c_str());
+    return 1;
+  }
+  return 0;
+}
 
 // An id, 0 to 255, or -1.
 int parseId(const std::string &text) {
@@ -144,7 +216,7 @@ int main(int argc, char **argv) {
   double side = 0, margin = 0;
   std::string output;
   Content content;
-  bool idGiven = false;
+  bool idGiven = false, firstIdGiven = false, pageGiven = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "-h" || arg == "--help") {
@@ -166,6 +238,29 @@ int main(int argc, char **argv) {
       if (content.ids.empty())
         return usage("--sheet needs ids from 0 to 255 and ranges, such as 0-11 or 3,7,20-23");
       content.sheet = true;
+    } else if (arg == "--board") {
+      if (i + 1 >= argc || !parseGrid(argv[++i], content.request.columns, content.request.rows))
+        return usage("--board needs columns x rows, such as 4x3 (1 to 64 each)");
+      content.board = true;
+    } else if (arg == "--gap") {
+      char *end = nullptr;
+      content.request.gap = i + 1 < argc ? std::strtod(argv[++i], &end) : -1;
+      if (end == nullptr || *end != '\0' || !(content.request.gap >= 0) ||
+          !std::isfinite(content.request.gap))
+        return usage(
+            "--gap needs a number, 0 or more: the paper between neighbouring quiet zones (below 0 "
+            "a marker's quiet zone would reach into its neighbour's ring)");
+      content.gapGiven = true;
+    } else if (arg == "--first-id") {
+      const int id = i + 1 < argc ? parseId(argv[++i]) : -1;
+      if (id < 0) return usage("--first-id needs an id from 0 to 255");
+      content.request.firstId = id;
+      firstIdGiven = true;
+    } else if (arg == "--page") {
+      const auto page = i + 1 < argc ? board::pageSize(argv[++i]) : std::nullopt;
+      if (!page) return usage("--page needs A4, A3, A5, letter, legal or WxH in millimetres");
+      content.request.page = *page;
+      pageGiven = true;
     } else if (arg == "--columns") {
       double columns = 0;
       if (i + 1 >= argc || !parseNumber(argv[++i], columns) || columns != std::floor(columns) ||
@@ -181,10 +276,24 @@ int main(int argc, char **argv) {
     }
   }
   if (output.empty()) return usage("no output file given");
-  if (idGiven && content.sheet) return usage("--id and --sheet: one marker or a sheet, not both");
+  if (idGiven + content.sheet + content.board > 1)
+    return usage("--id, --sheet and --board: one marker, a sheet or a board, not two of them");
+  if (!content.board && (content.gapGiven || firstIdGiven || pageGiven))
+    return usage("--gap, --first-id and --page are a board's (--board)");
   const bool svg = endsWith(output, ".svg") || endsWith(output, ".SVG");
   const bool png = endsWith(output, ".png") || endsWith(output, ".PNG");
   if (!svg && !png) return usage("the output " + output + " must end in .png or .svg");
+  if (content.board) {
+    if (margin != 0)
+      return usage(
+          "--margin: a board's markers keep the design's quiet zone, a quarter of the "
+          "side; --gap sets the paper between them");
+    if (png && pageGiven) return usage("--page is a printed board's (SVG); a PNG is the board");
+    content.request.side = side != 0 ? side : (svg ? 40 : 200);
+    if (!content.gapGiven)
+      content.request.gap = png ? std::ceil(content.request.side / 4) : content.request.side / 4;
+    return writeBoard(output, svg, content);
+  }
   const bool marginGiven = margin != 0;
   if (side == 0) side = content.sheet ? (svg ? 40 : 200) : (svg ? 100 : 300);
   if (!marginGiven)

@@ -46,4 +46,24 @@ imageio::RgbImage sheetPicture(const MarkerDesign &d, int side, int margin,
   return sheet;
 }
 
+imageio::RgbImage boardPicture(const MarkerDesign &d, const board::BoardLayout &b) {
+  const int width = static_cast<int>(b.width), height = static_cast<int>(b.height);
+  const int quiet = static_cast<int>(b.quietZone), side = static_cast<int>(b.side);
+  const int tile = side + 2 * quiet;
+  imageio::RgbImage picture{
+      width, height,
+      std::vector<std::uint8_t>(static_cast<std::size_t>(width) * height * 3, d.paperGrey)};
+  for (const ostrel_board_marker &m : b.markers) {
+    const imageio::RgbImage one = markerPicture(d, side, quiet, m.id);
+    // The layout's centres are whole pixels plus half the side from the
+    // picture's edge: the tile's top left corner is a whole pixel.
+    const int left = static_cast<int>(m.x - b.side / 2) - quiet;
+    const int top = static_cast<int>(m.y - b.side / 2) - quiet;
+    for (int y = 0; y < tile; ++y)
+      std::copy_n(one.pixels.data() + static_cast<std::size_t>(y) * tile * 3, tile * 3,
+                  picture.pixels.data() + (static_cast<std::size_t>(top + y) * width + left) * 3);
+  }
+  return picture;
+}
+
 }  // namespace ostrel::marker

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "board_layout.h"
 #include "core/marker_design.h"
 #include "image.h"
 
@@ -18,5 +19,9 @@ imageio::RgbImage markerPicture(const MarkerDesign &design, int side, int margin
 // a band below it, clear of its quiet zone.
 imageio::RgbImage sheetPicture(const MarkerDesign &design, int side, int margin,
                                const std::vector<int> &ids, int columns);
+
+// The board as a picture of its layout's size (pixels), each marker drawn as
+// markerPicture draws it with the layout's quiet zone round it.
+imageio::RgbImage boardPicture(const MarkerDesign &design, const board::BoardLayout &layout);
 
 }  // namespace ostrel::marker

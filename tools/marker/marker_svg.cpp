@@ -1,5 +1,6 @@
 #include "marker_svg.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
@@ -83,6 +84,30 @@ std::string sheetSvg(const MarkerDesign &d, double side, double margin, const st
             "text-anchor=\"middle\" fill=\"#%02x%02x%02x\">id %d</text>\n",
             left + tile / 2, top + tile + 0.8 * band, 0.7 * band, d.dotGrey, d.dotGrey, d.dotGrey,
             ids[n]);
+  }
+  appendf(svg, "</svg>\n");
+  return svg;
+}
+
+std::string boardSvg(const MarkerDesign &d, const board::BoardLayout &b) {
+  std::string svg;
+  appendPage(svg, d, b.width, b.height);
+  double bottom = 0;
+  for (const ostrel_board_marker &m : b.markers) {
+    appendMarker(svg, d, m.x - m.side / 2, m.y - m.side / 2, m.side, m.id);
+    bottom = std::max(bottom, m.y + m.side / 2 + b.quietZone);
+  }
+  // The caption sits in the paper below the quiet zones, clear of the
+  // printer's unprinted edge.
+  const double band = b.height - bottom - board::printerMargin;
+  if (band >= 4) {
+    const double size = std::min(3.5, 0.6 * band);
+    appendf(svg,
+            "  <text x=\"%.3f\" y=\"%.3f\" font-family=\"sans-serif\" font-size=\"%.3f\" "
+            "text-anchor=\"middle\" fill=\"#%02x%02x%02x\">ostrel board %d x %d, ids %d-%d, "
+            "markers %g mm: measure one to check the print's scale</text>\n",
+            b.width / 2, bottom + (band + size) / 2, size, d.dotGrey, d.dotGrey, d.dotGrey,
+            b.columns, b.rows, b.markers.front().id, b.markers.back().id, b.side);
   }
   appendf(svg, "</svg>\n");
   return svg;

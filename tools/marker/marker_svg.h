@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "board_layout.h"
 #include "core/marker_design.h"
 
 namespace ostrel::marker {
@@ -17,5 +18,10 @@ std::string markerSvg(const MarkerDesign &design, double side, double margin, in
 // clear of its quiet zone.
 std::string sheetSvg(const MarkerDesign &design, double side, double margin,
                      const std::vector<int> &ids, int columns);
+
+// An SVG page of the board's size (millimetres) with its markers where the
+// layout puts them, and a line under the board naming it and its markers'
+// side when the page has room for one below the quiet zones.
+std::string boardSvg(const MarkerDesign &design, const board::BoardLayout &layout);
 
 }  // namespace ostrel::marker

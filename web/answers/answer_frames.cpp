@@ -3,6 +3,7 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "board_render.h"
 #include "support/stress_frames.h"
 
 namespace ostrel::web {
@@ -42,6 +43,28 @@ void addMarkers(std::vector<NamedFrame> &frames, int width, int height, int coun
   }
 }
 
+// Tilted views of the board through a lens with barrel distortion: the
+// board's pose on each, and the calibration from all of them.
+void addBoards(std::vector<NamedFrame> &frames, int count, std::uint64_t seed) {
+  render::BoardPage page{297, 210, {}};
+  for (const ostrel_board_marker &m : answerBoard) page.markers.push_back({m.id, m.x, m.y, m.side});
+  const render::BoardCamera camera{640, 480, {560, 561, 322.5, 236.5, -0.2, 0.05}};
+  const render::BoardRenderer renderer(camera, page);
+  render::Random random(seed);
+  render::ViewRange range;
+  range.tiltMinDeg = 15, range.tiltMaxDeg = 45, range.fillMin = 0.5, range.fillMax = 0.85;
+  for (int i = 0; i < count; ++i) {
+    render::BoardShot shot;
+    shot.pose = render::randomBoardPose(camera, page, range, random);
+    if (i % 4 == 3) shot.cards = render::cardsOver(page, {1, 6, 8, 11});
+    shot.effects.blurSigma = random.uniform(0.5, 1.1);
+    shot.effects.noiseSigma = random.uniform(0.5, 3);
+    shot.effects.noiseSeed = random.next();
+    shot.supersample = 2;
+    frames.push_back({"board_640x480_" + std::to_string(i), renderer.draw(shot)});
+  }
+}
+
 render::Frame fromImage(const test::Image &image) {
   render::Frame frame(image.width, image.height);
   frame.pixels = image.bytes;
@@ -49,6 +72,12 @@ render::Frame fromImage(const test::Image &image) {
 }
 
 }  // namespace
+
+const ostrel_board_marker answerBoard[answerBoardMarkers] = {
+    {0, 43.5, 35.0, 40.0},   {1, 113.5, 35.0, 40.0},   {2, 183.5, 35.0, 40.0},
+    {3, 253.5, 35.0, 40.0},  {4, 43.5, 105.0, 40.0},   {5, 113.5, 105.0, 40.0},
+    {6, 183.5, 105.0, 40.0}, {7, 253.5, 105.0, 40.0},  {8, 43.5, 175.0, 40.0},
+    {9, 113.5, 175.0, 40.0}, {10, 183.5, 175.0, 40.0}, {11, 253.5, 175.0, 40.0}};
 
 std::vector<NamedFrame> answerFrames() {
   std::vector<NamedFrame> frames;
@@ -68,6 +97,7 @@ std::vector<NamedFrame> answerFrames() {
   frames.push_back({"blobs", render::blobFrame(320, 240, 40, 11)});
   for (const auto &stress : stress::stressCases())
     frames.push_back({"stress_" + stress.name, fromImage(stress.make(320, 240))});
+  addBoards(frames, 12, 20);
   return frames;
 }
 

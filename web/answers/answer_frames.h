@@ -8,9 +8,15 @@
 #include <string>
 #include <vector>
 
+#include "ostrel/detector.h"
 #include "render.h"
 
 namespace ostrel::web {
+
+// The board of the board frames: 4 x 3 markers of side 40, ids 0 to 11, 70
+// apart, as ostrel-marker --board 4x3 --size 40 --gap 10 lays them out on A4.
+inline constexpr int answerBoardMarkers = 12;
+extern const ostrel_board_marker answerBoard[answerBoardMarkers];
 
 struct NamedFrame {
   std::string name;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "answer_frames.h"
+#include "ostrel/calibration.h"
 #include "ostrel/detector.h"
 #include "ostrel/ostrel.h"
 
@@ -132,16 +133,68 @@ void printMarker(const ostrel_marker &marker) {
   std::printf("\n");
 }
 
+void printPoseBits(const char *what, std::int32_t result, const ostrel_pose &pose) {
+  std::printf("  %s %d", what, result);
+  for (double v : pose.rotation) std::printf(" %s", bits(v).c_str());
+  for (double v : pose.translation) std::printf(" %s", bits(v).c_str());
+  std::printf(" %s\n", bits(pose.reprojection_error).c_str());
+}
+
+// The board's pose from every marker found, under a camera without and
+// with a lens distortion.
+void printBoardPoses(const ostrel_marker *markers, int count, const render::Frame &frame) {
+  for (const double k1 : {0.0, -0.2}) {
+    ostrel_camera camera = {};
+    camera.fx = 560, camera.fy = 561;
+    camera.cx = (frame.width - 1) / 2.0, camera.cy = (frame.height - 1) / 2.0;
+    camera.distortion[0] = k1, camera.distortion[1] = k1 != 0 ? 0.05 : 0.0;
+    ostrel_pose pose = {};
+    const std::int32_t result =
+        ostrel_estimate_board_pose(markers, count, answerBoard, answerBoardMarkers, &camera, &pose);
+    printPoseBits(k1 != 0 ? "board distorted" : "board pinhole", result, pose);
+  }
+}
+
+// The markers of each board frame, for the calibration at the end.
+std::vector<std::vector<ostrel_marker>> boardViews;
+
+void printCalibration(const char *what, const std::vector<std::vector<ostrel_marker>> &views) {
+  std::vector<ostrel_calibration_view> calls;
+  for (const auto &v : views) calls.push_back({v.data(), static_cast<std::int32_t>(v.size())});
+  std::vector<ostrel_view_report> reports(views.size());
+  ostrel_calibration c = {};
+  const std::int32_t result =
+      ostrel_calibrate_camera(calls.data(), static_cast<std::int32_t>(calls.size()), answerBoard,
+                              answerBoardMarkers, 640, 480, &c, reports.data());
+  std::printf("calibrate %s %d refusal %d views %d corners %d", what, result, c.refusal,
+              c.views_used, c.corners_used);
+  const double values[] = {
+      c.camera.fx, c.camera.fy,    c.camera.cx,       c.camera.cy,    c.rms,
+      c.reach,     c.tilt_min_deg, c.tilt_median_deg, c.tilt_max_deg, c.normal_spread_deg};
+  for (double v : values) std::printf(" %s", bits(v).c_str());
+  for (double v : c.camera.distortion) std::printf(" %s", bits(v).c_str());
+  for (double v : c.standard_errors) std::printf(" %s", bits(v).c_str());
+  std::printf(" terms %d %d cells %d covers %d tilts %d message %s\n", c.k3_estimated,
+              c.tangential_estimated, c.cells_covered, c.covers_frame, c.tilts_enough, c.message);
+  for (const ostrel_view_report &r : reports) {
+    std::printf("  view %d %d %d %d %s", r.outcome, r.markers_seen, r.markers_used, r.corners_used,
+                bits(r.rms).c_str());
+    for (std::uint32_t word : r.dropped_ids) std::printf(" %08x", word);
+    std::printf("\n");
+  }
+}
+
 void answerDetect(ostrel_detector *detector, const render::Frame &frame) {
   const ostrel_image image = {frame.data(), frame.width, frame.height, frame.width * 3,
                               OSTREL_RGB8};
   ostrel_options options;
   ostrel_options_init(&options);
   // The defaults, then a budget that stops about half of the searches part way.
-  for (std::int64_t budget : {options.work_budget, std::int64_t{250000}}) {
+  const std::int64_t smallBudget = 250000;
+  for (std::int64_t budget : {options.work_budget, smallBudget}) {
     options.work_budget = budget;
-    ostrel_marker markers[8] = {};
-    const std::int32_t n = ostrel_detect(detector, &image, &options, markers, 8);
+    ostrel_marker markers[16] = {};
+    const std::int32_t n = ostrel_detect(detector, &image, &options, markers, 16);
     ostrel_detect_report report = {};
     ostrel_detector_report(detector, &report);
     std::printf("detect budget %lld: %d spent %d candidates %d found %d work %lld\n",
@@ -151,6 +204,11 @@ void answerDetect(ostrel_detector *detector, const render::Frame &frame) {
       printMarker(markers[i]);
       printPose(markers[i], frame);
     }
+    printBoardPoses(markers, n, frame);
+    int onBoard = 0;
+    for (int i = 0; i < n; ++i) onBoard += markers[i].id >= 0 && markers[i].id < answerBoardMarkers;
+    if (budget != smallBudget && onBoard >= 4 && frame.width == 640 && frame.height == 480)
+      boardViews.emplace_back(markers, markers + n);
   }
 }
 
@@ -168,6 +226,9 @@ int answer(const std::string &folder) {
     answerDetect(detector, frame);
   }
   ostrel_detector_destroy(detector);
+  printCalibration("views", boardViews);
+  printCalibration("two-views", {boardViews.begin(),
+                                 boardViews.begin() + std::min<std::size_t>(2, boardViews.size())});
   return 0;
 }
 

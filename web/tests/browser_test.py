@@ -4,6 +4,7 @@ of a moving marker:
 
   browser_test.py --package DIR --video FILE.y4m --truth FILE.txt
                   --screenshots DIR --picture MARKER.png --large-picture BIG.png
+                  [--board BOARD.json --board-picture VIEW.png --board-truth TRUTH.txt]
                   [--webm FILE.webm] [--frames N] [--tolerance PX]
 
 - tracking: the page's corners, frame by frame, against the video's truth.
@@ -22,6 +23,11 @@ of a moving marker:
   (smaller only to fit, above the fold), the overlay has
   ostrel-detect's colours, the page fits a phone's width, and no file the
   page asks for is missing (the server's log: a favicon);
+- the board's pose: with the layout that ostrel-marker --board wrote
+  picked, a rendered view of that board gives the true pose (the camera of
+  the field of view, then of a picked camera file whatever the field of
+  view says), the board's outline is drawn where that pose puts the page,
+  and a file that is no layout or no camera file is refused in words;
 - screenshots of the desktop and of a phone's width go to --screenshots.
 """
 import argparse
@@ -339,6 +345,87 @@ def check_still_picture(browser, args, _truth):
     type_into(browser, "fov", "60")
 
 
+def pose_error(pose, truth):
+    """Degrees between the rotations, and the translation's error over its length."""
+    r, t = truth[:9], truth[9:]
+    difference = math.sqrt(sum((a - b) ** 2 for a, b in zip(pose["rotation"], r)))
+    degrees = math.degrees(2 * math.asin(min(1.0, difference / (2 * math.sqrt(2)))))
+    return degrees, math.dist(pose["translation"], t) / math.hypot(*t)
+
+
+def project(pose, camera, point):
+    r, t = pose["rotation"], pose["translation"]
+    x, y, z = (sum(r[3 * i + k] * point[k] for k in range(3)) + t[i] for i in range(3))
+    return camera[0] * x / z + camera[2], camera[1] * y / z + camera[3]
+
+
+def pixel(browser, x, y):
+    return browser.execute_script(
+        "return Array.from(document.getElementById('view').getContext('2d')"
+        ".getImageData(arguments[0], arguments[1], 1, 1).data.slice(0, 3))", round(x), round(y))
+
+
+def check_board(browser, args, _truth):
+    """The board's pose from a picked layout on a view of that board."""
+    with open(args.board_truth) as lines:
+        truth = [float(v) for v in lines.read().split()]
+    browser.find_element(By.ID, "board").send_keys(os.path.abspath(args.board))
+    layout = wait_for(browser, "window.ostrelDemo.board", "the picked board layout was not read")
+    width, height = png_size(args.board_picture)
+    pick(browser, args.board_picture)
+    last = wait_for(browser, f"window.ostrelDemo.last && window.ostrelDemo.last.kind === 'picture' && "
+                    f"window.ostrelDemo.last.width === {width} && window.ostrelDemo.last.board && "
+                    "window.ostrelDemo.last", "no board pose on the board's picture")
+    degrees, share = pose_error(last["board"], truth)
+    text = browser.find_element(By.ID, "stats").text
+    print(f"   {len(layout['markers'])} markers in the layout, {len(last['markers'])} found; the board's "
+          f"pose {degrees:.3f} deg and {100 * share:.2f} % off the truth; \"{text}\"")
+    assert degrees < 0.3 and share < 0.01, "the board's pose is not the rendered one"
+    assert " mm away" in text, "the board's distance is not shown"
+    # The outline: white where the pose puts the middle of each of the
+    # page's edges.
+    f = width / 2 / math.tan(math.radians(30))
+    camera = (f, f, (width - 1) / 2, (height - 1) / 2)
+    page = [(0, 0), (layout["width"], 0), (layout["width"], layout["height"]), (0, layout["height"])]
+    for (x0, y0), (x1, y1) in zip(page, page[1:] + page[:1]):
+        x, y = project(last["board"], camera, ((x0 + x1) / 2, (y0 + y1) / 2, 0))
+        seen = [pixel(browser, x + dx, y + dy) for dx in (-1, 0, 1) for dy in (-1, 0, 1)]
+        assert [255, 255, 255] in seen, f"no outline at ({x:.0f}, {y:.0f}): {seen}"
+    browser.save_screenshot(os.path.join(args.screenshots, "desktop-board.png"))
+
+    # A camera file wins over the field of view: a wrong one typed, the
+    # true camera picked, the pose is the true one again.
+    frame = last["frame"]
+    type_into(browser, "fov", "80")
+    wait_for(browser, f"window.ostrelDemo.last.frame > {frame}", "no answer after typing")
+    off = pose_error(browser.execute_script("return window.ostrelDemo.last.board"), truth)[1]
+    with tempfile.NamedTemporaryFile("w", suffix=".json", delete=False) as camera_file:
+        camera_file.write(f'{{"width": {width}, "height": {height}, "fx": {f}, "fy": {f}, '
+                          f'"cx": {(width - 1) / 2}, "cy": {(height - 1) / 2}, "distortion": [0, 0, 0, 0, 0]}}')
+    frame = browser.execute_script("return window.ostrelDemo.last.frame")
+    browser.find_element(By.ID, "calibration").send_keys(camera_file.name)
+    last = wait_for(browser, f"window.ostrelDemo.last.frame > {frame} && window.ostrelDemo.camera && "
+                    "window.ostrelDemo.last", "no answer after the camera file")
+    degrees, share = pose_error(last["board"], truth)
+    print(f"   field of view 80 deg: {100 * off:.1f} % off; the camera file picked: {degrees:.3f} deg, "
+          f"{100 * share:.2f} %")
+    assert off > 0.05, "the typed field of view did not reach the board's pose"
+    assert degrees < 0.3 and share < 0.01, "the camera file's camera was not used"
+    # Files that are neither: refused in words.
+    for field, junk, reason in [("board", '{"markers": [{"id": 1}]}', "needs the numbers id, x, y and side"),
+                                ("calibration", '{"fx": 1}', "not a camera file")]:
+        with tempfile.NamedTemporaryFile("w", suffix=".json", delete=False) as bad:
+            bad.write(junk)
+        browser.execute_script("window.ostrelDemo.message = null")
+        browser.find_element(By.ID, field).send_keys(bad.name)
+        message = wait_for(browser, "window.ostrelDemo.message", f"no message for a junk {field} file")
+        print(f"   a junk {field} file: \"{message}\"")
+        assert reason in message, f"the junk {field} file's message does not say why"
+        os.unlink(bad.name)
+    os.unlink(camera_file.name)
+    type_into(browser, "fov", "60")
+
+
 def check_large_picture(browser, args, _truth):
     """A picture larger than the window: scaled down to fit, above the fold."""
     width, height = png_size(args.large_picture)
@@ -491,6 +578,9 @@ def main():
     parser.add_argument("--picture", required=True, help="a picture of the marker, smaller than the window")
     parser.add_argument("--large-picture", required=True, help="a picture larger than the window")
     parser.add_argument("--webm", help="the fake camera's video as WebM, for the page's player")
+    parser.add_argument("--board", help="a board's layout, as ostrel-marker --board writes it")
+    parser.add_argument("--board-picture", help="a rendered view of that board (ostrel_board_picture)")
+    parser.add_argument("--board-truth", help="the view's true pose")
     parser.add_argument("--frames", type=int, default=120)
     parser.add_argument("--tolerance", type=float, default=1.5, help="pixels (detect's sub-pixel corners)")
     args = parser.parse_args()
@@ -509,6 +599,8 @@ def main():
         checks.append(("a picked video", check_picked_video))
     checks.append(("a phone's width", check_phone))
     checks.append(("no requestVideoFrameCallback", check_without_frame_callbacks))
+    if args.board:
+        checks.append(("a board's pose", check_board))
     failures = []
     server = Server(os.path.abspath(args.package))
     args.port = server.port
@@ -547,7 +639,7 @@ def main():
     if console:
         failures.append(f"{len(console)} errors in the browser's console")
     print(f"   screenshots: {args.screenshots}/desktop-camera.png, desktop-front-camera.png, "
-          "desktop-picture.png, phone-camera.png, phone-picture.png")
+          "desktop-picture.png, phone-camera.png, phone-picture.png, desktop-board.png")
     if not args.webm:
         print("   (no WebM video given: the picked video's loop, pause and seek were not checked)")
     for failure in failures:

@@ -8,7 +8,9 @@
 // it does.)
 // The frames go in through the package's JavaScript in every layout it
 // accepts (findPattern), and as RGB (detect); poses are taken of
-// findPattern's corners and of every detected marker.
+// findPattern's corners and of every detected marker, and the board's pose
+// of every frame's markers (the calibration, which the package does not
+// offer, is the native lines' alone).
 import { frameNames, readPpm } from './ppm.mjs';
 
 const [packageFolder, framesFolder] = process.argv.slice(2);
@@ -55,6 +57,19 @@ function poseLine(pose) {
   return `  pose ${pose ? 1 : 0} ${[...p.rotation, ...p.translation, p.reprojectionError].map(doubleBits).join(' ')}`;
 }
 
+// The driver's board: ostrel-marker --board 4x3 --size 40 --gap 10 on A4.
+const board = [0, 1, 2].flatMap((row) => [0, 1, 2, 3].map((column) => (
+  { id: 4 * row + column, x: 43.5 + 70 * column, y: 35 + 70 * row, side: 40 })));
+
+function boardLines(frame, markers) {
+  for (const k1 of [0, -0.2]) {
+    const camera = { fx: 560, fy: 561, cx: (frame.width - 1) / 2, cy: (frame.height - 1) / 2,
+                     distortion: [k1, k1 ? 0.05 : 0, 0, 0, 0] };
+    const pose = detector.estimateBoardPose(markers, board, camera);
+    out.push(poseLine(pose).replace('  pose', k1 ? '  board distorted' : '  board pinhole'));
+  }
+}
+
 // The camera of the driver's poses.
 function cameraOf(frame) {
   return { fx: 1.2 * frame.width, fy: 1.2 * frame.width, cx: (frame.width - 1) / 2,
@@ -63,7 +78,7 @@ function cameraOf(frame) {
 
 function detectLines(frame, camera) {
   for (const budget of [defaultBudget(), 250000n]) {
-    const markers = detector.detect({ ...frame, format: 'rgb' }, { workBudget: budget, maxMarkers: 8, camera, side: 0.1 });
+    const markers = detector.detect({ ...frame, format: 'rgb' }, { workBudget: budget, maxMarkers: 16, camera, side: 0.1 });
     const r = detector.report();
     out.push(`detect budget ${budget}: ${markers.length} spent ${r.budgetSpent ? 1 : 0} candidates ${r.candidates} found ${r.found} work ${r.work}`);
     for (const m of markers) {
@@ -71,6 +86,7 @@ function detectLines(frame, camera) {
       out.push(`  marker id ${m.id} score ${floatBits(m.score)} ${corners.join(' ')}`);
       out.push(poseLine(m.pose));
     }
+    boardLines(frame, markers);
   }
 }
 

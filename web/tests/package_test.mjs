@@ -8,7 +8,10 @@
 // - each option's default is the one applied, and values outside its range
 //   are refused;
 // - the camera's fy reaches the pose;
-// - maxMarkers caps the answers, and no call writes past the marker records.
+// - maxMarkers caps the answers, and no call writes past the marker records;
+// - the board's pose: the markers whose id is on the board, a misread marker
+//   left out, every bad argument refused; board.json and the camera file
+//   read, and junk refused with the reason.
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import test from 'node:test';
@@ -22,7 +25,8 @@ if (!packageFolder || !framesFolder) {
   process.exit(2);
 }
 const ostrel = await import(`${packageFolder}/src/index.js`);
-const { createDetector, loadOstrel, ERRORS, FORMATS, MARKER_IDS, MAX_MARKERS, OstrelError } = ostrel;
+const { createDetector, loadOstrel, readBoardLayout, readCameraFile, ERRORS, FORMATS, MARKER_IDS, MAX_MARKERS,
+        OstrelError } = ostrel;
 const header = readFileSync(fileURLToPath(new URL('../../include/ostrel/detector.h', import.meta.url)), 'utf8');
 const wasmBytes = readFileSync(`${packageFolder}/dist/ostrel.wasm`);
 // Where a detector's marker records end in its block.
@@ -302,4 +306,85 @@ test('the camera\'s fy reaches the pose: the C library\'s ostrel_estimate_pose f
                    detector.estimatePose(marker, { ...square, distortion: [0, 0, 0, 0, 0] }, side));
   assert.equal(detector.detect(oneMarker)[0].pose, undefined, 'no camera, no pose');
   detector.dispose();
+});
+
+// The answers' board (ostrel-marker --board 4x3 --size 40 --gap 10 on A4) as
+// board.json lists it, and the camera of its frames.
+const boardJson = JSON.stringify({
+  unit: 'mm', columns: 4, rows: 3, side: 40, gap: 10, width: 297, height: 210,
+  markers: [0, 1, 2].flatMap((row) => [0, 1, 2, 3].map((column) => (
+    { id: 4 * row + column, x: 43.5 + 70 * column, y: 35 + 70 * row, side: 40 }))),
+});
+const boardCamera = { fx: 560, fy: 561, cx: 322.5, cy: 236.5, distortion: [-0.2, 0.05, 0, 0, 0] };
+
+test('the board\'s pose: the markers whose id is on the board, a misread one left out', async () => {
+  const detector = await createDetector();
+  const board = readBoardLayout(boardJson);
+  assert.equal(board.unit, 'mm');
+  assert.equal(board.markers.length, 12);
+  const markers = detector.detect(frame('board_640x480_0'));
+  assert.ok(markers.filter((m) => m.id >= 0 && m.id < 12).length >= 8, `${markers.length} markers`);
+  const pose = detector.estimateBoardPose(markers, board, boardCamera);
+  assert.ok(pose && pose.reprojectionError < 0.5, JSON.stringify(pose));
+  // The layout's markers alone do as well; strangers and markers without an
+  // id change nothing.
+  assert.deepEqual(detector.estimateBoardPose(markers, board.markers, boardCamera), pose);
+  const strangers = [...markers, { ...markers[0], id: 200 }, { outer: markers[1].outer, inner: markers[1].inner }];
+  assert.deepEqual(detector.estimateBoardPose(strangers, board, boardCamera), pose);
+  // A marker read as another id of the board is left out.
+  const misread = markers.map((m, i) => (i === 0 ? { ...m, id: (m.id + 5) % 12 } : m));
+  const kept = detector.estimateBoardPose(misread, board, boardCamera);
+  assert.ok(kept && kept.reprojectionError < 0.5, JSON.stringify(kept));
+  const turn = kept.rotation.reduce((s, v, i) => s + (v - pose.rotation[i]) ** 2, 0);
+  assert.ok(Math.sqrt(turn) < 2e-3, `the rotation moved by ${Math.sqrt(turn)}`);
+  // None of the board's: no pose.
+  assert.equal(detector.estimateBoardPose(markers.map((m) => ({ ...m, id: m.id + 100 })), board, boardCamera), null);
+  assert.equal(detector.estimateBoardPose([], board, boardCamera), null);
+  detector.dispose();
+});
+
+test('the board\'s pose refuses every bad argument with its code', async () => {
+  const detector = await createDetector();
+  const markers = detector.detect(frame('board_640x480_1'));
+  const board = readBoardLayout(boardJson).markers;
+  const twice = board.map((m, i) => (i === 3 ? { ...m, id: 7 } : m));
+  const cases = [
+    ['markers that are not an array', () => detector.estimateBoardPose(null, board, boardCamera), ERRORS.ARGUMENT],
+    ['an empty board', () => detector.estimateBoardPose(markers, [], boardCamera), ERRORS.ARGUMENT],
+    ['a board that is not a list', () => detector.estimateBoardPose(markers, 7, boardCamera), ERRORS.ARGUMENT],
+    ['a fractional id', () => detector.estimateBoardPose(markers, [{ ...board[0], id: 0.5 }], boardCamera), ERRORS.ARGUMENT],
+    ['a board marker without a side', () => detector.estimateBoardPose(markers, [{ id: 1, x: 0, y: 0 }], boardCamera), ERRORS.ARGUMENT],
+    ['an id held twice', () => detector.estimateBoardPose(markers, twice, boardCamera), ERRORS.ARGUMENT],
+    ['an id above 255', () => detector.estimateBoardPose(markers, [{ ...board[0], id: 256 }], boardCamera), ERRORS.ARGUMENT],
+    ['a side of 0', () => detector.estimateBoardPose(markers, [{ ...board[0], side: 0 }], boardCamera), ERRORS.ARGUMENT],
+    ['a NaN x', () => detector.estimateBoardPose(markers, [{ ...board[0], x: NaN }], boardCamera), ERRORS.ARGUMENT],
+    ['a marker without corners', () => detector.estimateBoardPose([{ id: 1 }], board, boardCamera), ERRORS.ARGUMENT],
+    ['a NaN corner', () => detector.estimateBoardPose([{ ...markers[0], outer: [{ x: NaN, y: 0 }, ...markers[0].outer.slice(1)] }], board, boardCamera), ERRORS.ARGUMENT],
+    ['no camera', () => detector.estimateBoardPose(markers, board, null), ERRORS.CAMERA],
+    ['fx 0', () => detector.estimateBoardPose(markers, board, { ...boardCamera, fx: 0 }), ERRORS.CAMERA],
+  ];
+  for (const [what, call, code] of cases) throwsCode(call, code, what);
+  detector.dispose();
+});
+
+test('board.json and the camera file are read, and junk refused with the reason', () => {
+  const layout = readBoardLayout(JSON.parse(boardJson));
+  assert.deepEqual(layout.markers[5], { id: 5, x: 113.5, y: 105, side: 40 });
+  assert.equal(layout.width, 297);
+  const camera = readCameraFile('{"width": 640, "height": 480, "fx": 560, "fy": 561, "cx": 322.5, "cy": 236.5, "distortion": [-0.2, 0.05], "rms": 0.08}');
+  assert.deepEqual(camera, { fx: 560, fy: 561, cx: 322.5, cy: 236.5, distortion: [-0.2, 0.05, 0, 0, 0], width: 640, height: 480 });
+  const refusals = [
+    [() => readBoardLayout('not json'), 'no JSON'],
+    [() => readBoardLayout('[1, 2]'), 'no JSON object'],
+    [() => readBoardLayout('{"markers": []}'), 'no "markers" list'],
+    [() => readBoardLayout('{"markers": [{"id": 1, "x": 0, "y": 0}]}'), 'needs the numbers id, x, y and side'],
+    [() => readBoardLayout('{"markers": [{"id": 1, "x": 0, "y": 0, "side": 4}, {"id": 1, "x": 9, "y": 0, "side": 4}]}'), 'id 1 is on the board twice'],
+    [() => readBoardLayout('{"markers": [{"id": 300, "x": 0, "y": 0, "side": 4}]}'), 'from 0 to 255'],
+    [() => readCameraFile('{"fx": 1, "fy": 1, "cx": 0}'), 'needs the numbers fx, fy, cx and cy'],
+    [() => readCameraFile('{"fx": 0, "fy": 1, "cx": 0, "cy": 0}'), 'must be above 0'],
+    [() => readCameraFile('{"fx": 1, "fy": 1, "cx": 0, "cy": 0, "distortion": [1, 2, 3, 4, 5, 6]}'), 'up to five numbers'],
+  ];
+  for (const [call, reason] of refusals) {
+    assert.throws(call, (error) => error instanceof OstrelError && error.code === ERRORS.ARGUMENT && error.message.includes(reason), reason);
+  }
 });

@@ -68,6 +68,12 @@ namespace Ostrel
         internal static extern int ostrel_estimate_pose(ref MarkerRecord marker, [In] double[] camera, double side,
                                                         [Out] double[] pose);
 
+        // markers: count records; board: boardCount records.
+        [DllImport(Library, CallingConvention = CallingConvention.Cdecl)]
+        internal static extern int ostrel_estimate_board_pose([In] MarkerRecord[] markers, int count,
+                                                              [In] BoardMarker[] board, int boardCount,
+                                                              [In] double[] camera, [Out] double[] pose);
+
         /// <summary>The number of marker ids (OSTREL_MARKER_IDS): ids run from 0
         /// to MarkerIds - 1, id 0 the plain marker.</summary>
         public const int MarkerIds = 256;

@@ -2,9 +2,13 @@
 // Prints one line per group and exits 1 on the first failed group's end.
 using System;
 using System.Collections.Generic;
+using System.Diagnostics;
 using System.Drawing;
 using System.Drawing.Imaging;
+using System.Globalization;
+using System.IO;
 using System.Runtime.InteropServices;
+using System.Text;
 using System.Threading;
 using Ostrel;
 
@@ -399,6 +403,203 @@ internal static class DetectorTests
                           pose.ReprojectionError + " px");
     }
 
+    // A board marker's corners as the camera sees them with the board at pose (r, t).
+    private static Marker SeenOnBoard(double[] r, double[] t, Camera camera, BoardMarker m, int id)
+    {
+        // The marker's own frame: the board's, shifted to the marker's centre.
+        var shifted = new[] {r[0] * m.X + r[1] * m.Y + t[0], r[3] * m.X + r[4] * m.Y + t[1],
+                             r[6] * m.X + r[7] * m.Y + t[2]};
+        Marker seen = Seen(r, shifted, camera, m.Side);
+        return new Marker(seen.Outer, seen.Inner, 1, id);
+    }
+
+    // ostrel-marker --board 4x3 --size 40 --gap 10: twelve markers 70 mm apart on A4.
+    private static BoardMarker[] Board()
+    {
+        var board = new BoardMarker[12];
+        for (int i = 0; i < 12; ++i) board[i] = new BoardMarker(i, 43.5 + 70 * (i % 4), 35 + 70 * (i / 4), 40);
+        return board;
+    }
+
+    private static void BoardPose()
+    {
+        Check(Marshal.SizeOf(typeof(BoardMarker)) == 32, "BoardMarker is 32 bytes");
+        Check((int)Marshal.OffsetOf(typeof(BoardMarker), "X") == 8, "BoardMarker.X at 8");
+        Check((int)Marshal.OffsetOf(typeof(BoardMarker), "Side") == 24, "BoardMarker.Side at 24");
+        var camera = new Camera(600, 610, 320, 240);
+        var r = Rotation(25, 40);
+        // The board's middle (148.5, 105) half a metre away.
+        var t = new[] {10 - (r[0] * 148.5 + r[1] * 105), -20 - (r[3] * 148.5 + r[4] * 105),
+                       500 - (r[6] * 148.5 + r[7] * 105)};
+        BoardMarker[] board = Board();
+        var markers = new Marker[12];
+        for (int i = 0; i < 12; ++i) markers[i] = SeenOnBoard(r, t, camera, board[i], i);
+        Pose pose = Pose.EstimateBoard(markers, board, camera);
+        Check(pose != null, "a board pose for exact corners");
+        if (pose == null) return;
+        for (int i = 0; i < 9; ++i) Check(Math.Abs(pose.Rotation[i] - r[i]) < 1e-4, "board rotation element " + i);
+        for (int i = 0; i < 3; ++i) Check(Math.Abs(pose.Translation[i] - t[i]) < 0.05, "board translation " + i);
+        // Strangers and a marker read as another id of the board change little.
+        var others = new Marker[14];
+        Array.Copy(markers, others, 12);
+        others[4] = SeenOnBoard(r, t, camera, board[4], 9);  // printed where 4 belongs, read as 9
+        others[12] = SeenOnBoard(r, t, camera, board[0], -1);
+        others[13] = SeenOnBoard(r, t, camera, board[1], 200);
+        Pose kept = Pose.EstimateBoard(others, board, camera);
+        Check(kept != null && kept.ReprojectionError < 0.01, "a misread marker is left out");
+        var strangers = new Marker[3];
+        for (int i = 0; i < 3; ++i) strangers[i] = SeenOnBoard(r, t, camera, board[i], 100 + i);
+        Check(Pose.EstimateBoard(strangers, board, camera) == null, "no marker of the board, no pose");
+        Check(Pose.EstimateBoard(new Marker[0], board, camera) == null, "no marker at all, no pose");
+        BoardMarker[] twice = Board();
+        twice[3].Id = 7;
+        Throws<ArgumentException>(() => Pose.EstimateBoard(markers, twice, camera), "an id held twice");
+        BoardMarker[] flat = Board();
+        flat[2].Side = 0;
+        Throws<ArgumentException>(() => Pose.EstimateBoard(markers, flat, camera), "a side of 0");
+        Throws<ArgumentException>(() => Pose.EstimateBoard(markers, new BoardMarker[0], camera), "an empty board");
+        Throws<ArgumentNullException>(() => Pose.EstimateBoard(markers, (BoardMarker[])null, camera), "no board");
+        Throws<ArgumentNullException>(() => Pose.EstimateBoard(markers, (Board)null, camera), "no layout");
+        Console.WriteLine("Board pose from exact corners: translation " + string.Join(",", pose.Translation) +
+                          ", error " + pose.ReprojectionError + " px");
+    }
+
+    private static string Write(string folder, string name, string text)
+    {
+        string path = Path.Combine(folder, name);
+        File.WriteAllText(path, text);
+        return path;
+    }
+
+    private static string TemporaryFolder()
+    {
+        string folder = Path.Combine(Path.GetTempPath(), "ostrel-csharp-" + Guid.NewGuid().ToString("N"));
+        Directory.CreateDirectory(folder);
+        return folder;
+    }
+
+    // Files.ReadBoard and Files.ReadCameraFile: the tools' two files read back,
+    // and what is not such a file refused with the reason.
+    private static void ToolFiles()
+    {
+        string folder = TemporaryFolder();
+        try
+        {
+            BoardMarker[] expected = Board();
+            var layout = new StringBuilder("{\"unit\": \"mm\", \"width\": 297, \"height\": 210, \"markers\": [");
+            for (int i = 0; i < expected.Length; ++i)
+                layout.Append((i > 0 ? ", " : "") +
+                              string.Format(CultureInfo.InvariantCulture, "{{\"id\": {0}, \"x\": {1}, \"y\": {2}, \"side\": {3}}}",
+                                            expected[i].Id, expected[i].X, expected[i].Y, expected[i].Side));
+            layout.Append("]}");
+            Board board = Files.ReadBoard(Write(folder, "board.json", layout.ToString()));
+            Check(board.Unit == "mm" && board.Width == 297 && board.Height == 210, "the layout's unit and page");
+            Check(board.Markers.Length == expected.Length, "the layout's twelve markers");
+            for (int i = 0; i < Math.Min(board.Markers.Length, expected.Length); ++i)
+                Check(board.Markers[i].Equals(expected[i]), "layout marker " + i + " read as written");
+            Camera camera = Files.ReadCameraFile(Write(folder, "calib.json",
+                "{\"width\": 640, \"height\": 480, \"fx\": 600.5, \"fy\": 610, \"cx\": 320.25, \"cy\": 240, " +
+                "\"distortion\": [-0.2, 0.05], \"rms\": 0.08, \"coverage\": {\"reach\": 0.9}}"));
+            Check(camera.Fx == 600.5 && camera.Fy == 610 && camera.Cx == 320.25 && camera.Cy == 240,
+                  "the camera file's intrinsics");
+            Check(camera.Distortion[0] == -0.2 && camera.Distortion[1] == 0.05 && camera.Distortion[2] == 0 &&
+                  camera.Distortion[4] == 0, "the camera file's distortion, the missing terms zero");
+            Board page = Files.ReadBoard(Write(folder, "plain.json", "{\"markers\": [{\"id\": 3, \"x\": 1, \"y\": 2, \"side\": 4}]}"));
+            Check(page.Unit == "" && double.IsNaN(page.Width) && page.Markers.Length == 1, "a layout without unit or page");
+
+            var junk = new[]
+            {
+                new[] {"board", "not json", "no JSON ("},
+                new[] {"board", "[1, 2]", "no JSON object"},
+                new[] {"board", "{\"markers\": []}", "no \"markers\" list"},
+                new[] {"board", "{\"markers\": [{\"id\": 1, \"x\": 0, \"y\": 0}]}", "needs the numbers id, x, y and side"},
+                new[] {"board", "{\"markers\": [{\"id\": 1, \"x\": \"0\", \"y\": 0, \"side\": 4}]}", "needs the numbers id, x, y and side"},
+                new[] {"board", "{\"markers\": [{\"id\": 1.5, \"x\": 0, \"y\": 0, \"side\": 4}]}", "whole number from 0 to 255"},
+                new[] {"board", "{\"markers\": [{\"id\": 256, \"x\": 0, \"y\": 0, \"side\": 4}]}", "whole number from 0 to 255"},
+                new[] {"board", "{\"markers\": [{\"id\": 1, \"x\": 0, \"y\": 0, \"side\": 4}, {\"id\": 1, \"x\": 9, \"y\": 0, \"side\": 4}]}",
+                       "id 1 is on the board twice"},
+                new[] {"board", "{\"markers\": [{\"id\": 1, \"x\": 0, \"y\": 0, \"side\": -4}]}", "must be above 0"},
+                new[] {"camera", "{\"fx\": 1, \"fy\": 1, \"cx\": 0}", "needs the numbers fx, fy, cx and cy"},
+                new[] {"camera", "{\"fx\": 0, \"fy\": 1, \"cx\": 0, \"cy\": 0}", "must be above 0"},
+                new[] {"camera", "{\"fx\": 1, \"fy\": 1, \"cx\": 0, \"cy\": 0, \"distortion\": [1, 2, 3, 4, 5, 6]}", "up to five numbers"},
+                new[] {"camera", "{\"fx\": 1, \"fy\": 1, \"cx\": 0, \"cy\": 0, \"distortion\": [1, \"2\"]}", "up to five numbers"},
+                new[] {"camera", "{\"fx\": 1, \"fy\": 1, \"cx\": 0, \"cy\": 0, \"distortion\": 0.1}", "up to five numbers"},
+            };
+            foreach (string[] c in junk)
+            {
+                string path = Write(folder, "file.json", c[1]);
+                string refusal = null;
+                try
+                {
+                    if (c[0] == "board")
+                        Files.ReadBoard(path);
+                    else
+                        Files.ReadCameraFile(path);
+                }
+                catch (FormatException e)
+                {
+                    refusal = e.Message;
+                }
+                Check(refusal != null && refusal.StartsWith(path + ": ") && refusal.Contains(c[2]),
+                      c[0] + " file " + c[1] + ": refused with \"" + c[2] + "\", not " + (refusal ?? "accepted"));
+            }
+            Throws<FileNotFoundException>(() => Files.ReadBoard(Path.Combine(folder, "missing.json")), "a missing file");
+        }
+        finally
+        {
+            Directory.Delete(folder, true);
+        }
+        Console.WriteLine("Tool files: the layout and the camera file read, junk refused");
+    }
+
+    // ostrel-marker's board picture and layout (OSTREL_MARKER_TOOL names the
+    // tool): the markers found in the flat picture, seen face-on by a camera
+    // centred on it, give the board's pose of its own place.
+    private static void ToolBoardRoundTrip()
+    {
+        string tool = Environment.GetEnvironmentVariable("OSTREL_MARKER_TOOL");
+        if (string.IsNullOrEmpty(tool))
+        {
+            Console.WriteLine("Board round trip left out: OSTREL_MARKER_TOOL names ostrel-marker (ctest sets it)");
+            return;
+        }
+        string folder = TemporaryFolder();
+        try
+        {
+            string picture = Path.Combine(folder, "board.png");
+            var start = new ProcessStartInfo(tool, "--board 3x2 --size 80 --gap 6 \"" + picture + "\"");
+            start.UseShellExecute = false;
+            using (Process marker = Process.Start(start))
+            {
+                marker.WaitForExit();
+                Check(marker.ExitCode == 0, "ostrel-marker --board ran");
+            }
+            Board board = Files.ReadBoard(Path.Combine(folder, "board.json"));
+            Check(board.Unit == "px" && board.Markers.Length == 6, "the picture's layout: six markers in pixels");
+            Frame frame = PackedRgb(picture);
+            Marker[] found;
+            using (var detector = new Detector())
+                found = detector.Detect(frame.Pixels, frame.Width, frame.Height);
+            Check(found.Length == 6, "the six markers found in the picture, not " + found.Length);
+            double cx = board.Width / 2, cy = board.Height / 2;
+            Pose pose = Pose.EstimateBoard(found, board, new Camera(1000, 1000, cx, cy));
+            Check(pose != null, "a pose of the printed board");
+            if (pose == null) return;
+            for (int i = 0; i < 9; ++i)
+                Check(Math.Abs(pose.Rotation[i] - (i % 4 == 0 ? 1 : 0)) < 1e-3, "face-on rotation element " + i);
+            // The centre of pixel (i, j) is the layout's point (i + 0.5, j + 0.5).
+            var truth = new[] {-0.5 - cx, -0.5 - cy, 1000};
+            for (int i = 0; i < 3; ++i)
+                Check(Math.Abs(pose.Translation[i] - truth[i]) < 1, "the board's place, translation " + i + ": " +
+                                                                      pose.Translation[i] + " for " + truth[i]);
+        }
+        finally
+        {
+            Directory.Delete(folder, true);
+        }
+        Console.WriteLine("Board round trip: ostrel-marker's picture and layout give its own place");
+    }
+
     private static int Main(string[] args)
     {
         if (args.Length != 1)
@@ -416,6 +617,9 @@ internal static class DetectorTests
         RecordLayouts();
         Markers(rgb);
         PoseFromCorners();
+        BoardPose();
+        ToolFiles();
+        ToolBoardRoundTrip();
         Console.WriteLine(failures == 0 ? "all checks passed" : failures + " checks FAILED");
         return failures == 0 ? 0 : 1;
     }

@@ -1,6 +1,6 @@
 /* The offsets and sizes that the C# binding declares for the library's
- * records (src/NativeMethods.cs, src/Marker.cs, src/Pose.cs), checked by the
- * C compiler of each target: the host's when the binding is built, and the
+ * records (src/NativeMethods.cs, src/Marker.cs, src/Pose.cs: BoardMarker too),
+ * checked by the C compiler of each target: the host's when the binding is built, and the
  * 32-bit Windows compiler's in a test. */
 #include <stddef.h>
 
@@ -29,9 +29,18 @@ _Static_assert(offsetof(ostrel_marker, id) == 68, "MarkerRecord.Id");
 _Static_assert(sizeof(ostrel_marker) == 72, "MarkerRecord's size");
 _Static_assert(OSTREL_MARKER_IDS == 256, "NativeMethods.MarkerIds");
 
+_Static_assert(offsetof(ostrel_board_marker, id) == 0, "BoardMarker.Id");
+_Static_assert(offsetof(ostrel_board_marker, x) == 8, "BoardMarker.X");
+_Static_assert(offsetof(ostrel_board_marker, y) == 16, "BoardMarker.Y");
+_Static_assert(offsetof(ostrel_board_marker, side) == 24, "BoardMarker.Side");
+_Static_assert(sizeof(ostrel_board_marker) == 32, "BoardMarker's size");
+
 /* Cameras and poses travel as plain double arrays. */
-_Static_assert(offsetof(ostrel_camera, distortion) == 4 * sizeof(double), "camera: distortion after 4");
+_Static_assert(offsetof(ostrel_camera, distortion) == 4 * sizeof(double),
+               "camera: distortion after 4");
 _Static_assert(sizeof(ostrel_camera) == 9 * sizeof(double), "CameraRecordDoubles");
-_Static_assert(offsetof(ostrel_pose, translation) == 9 * sizeof(double), "pose: translation after 9");
-_Static_assert(offsetof(ostrel_pose, reprojection_error) == 12 * sizeof(double), "pose: error after 12");
+_Static_assert(offsetof(ostrel_pose, translation) == 9 * sizeof(double),
+               "pose: translation after 9");
+_Static_assert(offsetof(ostrel_pose, reprojection_error) == 12 * sizeof(double),
+               "pose: error after 12");
 _Static_assert(sizeof(ostrel_pose) == 13 * sizeof(double), "PoseRecordDoubles");

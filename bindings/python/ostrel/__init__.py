@@ -18,6 +18,10 @@
         for frame in frames:
             markers = detector.detect(frame)
 
+    board = ostrel.read_board("board.json")        # from ostrel-marker --board
+    camera = ostrel.read_camera_file("calib.json") # from ostrel-calibrate --json
+    pose = ostrel.estimate_board_pose(markers, board, camera)   # from all the board's markers
+
 detect, as in the C, C# and JavaScript interfaces, is the validated
 detection (ostrel_detect); find_pattern is findPattern's answer, bit for bit.
 find_markers, the old name of detect, still works for one release and warns
@@ -40,12 +44,15 @@ distinct Detectors run in distinct threads at the same time.
 import threading
 
 from ._detector import DEFAULT_CAPACITY, Detector, _warn_find_markers
-from ._pose import estimate_pose
+from ._files import read_board, read_camera_file
+from ._pose import estimate_board_pose, estimate_pose
 from ._c_types import MARKER_IDS
-from ._records import Camera, Corners, Marker, Pose, Report
+from ._records import Board, BoardMarker, Camera, Corners, Marker, Pose, Report
 
 __all__ = [
     "MARKER_IDS",
+    "Board",
+    "BoardMarker",
     "Camera",
     "Corners",
     "Detector",
@@ -53,8 +60,11 @@ __all__ = [
     "Pose",
     "Report",
     "detect",
+    "estimate_board_pose",
     "estimate_pose",
     "find_pattern",
+    "read_board",
+    "read_camera_file",
 ]
 
 _thread_detectors = threading.local()  # each thread's own Detector, freed with the thread

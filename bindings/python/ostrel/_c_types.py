@@ -57,6 +57,15 @@ class Camera(ctypes.Structure):
     ]
 
 
+class BoardMarker(ctypes.Structure):
+    _fields_ = [
+        ("id", ctypes.c_int32),
+        ("x", ctypes.c_double),
+        ("y", ctypes.c_double),
+        ("side", ctypes.c_double),
+    ]
+
+
 class Pose(ctypes.Structure):
     _fields_ = [
         ("rotation", ctypes.c_double * 9),

@@ -36,6 +36,17 @@ _SIGNATURES = {
         ctypes.c_int32,
         (ctypes.POINTER(c.Marker), ctypes.POINTER(c.Camera), ctypes.c_double, ctypes.POINTER(c.Pose)),
     ),
+    "ostrel_estimate_board_pose": (
+        ctypes.c_int32,
+        (
+            ctypes.POINTER(c.Marker),
+            ctypes.c_int32,
+            ctypes.POINTER(c.BoardMarker),
+            ctypes.c_int32,
+            ctypes.POINTER(c.Camera),
+            ctypes.POINTER(c.Pose),
+        ),
+    ),
 }
 
 

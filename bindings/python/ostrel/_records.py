@@ -31,6 +31,17 @@ the unit of the side given); reprojection_error in pixels (root mean square
 over the eight corners)."""
 
 
+BoardMarker = collections.namedtuple("BoardMarker", ["id", "x", "y", "side"])
+BoardMarker.__doc__ = """One marker of a printed board: its id, the centre of its outer square
+(x, y) and its outer side, in the board's plane (x right, y down as printed,
+from the page's top left corner) and the board's unit."""
+
+Board = collections.namedtuple("Board", ["markers", "unit", "width", "height"])
+Board.__doc__ = """A board's layout, as ostrel-marker --board writes it (board.json):
+markers (a list of BoardMarker), unit ("mm", or "px" for a picture), and
+the page's width and height (None when the file does not say)."""
+
+
 class Camera(collections.namedtuple("Camera", ["fx", "fy", "cx", "cy", "distortion"])):
     """A pinhole camera: focal lengths and principal point in pixels, and the
     distortion coefficients (k1, k2, p1, p2, k3), zeros for none."""

@@ -51,6 +51,13 @@ int main(int argc, char **argv) {
   dll.estimatePose = (int32_t(*)(const ostrel_marker *, const ostrel_camera *, double,
                                  ostrel_pose *))lookUp(library, "ostrel_estimate_pose", &missing);
   dll.errorString = (const char *(*)(int32_t))lookUp(library, "ostrel_error_string", &missing);
+  dll.estimateBoardPose = (int32_t(*)(
+      const ostrel_marker *, int32_t, const ostrel_board_marker *, int32_t, const ostrel_camera *,
+      ostrel_pose *))lookUp(library, "ostrel_estimate_board_pose", &missing);
+  dll.calibrateCamera =
+      (int32_t(*)(const ostrel_calibration_view *, int32_t, const ostrel_board_marker *, int32_t,
+                  int32_t, int32_t, ostrel_calibration *,
+                  ostrel_view_report *))lookUp(library, "ostrel_calibrate_camera", &missing);
   if (missing) return 1;
 
   snprintf(path, sizeof path, "%s\\cases.txt", argv[2]);
@@ -90,6 +97,7 @@ int main(int argc, char **argv) {
     free(frame);
     free(grey);
   }
+  answerCalibration(&dll, results, &tally);
   dll.destroy(detector);
   fclose(cases);
   failed += tally.failures;
@@ -102,9 +110,9 @@ int main(int argc, char **argv) {
     ++failed;
   }
   printf(
-      "windows detector host: %d frames, %d lines, %d found, %d markers, %d poses, %d budgets "
-      "spent, %d unreadable\n",
-      tally.frames, tally.lines, tally.found, tally.markers, tally.poses, tally.budgetSpent,
-      failed);
+      "windows detector host: %d frames, %d lines, %d found, %d markers, %d poses, %d board "
+      "poses, %d board views calibrated, %d budgets spent, %d unreadable\n",
+      tally.frames, tally.lines, tally.found, tally.markers, tally.poses, tally.boardPoses,
+      tally.boardViews, tally.budgetSpent, failed);
   return failed ? 1 : 0;
 }

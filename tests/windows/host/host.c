@@ -20,7 +20,7 @@
  * side runs too) on that frame and on its grey plane (<frame>.grey, the
  * library's grey conversion written on Linux), into the detector results.
  *
- * Every call goes through callCdecl, which pushes five arguments, calls with
+ * Every call goes through callCdecl, which pushes eight arguments, calls with
  * the stack misaligned in turn by 0, 4, 8 and 12 bytes (Windows promises only
  * 4-byte alignment) and measures how many bytes of arguments the callee
  * removed: a caller-cleans function removes none.
@@ -58,6 +58,13 @@ typedef int32_t(__cdecl *ReportFn)(const ostrel_detector *detector, ostrel_detec
 typedef int32_t(__cdecl *EstimatePoseFn)(const ostrel_marker *marker, const ostrel_camera *camera,
                                          double side, ostrel_pose *pose);
 typedef const char *(__cdecl *ErrorStringFn)(int32_t code);
+typedef int32_t(__cdecl *BoardPoseFn)(const ostrel_marker *markers, int32_t count,
+                                      const ostrel_board_marker *board, int32_t boardCount,
+                                      const ostrel_camera *camera, ostrel_pose *pose);
+typedef int32_t(__cdecl *CalibrateFn)(const ostrel_calibration_view *views, int32_t viewCount,
+                                      const ostrel_board_marker *board, int32_t boardCount,
+                                      int32_t width, int32_t height, ostrel_calibration *result,
+                                      ostrel_view_report *reports);
 
 /* The records' layout on 32-bit Windows, as a host in another language (or
  * built by another compiler) lays them out from the header: 8-byte integers
@@ -82,9 +89,28 @@ typedef char poseLayout[sizeof(ostrel_pose) == 104 && OFFSET_IS(ostrel_pose, tra
                                 OFFSET_IS(ostrel_pose, reprojection_error, 96)
                             ? 1
                             : -1];
+typedef char boardMarkerLayout[sizeof(ostrel_board_marker) == 32 &&
+                                       OFFSET_IS(ostrel_board_marker, x, 8) &&
+                                       OFFSET_IS(ostrel_board_marker, side, 24)
+                                   ? 1
+                                   : -1];
+typedef char viewLayout[sizeof(ostrel_calibration_view) == 8 ? 1 : -1];
+typedef char viewReportLayout[sizeof(ostrel_view_report) == 56 &&
+                                      OFFSET_IS(ostrel_view_report, rms, 16) &&
+                                      OFFSET_IS(ostrel_view_report, dropped_ids, 24)
+                                  ? 1
+                                  : -1];
+typedef char calibrationLayout[sizeof(ostrel_calibration) == 496 &&
+                                       OFFSET_IS(ostrel_calibration, width, 260) &&
+                                       OFFSET_IS(ostrel_calibration, camera, 272) &&
+                                       OFFSET_IS(ostrel_calibration, standard_errors, 360) &&
+                                       OFFSET_IS(ostrel_calibration, reach, 448) &&
+                                       OFFSET_IS(ostrel_calibration, tilts_enough, 492)
+                                   ? 1
+                                   : -1];
 #undef OFFSET_IS
 
-enum { pushedWords = 5, pushedBytes = pushedWords * 4 };
+enum { pushedWords = 8, pushedBytes = pushedWords * 4 };
 
 /* What callCdecl pushes, and where it calls; read through one register. */
 struct CallFrame {
@@ -96,25 +122,28 @@ struct CallFrame {
 static int stackFaults = 0;
 static unsigned callCount = 0;
 
-static uint32_t callCdecl(AnyFunction function, uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3,
-                          uint32_t a4) {
+/* The words go on the stack as the arguments of a cdecl call, args[0] last
+ * (at the lowest address); unused ones are zero. */
+static uint32_t callWords(AnyFunction function, const uint32_t args[pushedWords]) {
   struct CallFrame frame;
   uint32_t result, removedByCallee;
-  frame.args[0] = a0, frame.args[1] = a1, frame.args[2] = a2, frame.args[3] = a3;
-  frame.args[4] = a4;
+  memcpy(frame.args, args, sizeof frame.args);
   frame.misalign = 4u * (callCount++ % 4u);
   frame.function = function;
   __asm__ volatile(
       "movl %%esp, %%esi\n\t"
       "andl $-16, %%esp\n\t"
-      "subl 20(%%ebx), %%esp\n\t"
+      "subl 32(%%ebx), %%esp\n\t"
+      "pushl 28(%%ebx)\n\t"
+      "pushl 24(%%ebx)\n\t"
+      "pushl 20(%%ebx)\n\t"
       "pushl 16(%%ebx)\n\t"
       "pushl 12(%%ebx)\n\t"
       "pushl 8(%%ebx)\n\t"
       "pushl 4(%%ebx)\n\t"
       "pushl 0(%%ebx)\n\t"
       "movl %%esp, %%edi\n\t"
-      "call *24(%%ebx)\n\t"
+      "call *36(%%ebx)\n\t"
       "negl %%edi\n\t"
       "addl %%esp, %%edi\n\t"
       "movl %%esi, %%esp\n\t"
@@ -127,6 +156,12 @@ static uint32_t callCdecl(AnyFunction function, uint32_t a0, uint32_t a1, uint32
     ++stackFaults;
   }
   return result;
+}
+
+static uint32_t callCdecl(AnyFunction function, uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3,
+                          uint32_t a4) {
+  const uint32_t args[pushedWords] = {a0, a1, a2, a3, a4, 0, 0, 0};
+  return callWords(function, args);
 }
 
 /* x87: all exceptions masked, 24-bit precision, rounding down. */
@@ -177,6 +212,8 @@ static struct {
   ReportFn report;
   EstimatePoseFn estimatePose;
   ErrorStringFn errorString;
+  BoardPoseFn estimateBoardPose;
+  CalibrateFn calibrateCamera;
 } dll;
 
 static uint32_t word(const void *pointer) { return (uint32_t)(uintptr_t)pointer; }
@@ -230,8 +267,31 @@ static const char *viaErrorString(int32_t code) {
   return (const char *)(uintptr_t)r;
 }
 
-static const DetectorFunctions viaDll = {viaCreate, viaDestroy, viaFindPattern,  viaOptionsInit,
-                                         viaDetect, viaReport,  viaEstimatePose, viaErrorString};
+static int32_t viaEstimateBoardPose(const ostrel_marker *markers, int32_t count,
+                                    const ostrel_board_marker *board, int32_t boardCount,
+                                    const ostrel_camera *camera, ostrel_pose *pose) {
+  const uint32_t args[pushedWords] = {
+      word(markers), (uint32_t)count, word(board), (uint32_t)boardCount,
+      word(camera),  word(pose),      0,           0};
+  const uint32_t r = callWords((AnyFunction)dll.estimateBoardPose, args);
+  checkFpuKept(keptX87, keptMxcsr, "ostrel_estimate_board_pose");
+  return (int32_t)r;
+}
+static int32_t viaCalibrateCamera(const ostrel_calibration_view *views, int32_t viewCount,
+                                  const ostrel_board_marker *board, int32_t boardCount,
+                                  int32_t width, int32_t height, ostrel_calibration *result,
+                                  ostrel_view_report *reports) {
+  const uint32_t args[pushedWords] = {word(views),          (uint32_t)viewCount, word(board),
+                                      (uint32_t)boardCount, (uint32_t)width,     (uint32_t)height,
+                                      word(result),         word(reports)};
+  const uint32_t r = callWords((AnyFunction)dll.calibrateCamera, args);
+  checkFpuKept(keptX87, keptMxcsr, "ostrel_calibrate_camera");
+  return (int32_t)r;
+}
+
+static const DetectorFunctions viaDll = {
+    viaCreate, viaDestroy,      viaFindPattern, viaOptionsInit,       viaDetect,
+    viaReport, viaEstimatePose, viaErrorString, viaEstimateBoardPose, viaCalibrateCamera};
 
 static int32_t presetOutput(int id, int index) { return -1000 * id - index - 1; }
 
@@ -276,6 +336,8 @@ int main(int argc, char **argv) {
   dll.report = (ReportFn)lookUp(library, "ostrel_detector_report", &missing);
   dll.estimatePose = (EstimatePoseFn)lookUp(library, "ostrel_estimate_pose", &missing);
   dll.errorString = (ErrorStringFn)lookUp(library, "ostrel_error_string", &missing);
+  dll.estimateBoardPose = (BoardPoseFn)lookUp(library, "ostrel_estimate_board_pose", &missing);
+  dll.calibrateCamera = (CalibrateFn)lookUp(library, "ostrel_calibrate_camera", &missing);
   if (missing) return 1;
 
   snprintf(path, sizeof path, "%s\\cases.txt", argv[2]);
@@ -350,6 +412,7 @@ int main(int argc, char **argv) {
     found += result == 1;
   }
   fclose(cases);
+  answerCalibration(&viaDll, detectorResults, &tally);
   viaDll.destroy(detector);
   failed += tally.failures;
   if (fclose(detectorResults) != 0) {
@@ -366,9 +429,10 @@ int main(int argc, char **argv) {
   }
   printf(
       "windows host%s: %d frames, %d found; detector interface: %d frames, %d lines, %d found, "
-      "%d markers, %d poses, %d budgets spent; %u calls, %d stack faults, %d floating-point "
-      "state faults, %d unreadable\n",
+      "%d markers, %d poses, %d board poses, %d board views calibrated, %d budgets spent; %u "
+      "calls, %d stack faults, %d floating-point state faults, %d unreadable\n",
       hostile ? " (hostile fpu)" : "", finds, found, tally.frames, tally.lines, tally.found,
-      tally.markers, tally.poses, tally.budgetSpent, callCount, stackFaults, fpuFaults, failed);
+      tally.markers, tally.poses, tally.boardPoses, tally.boardViews, tally.budgetSpent, callCount,
+      stackFaults, fpuFaults, failed);
   return (stackFaults || fpuFaults || failed) ? 1 : 0;
 }

@@ -1,7 +1,10 @@
 // The demo page: runs the detector on every frame of the camera or of a
 // picked video, or once on a picked picture, and draws what it finds with
 // the colours of `ostrel-detect --overlay`, the marker's axes and a cube
-// standing on it.
+// standing on it; with a board's layout picked (board.json, from
+// ostrel-marker --board), the board's pose from all its markers: its
+// outline and its axes. A picked camera file (ostrel-calibrate --json) is
+// the camera of every pose, in place of the field of view.
 //
 // One loop follows the page's one <video> element whatever plays in it (the
 // camera's stream or a picked video): starting a source never starts a
@@ -9,8 +12,8 @@
 // browser test reads it): `calls` counts detector runs, `loops` the loops
 // running (0 or 1), `last` holds the newest answer, `message` the last plain
 // message shown, and `onFrame`, when set, is called with each frame's
-// ImageData and answer.
-import { createDetector } from '../src/index.js';
+// ImageData and answer (`last.board`: the board's pose, or null).
+import { createDetector, readBoardLayout, readCameraFile } from '../src/index.js';
 
 const $ = (id) => document.getElementById(id);
 const view = $('view'), context = view.getContext('2d', { willReadFrequently: true });
@@ -21,8 +24,11 @@ const demo = (window.ostrelDemo = { ready: false, error: null, message: null, ca
 // The colours of ostrel-detect --overlay (tools/detect/overlay.h).
 const COLOURS = {
   outer: 'rgb(0, 200, 0)', inner: 'rgb(0, 110, 255)', pair: 'rgb(255, 210, 0)', origin: 'rgb(255, 0, 0)',
-  axes: ['rgb(255, 0, 255)', 'rgb(0, 255, 255)', 'rgb(255, 128, 0)'], cube: '#fff',
+  axes: ['rgb(255, 0, 255)', 'rgb(0, 255, 255)', 'rgb(255, 128, 0)'], cube: '#fff', board: 'rgb(255, 255, 255)',
 };
+
+let board = null; // the picked board's layout (readBoardLayout's answer)
+let calibrated = null; // the picked camera file's camera
 
 let detector = null;
 let source = null; // { kind: 'camera' | 'video' | 'picture', element }
@@ -89,6 +95,7 @@ function stopLoop() {
 // ---- Drawing -----------------------------------------------------------
 
 function camera() {
+  if (calibrated) return calibrated;
   const fov = Number($('fov').value) || 60;
   const f = view.width / 2 / Math.tan((fov * Math.PI) / 360);
   return { fx: f, fy: f, cx: (view.width - 1) / 2, cy: (view.height - 1) / 2 };
@@ -178,6 +185,33 @@ function drawMarker(marker, px) {
   });
 }
 
+// The board's extent: its page when the layout says, else its markers'
+// squares with their quiet zones.
+function boardExtent(layout) {
+  if (layout.width && layout.height) return { left: 0, top: 0, right: layout.width, bottom: layout.height };
+  const q = (m) => 0.75 * m.side;
+  return {
+    left: Math.min(...layout.markers.map((m) => m.x - q(m))), right: Math.max(...layout.markers.map((m) => m.x + q(m))),
+    top: Math.min(...layout.markers.map((m) => m.y - q(m))), bottom: Math.max(...layout.markers.map((m) => m.y + q(m))),
+  };
+}
+
+// The board's outline (its page, in the board's plane) and its axes from
+// the middle of its markers, a marker's side long.
+function drawBoard(pose, px) {
+  const cam = camera(), e = boardExtent(board);
+  const corners = [[e.left, e.top], [e.right, e.top], [e.right, e.bottom], [e.left, e.bottom]];
+  const outline = corners.map(([x, y]) => project(pose, cam, [x, y, 0]));
+  line(outline, 'rgba(0, 0, 0, 0.6)', 5 * px, true);
+  line(outline, COLOURS.board, 3 * px, true);
+  const m = board.markers, length = m[0].side;
+  const x = m.reduce((s, k) => s + k.x, 0) / m.length, y = m.reduce((s, k) => s + k.y, 0) / m.length;
+  const origin = project(pose, cam, [x, y, 0]);
+  [[x + length, y, 0], [x, y + length, 0], [x, y, length]].forEach((end, axis) => {
+    line([origin, project(pose, cam, end)], COLOURS.axes[axis], 4 * px);
+  });
+}
+
 // ---- Statistics --------------------------------------------------------
 
 function describe(markers) {
@@ -214,6 +248,14 @@ function showStats(markers, ms, live) {
   return fps;
 }
 
+// The board's part of the statistics: its distance, in the layout's unit.
+function describeBoard(pose) {
+  if (!board) return '';
+  if (!pose) return ' · board: no pose';
+  const distance = Math.hypot(...pose.translation), unit = board.unit || 'units';
+  return ` · board ${distance.toFixed(0)} ${unit} away, ${pose.reprojectionError.toFixed(2)} px`;
+}
+
 // ---- One frame ---------------------------------------------------------
 
 function findMarkers(image) {
@@ -247,9 +289,12 @@ function processFrame() {
   }
   const px = pixelScale();
   markers.forEach((marker) => drawMarker(marker, px));
+  const boardPose = board ? detector.estimateBoardPose(markers, board, camera()) : null;
+  if (boardPose) drawBoard(boardPose, px);
   demo.frames += 1;
   const fps = showStats(markers, ms, live);
-  demo.last = { frame: demo.frames, kind: source.kind, width, height, ms, fps, markers };
+  if (board) stats.textContent += describeBoard(boardPose);
+  demo.last = { frame: demo.frames, kind: source.kind, width, height, ms, fps, markers, board: boardPose };
   if (demo.onFrame) demo.onFrame(image, demo.last);
   if (source.kind === 'video') showTime();
 }
@@ -456,9 +501,28 @@ async function main() {
     if (file) openFile(file).catch(fail);
   });
   for (const id of ['side', 'fov']) $(id).addEventListener('input', redrawStill);
+  // A board's layout or a camera file: read, kept, and the still redrawn;
+  // one that cannot be read says why and keeps the one before.
+  const readJson = (id, use) => $(id).addEventListener('change', async (event) => {
+    const file = event.target.files[0];
+    event.target.value = '';
+    if (!file) return;
+    try {
+      use(await file.text());
+      redrawStill();
+    } catch (error) {
+      say(`"${file.name}": ${error.message}`);
+    }
+  });
+  readJson('board', (text) => { board = readBoardLayout(text); demo.board = board; });
+  readJson('calibration', (text) => { calibrated = readCameraFile(text); demo.camera = calibrated; });
   wirePlayback();
-  fetch($('marker').href, { method: 'HEAD' }).then((r) => { if (!r.ok) $('marker').hidden = true; },
-                                                   () => { $('marker').hidden = true; });
+  // The printable files are there when the package was built beside the
+  // native ostrel-marker.
+  for (const id of ['marker', 'printable-board', 'board-layout']) {
+    fetch($(id).href, { method: 'HEAD' }).then((r) => { if (!r.ok) $(id).hidden = true; },
+                                               () => { $(id).hidden = true; });
+  }
   if (new URLSearchParams(location.search).get('start') === 'camera') await startCamera();
 }
 

@@ -6,7 +6,7 @@
 // checked before anything is written into the module's memory.
 import { OstrelError } from './errors.js';
 import { FrameReader } from './frames.js';
-import { CAMERA, ERRORS, IMAGE, MARKER, OPTIONS, POSE, REPORT, readField, writeField } from './layout.js';
+import { BOARD_MARKER, CAMERA, ERRORS, IMAGE, MARKER, OPTIONS, POSE, REPORT, readField, writeField } from './layout.js';
 
 // The most marker records one detector keeps: more markers than any frame
 // holds, in a block far below the module's memory limit.
@@ -84,6 +84,13 @@ function checkOptions(options) {
 }
 
 function checkPoseArguments(camera, side) {
+  checkCamera(camera);
+  if (!(typeof side === 'number' && Number.isFinite(side) && side > 0)) {
+    throw argument('side (the printed outer side of the ring) must be a number above 0');
+  }
+}
+
+function checkCamera(camera) {
   if (camera === null || typeof camera !== 'object') throw new OstrelError(ERRORS.CAMERA, 'the camera must be { fx, fy?, cx, cy, distortion? }');
   for (const key of ['fx', 'cx', 'cy']) {
     if (typeof camera[key] !== 'number') throw new OstrelError(ERRORS.CAMERA, `the camera's ${key} must be a number`);
@@ -92,9 +99,6 @@ function checkPoseArguments(camera, side) {
   const k = camera.distortion;
   if (k !== undefined && !(Array.isArray(k) && k.length <= 5 && k.every((v) => typeof v === 'number'))) {
     throw new OstrelError(ERRORS.CAMERA, "the camera's distortion is up to five numbers: k1, k2, p1, p2, k3");
-  }
-  if (!(typeof side === 'number' && Number.isFinite(side) && side > 0)) {
-    throw argument('side (the printed outer side of the ring) must be a number above 0');
   }
 }
 
@@ -217,17 +221,74 @@ export class Detector {
   }
 
   poseAt(markerAt, camera, side) {
-    const cameraAt = this.block + BLOCK.camera, poseAt = this.block + BLOCK.pose;
-    let view = this.view();
+    this.stageCamera(camera);
+    return this.readPose(this.module._ostrel_estimate_pose(markerAt, this.block + BLOCK.camera, side,
+                                                           this.block + BLOCK.pose));
+  }
+
+  stageCamera(camera) {
+    const view = this.view(), cameraAt = this.block + BLOCK.camera;
     const values = { fx: camera.fx, fy: camera.fy ?? camera.fx, cx: camera.cx, cy: camera.cy,
                      distortion: camera.distortion ?? [] };
     for (const [name, value] of Object.entries(values)) writeField(view, cameraAt, CAMERA, name, value);
-    const found = this.check(this.module._ostrel_estimate_pose(markerAt, cameraAt, side, poseAt));
-    if (found !== 1) return null;
-    view = this.view();
+  }
+
+  // The pose record after a pose call that returned `code`, or null.
+  readPose(code) {
+    if (this.check(code) !== 1) return null;
+    const view = this.view(), poseAt = this.block + BLOCK.pose;
     const field = (name) => readField(view, poseAt, POSE, name);
     return { rotation: field('rotation'), translation: field('translation'),
              reprojectionError: field('reprojection_error') };
+  }
+
+  // The pose of a board (its layout: [{ id, x, y, side }], as board.json
+  // lists them, or readBoardLayout's answer) from every marker whose id is
+  // on it, or null when none fits. Markers whose corners disagree with the
+  // rest are left out (ostrel_estimate_board_pose in detector.h says how).
+  estimateBoardPose(markers, board, camera) {
+    this.alive();
+    if (!Array.isArray(markers)) throw argument('markers must be an array of markers (as detect() returns them)');
+    const layout = board?.markers ?? board;
+    if (!Array.isArray(layout) || layout.length === 0) {
+      throw argument('the board is a non-empty array of { id, x, y, side } (board.json\'s markers)');
+    }
+    for (const m of layout) {
+      if (m === null || typeof m !== 'object' || !Number.isInteger(m.id) ||
+          !['x', 'y', 'side'].every((k) => typeof m[k] === 'number')) {
+        throw argument("each of the board's markers is { id, x, y, side }: a whole id and three numbers");
+      }
+    }
+    const records = markers.map((m) => {
+      if (m === null || typeof m !== 'object') throw argument('a marker must be an object');
+      return { outer: flatten(m.outer, 'outer'), inner: flatten(m.inner, 'inner'), marker: m };
+    });
+    checkCamera(camera);
+    const m = this.module;
+    const at = m._malloc(Math.max(1, MARKER.size * records.length + BOARD_MARKER.size * layout.length));
+    if (!at) throw new OstrelError(ERRORS.NO_MEMORY, 'out of memory for the board');
+    try {
+      // Board records first: their doubles keep their 8-byte alignment.
+      const boardAt = at, markersAt = at + BOARD_MARKER.size * layout.length;
+      const view = this.view();
+      layout.forEach((b, i) => {
+        for (const name of ['id', 'x', 'y', 'side']) writeField(view, boardAt + BOARD_MARKER.size * i, BOARD_MARKER, name, b[name]);
+      });
+      records.forEach((r, i) => {
+        const recordAt = markersAt + MARKER.size * i;
+        writeField(view, recordAt, MARKER, 'outer', r.outer);
+        writeField(view, recordAt, MARKER, 'inner', r.inner);
+        // A marker without an id is none of the board's.
+        for (const [field, property] of MARKER_VALUES) {
+          writeField(view, recordAt, MARKER, field, r.marker[property] ?? (property === 'id' ? -1 : 0));
+        }
+      });
+      this.stageCamera(camera);
+      return this.readPose(m._ostrel_estimate_board_pose(markersAt, records.length, boardAt, layout.length,
+                                                         this.block + BLOCK.camera, this.block + BLOCK.pose));
+    } finally {
+      m._free(at);
+    }
   }
 
   // Bytes the detector holds in the module's memory.

@@ -125,6 +125,10 @@ export declare class Detector {
   detect(frame: Frame, options?: DetectOptions): Marker[];
   report(): DetectReport;
   estimatePose(marker: Marker, camera: Camera, side: number): Pose | null;
+  /** The pose of a board (its layout's markers, or readBoardLayout's answer) from every marker
+   * whose id is on it; markers whose corners disagree with the rest are left out. Translation in
+   * the board's unit, to its point (0, 0); null when none fits. */
+  estimateBoardPose(markers: Marker[], board: BoardLayout | BoardMarker[], camera: Camera): Pose | null;
   memory(): number;
   dispose(): void;
 }
@@ -154,3 +158,35 @@ export interface OstrelModule {
 }
 
 export declare function loadOstrel(settings?: ModuleSettings): Promise<OstrelModule>;
+
+/** One marker of a board: its id, the centre of its outer square and its side, in the board's
+ * plane (x right, y down as printed, from the page's top left corner). */
+export interface BoardMarker {
+  id: number;
+  x: number;
+  y: number;
+  side: number;
+}
+
+/** A board's layout, as ostrel-marker --board writes it (board.json). */
+export interface BoardLayout {
+  /** "mm", or "px" for a picture. */
+  unit: string;
+  width?: number;
+  height?: number;
+  markers: BoardMarker[];
+}
+
+/** The camera file that ostrel-calibrate --json writes: a Camera for frames of width x height. */
+export interface CameraFile extends Camera {
+  fy: number;
+  distortion: number[];
+  width?: number;
+  height?: number;
+}
+
+/** board.json's text, or the object JSON.parse made of it; throws OstrelError (ERRORS.ARGUMENT). */
+export declare function readBoardLayout(file: string | object): BoardLayout;
+
+/** The camera file's text, or the object JSON.parse made of it; throws OstrelError (ERRORS.ARGUMENT). */
+export declare function readCameraFile(file: string | object): CameraFile;

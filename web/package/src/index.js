@@ -4,6 +4,7 @@
 //   import { createDetector } from 'ostrel';
 //   const detector = await createDetector();
 //   const markers = detector.detect(imageData, { camera, side: 0.1 });
+//   const board = detector.estimateBoardPose(markers, readBoardLayout(boardJson), camera);
 //   detector.dispose();
 import { Detector, MAX_MARKERS } from './detector.js';
 import { OstrelError } from './errors.js';
@@ -12,6 +13,7 @@ import { loadModule } from './load_module.js';
 
 export { Detector, MAX_MARKERS, OstrelError };
 export { ERRORS, FORMATS, MARKER_IDS } from './layout.js';
+export { readBoardLayout, readCameraFile } from './files.js';
 
 // A detector on the shared module (loaded on first use). `module` settings
 // load a module of its own instead: { wasmUrl } for a browser that serves

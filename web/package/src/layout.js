@@ -55,7 +55,11 @@ export const POSE = record('ostrel_pose', [
   ['rotation', 'f64', 9], ['translation', 'f64', 3], ['reprojection_error', 'f64'],
 ]);
 
-export const RECORDS = Object.freeze([IMAGE, OPTIONS, MARKER, REPORT, CAMERA, POSE]);
+export const BOARD_MARKER = record('ostrel_board_marker', [
+  ['id', 'i32'], ['x', 'f64'], ['y', 'f64'], ['side', 'f64'],
+]);
+
+export const RECORDS = Object.freeze([IMAGE, OPTIONS, MARKER, REPORT, CAMERA, POSE, BOARD_MARKER]);
 
 // Pixel formats of ostrel_image: the header's constant and bytes per pixel.
 export const FORMATS = Object.freeze({
