@@ -79,6 +79,7 @@ const FamilyCase familyCases[] = {
     // The hidden corner is where its two sides' lines meet.
     {"fingerOverACorner", "finger", 0.05, 10, 6, 0.5},
     {"blobOverACorner", "blob", 0.10, 10, 8, 1.0},
+    {"thumbOverACorner", "thumb", 0.10, 16, 13, 1.0},
     {"dotBeyondTheEdge", "edge", 0, 8, 7, 0.3},
     // The corners beyond the edge are extrapolated from the sides.
     {"cutByTheEdge", "edge", 0.10, 8, 7, 1.5},
