@@ -99,6 +99,11 @@ bool clearOf(const Quad &q, Vec2 p, double margin) {
 
 double clamp01(double v) { return std::clamp(v, 0.0, 1.0); }
 
+// The inner outline's allowed mismatch grows by this many times the noise
+// over the ring's contrast, to at most this factor.
+constexpr double noisyMismatchGrowth = 2.0;
+constexpr double mostMismatchGrowth = 1.6;
+
 // The ring and the paper round it, and how well they fit the design. Levels are judged against the
 // paper's own light where each reading lies, so a ring of any shade and any tone curve reads the
 // same way: darker than the paper by a contrast the noise cannot explain.
@@ -333,7 +338,12 @@ MarkerCheck checkMarker(const GreyImage &grey, const Quad &outer, const Quad &in
   if (!r.readable || r.hidden > mostHiddenShare) return result;
   const double blur = measureEdgeBlur(grey, outer);
   const DotVerdict dot = judgeDot(grey, h, outer, inner, r, blur);
-  const double geometry = clamp01(1.0 - innerMismatch(h, outer, inner) / innerMismatchLimit);
+  // Noise moves the inner outline's edge points in proportion to the noise
+  // over the contrast: in dim light the inner outline may lie further off.
+  const double noiseShare = r.noise / r.contrast;
+  const double mismatchLimit =
+      innerMismatchLimit * std::min(1.0 + noisyMismatchGrowth * noiseShare, mostMismatchGrowth);
+  const double geometry = clamp01(1.0 - innerMismatch(h, outer, inner) / mismatchLimit);
   result.dotCorner = dot.corner;
   // The inside can only lower the score: without a dot or the inner outline
   // where it belongs there is nothing left to read it for.
