@@ -86,8 +86,9 @@ std::vector<std::string> changedKnobs(const HardKnobs &a, const HardKnobs &b);
 
 struct HardLevel {
   std::string label;
-  double value = 0.0;     // the level's number, in the knob's unit
-  bool measured = false;  // one of the levels in issue 21's table (else a goal level)
+  double value = 0.0;  // the level's number, in the knob's unit
+  bool measured =
+      false;  // a measured level, where the failures were first measured (else a goal level)
   std::function<void(HardKnobs &)> apply;
   // No rival is expected to find its marker here (a large occluder, a cut
   // by the frame's edge): this library's goal is 80 % whatever they do.
@@ -101,7 +102,7 @@ struct HardFamily {
   std::vector<HardLevel> levels;
 };
 
-// Every family, in the order of the issue's table.
+// Every family, in the order of the measured levels' table.
 const std::vector<HardFamily> &hardFamilies();
 const HardFamily *findFamily(const std::string &name);
 

@@ -337,7 +337,7 @@ void runHardSweep(const HardOptions &o, const std::vector<Detector> &detectors,
       "the right order, with the drawn id; where the frame's edge cuts the marker the corners "
       "outside it are the true ones there (which the rivals cannot report). Time: the median "
       "of one detection, and its ratio to the median of cv::aruco::detectMarkers on the same "
-      "scenes. *: a level of issue 21's table.\n");
+      "scenes. *: a measured level (where the failures were first measured).\n");
   for (const Renderer renderer : o.renderers) {
     printFamilyTables(report, renderer);
     printGoals(report, renderer);

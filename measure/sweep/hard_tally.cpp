@@ -113,7 +113,7 @@ void printGoals(const HardReport &report, Renderer renderer) {
       std::printf(
           "\nGoal: correct at least as often as the best rival less 5 points (at least 80 %% "
           "where no rival is expected to survive), wrong on at most one scene in 40. "
-          "*: a level of issue 21's table.\n");
+          "*: a measured level (where the failures were first measured).\n");
       std::printf(
           "\n| family | level | ostrel_detect correct %% (wrong %%) | best rival correct %% | "
           "goal: correct %% | met |\n|---|---|---|---|---|---|\n");

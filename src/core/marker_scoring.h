@@ -12,33 +12,57 @@ namespace ostrel::scoring {
 
 // --- Where the grey levels are read ---
 
-// Along each side, where the ring (across its middle) and the quiet zone are
-// read: away from the corners, which blur rounds and the dot lies beyond.
-inline constexpr double alongSide[] = {0.2, 0.35, 0.5, 0.65, 0.8};
+// Round the ring, this many places a side from `alongFirst` to `alongLast`
+// of the way along it: each place is read across the ring's middle and in
+// the quiet zone beside it, so that the places run in order round the ring
+// and an occluder's patch shows as one stretch of them.
+inline constexpr int loopSamplesPerSide = 8;
+inline constexpr int loopSampleCount = 4 * loopSamplesPerSide;
+inline constexpr double alongFirst = 0.1, alongLast = 0.9;
 // The quiet zone is read a tenth of the side outside the outer square: well
 // inside the design's quiet zone, clear of the ring's blurred edge.
 inline constexpr double quietDepth = -0.1;
-inline constexpr int ringSampleCount = 4 * static_cast<int>(std::size(alongSide));
-// Paper samples: the quiet zone beside every ring sample. The inside holds
-// the id's cells and the margin round them, read apart (detect/id_cells.h).
-inline constexpr int paperSampleCount = ringSampleCount;
+// The inside holds the id's cells and the margin round them, read apart
+// (detect/id_cells.h).
+// Each reading is the mean of its point and four more this far (a part of
+// the side) either way along both axes: it stays on the ring's middle third
+// and inside the quiet zone, and averages the noise of dim frames down.
+inline constexpr double patchReach = 0.03;
 
-// Fewest quiet-zone samples inside the frame for a reading: half of them.
-// Beside a marker near the border part of the quiet zone may lie outside.
-inline constexpr int fewestQuietSamples = ringSampleCount / 2;
-// Least contrast between paper and ring, grey levels: below it the ring and
-// the paper are not told apart.
-inline constexpr double fewestContrastLevels = 16;
+// Fewest readings in the frame for a judgement: of a marker cut by the
+// frame's border, or with its quiet zone partly outside, what remains.
+inline constexpr int fewestRingSamples = loopSampleCount * 6 / 10;
+inline constexpr int fewestQuietSamples = loopSampleCount * 4 / 10;
 
 // --- The ring ---
 
-// The ring's shade (ring / paper) may stray this far from the design's
-// before the shade scores 0: uneven light across the marker and blur across
-// the ring's edges move the measured shade away from the printed one.
-inline constexpr double shadeTolerance = 0.3;
+// Least contrast between paper and ring, in grey levels and in deviations
+// of the readings' noise: below either the ring and the paper are not told
+// apart. Nothing else about the ring's level is a reason to refuse it: a
+// ring printed from black ink to a light grey, under any tone curve, is
+// the marker.
+inline constexpr double fewestContrastLevels = 8;
+inline constexpr double contrastOverNoise = 4;
+// The shade still says how well the frame matches the printed design: the
+// score is multiplied by 1 - shadeCost x (distance of the ring's level, as
+// a part of the paper's, from the design's), that distance counted up to
+// shadeSpan.
+inline constexpr double shadeSpan = 0.45;
+inline constexpr double shadeCost = 0.25;
+// Of the wrong places round the ring (the ring not darker, or the quiet zone
+// beside it not lighter, than halfway), those within this many consecutive
+// places are taken for an occluder's patch when there are at least
+// fewestHiddenPlaces of them and they make up at least hiddenDensity (two
+// thirds) of the stretch from the first to the last; the hidden stretch
+// then costs its share of the ring in the score. Every other wrong reading
+// counts against the uniformity.
+inline constexpr int longestHiddenRun = 7;
+inline constexpr int fewestHiddenPlaces = 2;
+inline constexpr int hiddenDensity[2] = {2, 3};
+inline constexpr double mostHiddenShare = 0.22;
 // The rough outline's first look: at least this share of the uniformity
-// (the fourth power of the share of samples on their side of halfway, so
-// about 70 % of the samples right).
+// (the fourth power of the share of readings on their side of halfway, so
+// about 70 % of the readings right).
 inline constexpr double roughUniformity = 0.25;
 
 // --- The dot ---

@@ -8,8 +8,11 @@
 #include "core/marker_design.h"
 #include "detect/candidate_plane.h"
 #include "detect/edge_refine.h"
+#include "detect/hidden_side.h"
+#include "detect/light_holes.h"
 #include "detect/marker_check.h"
 #include "detect/quad_fit.h"
+#include "detect/quad_from_sides.h"
 
 namespace ostrel {
 
@@ -19,6 +22,18 @@ namespace {
 // its narrower extent is already too small to read its dot.
 constexpr int minimumRegionSide = 12;
 constexpr double minimumMarkerSide = 12.0;
+// A region the frame's border cuts is looked at when its extent is at most
+// this share of the frame's smaller side (the sweep's largest markers span
+// up to 0.9 of it turned by 45 degrees).
+constexpr double largestCutShare = 0.95;
+// Profiles along one side in the first of the two passes (the second takes
+// up to 40).
+constexpr int firstPassProfiles = 20;
+// Its inner square is half as wide.
+constexpr int minimumHoleSide = minimumRegionSide / 2;
+// The first pass over the outer sides guessed from a hole reaches this part
+// of the side either way.
+constexpr double holeReachShare = 0.08;
 // The fixed charge for each candidate on top of its outline steps and grey
 // samples: fitting, line fits and the check.
 constexpr std::int64_t candidateCharge = 256;
@@ -33,12 +48,15 @@ constexpr std::int64_t checkCharge = 800;
 // passes.
 constexpr std::int64_t idReadingCharge = 8 * 700 + 30000;
 
-bool worthTracing(const DarkRegion &r, int width, int height) {
+bool touchesBorder(const DarkRegion &r, int width, int height) {
+  return r.minX < 1 || r.minY < 1 || r.maxX > width - 2 || r.maxY > height - 2;
+}
+
+// Regions cut by the frame's border are traced too: a marker at the edge
+// keeps most of its sides in view.
+bool worthTracing(const DarkRegion &r) {
   const int w = r.maxX - r.minX + 1, h = r.maxY - r.minY + 1;
   if (std::min(w, h) < minimumRegionSide) return false;
-  // The marker's ring needs its quiet zone round it, so a region touching
-  // the border is not one; tracing also relies on a light frame round it.
-  if (r.minX < 1 || r.minY < 1 || r.maxX > width - 2 || r.maxY > height - 2) return false;
   // A ring covers three quarters of its outline, or less when tilted; a
   // region covering only a sliver of its extent is a line or a curve.
   return r.area * 8 >= static_cast<std::int64_t>(w) * h;
@@ -59,13 +77,33 @@ constexpr ReachFloor outerFloor{4.5, 4.0};
 constexpr ReachFloor innerFloor{3.0, 2.5};
 
 // Two passes: the first finds the edges near the rough outline, the second
-// searches a narrower band round the first result.
+// searches a narrower band round the first result. `hidden` is the side the
+// frame's border hides (or -1); with `mayHide` a side almost wholly outside
+// the frame becomes it. The first pass reaches `firstReach` pixels at least
+// (an outline whose place is not yet known well).
+struct TwoPasses {
+  int hidden = -1;
+  bool mayHide = false;
+  double firstReach = 0;
+  bool mayOcclude = false;     // a side an occluder covers may keep its rough line
+  bool hiddenOutside = false;  // the hidden side lies beyond the border (else occluded)
+};
+
 bool refineTwice(const GreyImage &grey, EdgeStep step, double side, ReachFloor floor, Quad &quad,
-                 EdgeScratch &scratch, std::int64_t &work) {
+                 EdgeScratch &scratch, std::int64_t &work, TwoPasses &passes) {
   const double wide = std::clamp(0.07 * side, floor.wide, 8.0);
   const double narrow = std::clamp(0.05 * side, floor.narrow, 5.0);
-  return refineQuad(grey, step, wide, quad, scratch, work) &&
-         refineQuad(grey, step, narrow, quad, scratch, work);
+  // The first pass only brings the sides near the edges: half as many
+  // profiles as the second serve it.
+  SideSearch first{{wide, wide, wide, wide}, passes.hidden,     passes.mayHide,
+                   firstPassProfiles,        passes.mayOcclude, passes.hiddenOutside};
+  for (double &reach : first.reach) reach = std::max(reach, passes.firstReach);
+  if (!refineQuad(grey, step, first, quad, scratch, work)) return false;
+  SideSearch second{
+      {narrow, narrow, narrow, narrow}, first.hidden, false, 40, false, first.hiddenOutside};
+  passes.hidden = first.hidden;
+  passes.hiddenOutside = first.hiddenOutside;
+  return refineQuad(grey, step, second, quad, scratch, work);
 }
 
 Quad predictedInner(const Quad &outer) {
@@ -88,30 +126,34 @@ FoundMarker markerFrom(const Quad &outer, const Quad &inner, int dotCorner, doub
   return m;
 }
 
-// The marker behind one dark region of the candidate plane, if it is one:
-// the outline and the rough quadrilateral on the candidate plane, everything
-// after them on the full-resolution grey plane. `frameStats` is what the
-// frame passes measured (its noise), for the judging stages.
-bool examineRegion(const GreyImage &grey, const CandidatePlane &candidates,
-                   [[maybe_unused]] const FrameStatistics &frameStats, const DarkRegion &region,
-                   DetectWorkspace &ws, float minScore, FoundMarker &out, std::int64_t &work) {
-  const std::size_t maxSteps =
-      3 * static_cast<std::size_t>(region.maxX - region.minX + region.maxY - region.minY + 2) + 16;
-  std::int64_t steps = 0;
-  const bool closed = traceOutline(*candidates.grey, *candidates.tiles, region.startX,
-                                   region.startY, maxSteps, ws.outline, steps);
-  work += steps;
-  Quad rough;
-  if (!closed || !fitQuad(ws.outline, ws.quadFit, rough)) return false;
-  Quad outer = frameQuad(candidates, rough);
+// The marker whose rough outer outline is `outer`, if it is one: the sides
+// refined twice, the inner outline where the ring's width puts it, refined,
+// and the check. `outerPasses` says which side the frame's border hides (if
+// any) and how far the first pass reaches.
+bool examineQuad(const GreyImage &grey, Quad outer, TwoPasses outerPasses, DetectWorkspace &ws,
+                 float minScore, FoundMarker &out, std::int64_t &work) {
   const double side = meanSide(outer);
   work += checkCharge / 2;
-  if (side < minimumMarkerSide || !mayBeMarker(grey, outer)) return false;
-  if (!refineTwice(grey, EdgeStep::darkToLight, side, outerFloor, outer, ws.edges, work))
+  double hiddenShare = 0;
+  if (side < minimumMarkerSide || !mayBeMarker(grey, outer, &hiddenShare)) return false;
+  // Where the first look saw an occluder's stretch, one outer side and one
+  // inner side may be mostly covered.
+  outerPasses.mayOcclude = hiddenShare > 0;
+  if (!refineTwice(grey, EdgeStep::darkToLight, side, outerFloor, outer, ws.edges, work,
+                   outerPasses))
     return false;
-  Quad inner = predictedInner(outer);
+  // With a side beyond the border the outline so far covers part of the
+  // marker: the inner outline is searched where that puts it, and the hidden
+  // side placed from it.
+  TwoPasses innerPasses;
+  innerPasses.mayOcclude = hiddenShare > 0;
+  const bool beyond = outerPasses.hidden >= 0 && outerPasses.hiddenOutside;
+  Quad inner = beyond ? innerBeyondBorder(outer, outerPasses.hidden, innerPasses.firstReach)
+                      : predictedInner(outer);
   if (!refineTwice(grey, EdgeStep::lightToDark, side * markerDesign.innerSide(), innerFloor, inner,
-                   ws.edges, work))
+                   ws.edges, work, innerPasses))
+    return false;
+  if (beyond && !placeHiddenSide(outer, inner, outerPasses.hidden, grey.width, grey.height))
     return false;
   const MarkerCheck check = checkMarker(grey, outer, inner);
   work += checkCharge + (check.cells.cellPixels > 0 ? idReadingCharge : 0);
@@ -121,6 +163,147 @@ bool examineRegion(const GreyImage &grey, const CandidatePlane &candidates,
   out = markerFrom(outer, inner, check.dotCorner, check.score, check.id);
   out.cells = check.cells;
   return true;
+}
+
+// The quadrilateral of an outline: as it is when it is clean, or from its
+// straight stretches when an occluder or the frame's border changed it
+// (`cut`: the border does), with the side the border hides in `hidden`.
+bool outlineQuad(const GreyImage &grey, DetectWorkspace &ws, bool cut, Quad &quad, int &hidden,
+                 std::int64_t &work) {
+  // The simplification is part of the candidate's fixed charge.
+  std::int64_t visited = 0;
+  hidden = -1;
+  if (!simplifyOutline(ws.outline, outlineTolerance, mostSideVertices, ws.quadFit, visited))
+    return false;
+  return (!cut && quadFromPolygon(ws.outline, ws.quadFit, quad)) ||
+         fitQuadFromSides(ws.outline, ws.quadFit, grey.width, grey.height, ws.sides, quad, hidden,
+                          work);
+}
+
+// The marker behind one dark region of the candidate plane, if it is one:
+// the outline and the rough quadrilateral on the candidate plane, everything
+// after them on the full-resolution grey plane. `frameStats` is what the
+// frame passes measured (its noise), for the judging stages.
+bool examineRegion(const GreyImage &grey, const CandidatePlane &candidates,
+                   [[maybe_unused]] const FrameStatistics &frameStats, const DarkRegion &region,
+                   DetectWorkspace &ws, float minScore, FoundMarker &out, std::int64_t &work) {
+  const GreyImage &plane = *candidates.grey;
+  const bool cut = touchesBorder(region, plane.width, plane.height);
+  // A region the border cuts and as large as most of the frame is a
+  // backdrop, not a marker.
+  if (cut && std::max(region.maxX - region.minX, region.maxY - region.minY) >
+                 largestCutShare * std::min(plane.width, plane.height))
+    return false;
+  // A convex outline is no longer than its extent's perimeter (twice the
+  // extent here); the ring's inner outline through a cut, or an occluder's,
+  // adds up to half as much again. Of a region the frame's border cuts, only
+  // a deep cut shows the inner outline, and then a part of it.
+  const std::size_t extent =
+      static_cast<std::size_t>(region.maxX - region.minX + region.maxY - region.minY + 2);
+  const std::size_t maxSteps = (cut ? 5 * extent / 2 : 3 * extent) + 16;
+  std::int64_t steps = 0;
+  const bool closed = traceOutline(plane, *candidates.tiles, region.startX, region.startY, maxSteps,
+                                   ws.outline, steps);
+  work += steps;
+  Quad rough;
+  TwoPasses passes;
+  passes.mayHide = cut;
+  if (!closed || !outlineQuad(plane, ws, cut, rough, passes.hidden, work)) return false;
+  passes.hiddenOutside = passes.hidden >= 0;
+  // Its holes need no second look (searchHoles).
+  ws.quadded.push_back(static_cast<std::int32_t>(&region - ws.regions.regions.data()));
+  return examineQuad(grey, frameQuad(candidates, rough), passes, ws, minScore, out, work);
+}
+
+// Holes worth a look: the inner square of a marker of minimumMarkerSide or
+// more, filling most of its extent (a square in perspective does).
+bool worthTracingHole(const Hole &h) {
+  const int w = h.maxX - h.minX + 1, ht = h.maxY - h.minY + 1;
+  return std::min(w, ht) >= minimumHoleSide && h.area * 2 >= static_cast<std::int64_t>(w) * ht;
+}
+
+// Round a marker's inner square the ring reaches half the square's extent
+// out and the quiet zone lies beyond (at any turn and in perspective, about):
+// a quarter of the extent out from the hole's sides must be dark, three
+// quarters out light, but for one side an occluder may cover.
+bool ringRound(const GreyImage &grey, const TileThresholds &tiles, const Hole &h) {
+  const int w = h.maxX - h.minX + 1, ht = h.maxY - h.minY + 1;
+  const int cx = (h.minX + h.maxX) / 2, cy = (h.minY + h.maxY) / 2;
+  const int near[4][2] = {
+      {h.minX - w / 4, cy}, {h.maxX + w / 4, cy}, {cx, h.minY - ht / 4}, {cx, h.maxY + ht / 4}};
+  const int far[4][2] = {{h.minX - 3 * w / 4, cy},
+                         {h.maxX + 3 * w / 4, cy},
+                         {cx, h.minY - 3 * ht / 4},
+                         {cx, h.maxY + 3 * ht / 4}};
+  auto dark = [&](const int *p) {
+    const int x = std::clamp(p[0], 0, grey.width - 1), y = std::clamp(p[1], 0, grey.height - 1);
+    return grey.at(x, y) < tiles.at(x, y);
+  };
+  int ring = 0, quiet = 0;
+  for (int k = 0; k < 4; ++k) ring += dark(near[k]), quiet += !dark(far[k]);
+  return ring >= 3 && quiet >= 3;
+}
+
+// The marker round one hole, if it is one: the hole's outline gives the
+// inner square, the outer one twice as large about it (the ring is a
+// quarter of the side wide) is searched from there. The hole is one of the
+// candidate plane's; the sides are searched on the full-resolution plane.
+bool examineHole(const GreyImage &grey, const CandidatePlane &candidates, const Hole &hole,
+                 DetectWorkspace &ws, float minScore, FoundMarker &out, std::int64_t &work) {
+  const GreyImage &plane = *candidates.grey;
+  const std::size_t extent =
+      static_cast<std::size_t>(hole.maxX - hole.minX + hole.maxY - hole.minY + 2);
+  std::int64_t steps = 0;
+  const bool closed = traceLightOutline(plane, *candidates.tiles, hole.startX, hole.startY,
+                                        3 * extent + 16, ws.outline, steps);
+  work += steps;
+  Quad rough;
+  TwoPasses passes;
+  if (!closed || !outlineQuad(plane, ws, false, rough, passes.hidden, work)) return false;
+  const Homography h = unitSquareTo(frameQuad(candidates, rough));
+  const double t = markerDesign.ringWidth / markerDesign.innerSide();
+  const Quad outer{
+      {h.apply(-t, -t), h.apply(-t, 1 + t), h.apply(1 + t, 1 + t), h.apply(1 + t, -t)}};
+  // The outer sides extrapolated from the inner outline's pixels may lie a
+  // few pixels off; a marker by the border may have a side beyond it.
+  passes.hidden = -1;
+  passes.mayHide = true;
+  passes.firstReach = holeReachShare * meanSide(outer);
+  return examineQuad(grey, outer, passes, ws, minScore, out, work);
+}
+
+bool insideOuter(const FoundMarker &m, double x, double y);
+
+// After the regions, the holes of those whose outline gave no quadrilateral
+// (an occluder joined the ring to a large dark background, or the outline
+// was too long to close): a ring's inner square among them, when the ring
+// of it round the hole is dark and the quiet zone beyond it light. `budget`
+// as the regions' loop has it.
+void searchHoles(DetectWorkspace &ws, const CandidatePlane &candidates,
+                 const DetectOptions &options, std::int64_t budget, std::vector<FoundMarker> &found,
+                 DetectReport &report, std::int64_t &work) {
+  const GreyImage &plane = *candidates.grey;
+  std::sort(ws.quadded.begin(), ws.quadded.end());
+  findLightHoles(ws.regions, plane.width, plane.height, ws.holes);
+  for (const Hole &hole : ws.holes.holes) {
+    if (!worthTracingHole(hole) || !ringRound(plane, *candidates.tiles, hole)) continue;
+    const std::int32_t around = enclosingRegion(ws.regions, hole);
+    if (around < 0 || std::binary_search(ws.quadded.begin(), ws.quadded.end(), around)) continue;
+    const Vec2 c =
+        framePoint(candidates, {(hole.minX + hole.maxX) / 2.0, (hole.minY + hole.maxY) / 2.0});
+    bool held = false;
+    for (const FoundMarker &m : found) held = held || insideOuter(m, c.x, c.y);
+    if (held) continue;
+    if (budget > 0 && work >= budget) {
+      report.budgetSpent = true;
+      break;
+    }
+    ++report.candidates;
+    work += candidateCharge;
+    FoundMarker m;
+    if (examineHole(ws.grey, candidates, hole, ws, options.minScore, m, work)) found.push_back(m);
+  }
+  ws.quadded.clear();
 }
 
 bool insideOuter(const FoundMarker &m, double x, double y) {
@@ -170,6 +353,7 @@ void detectMarkers(const ImageView &frame, const DetectOptions &options, DetectW
                    std::vector<FoundMarker> &found, DetectReport &report, RowKernels kernels) {
   report = DetectReport{};
   found.clear();
+  ws.quadded.clear();
   convertToGrey(frame, ws.grey, kernels);
   FrameStatistics frameStats;
   const CandidatePlane candidates =
@@ -178,18 +362,32 @@ void detectMarkers(const ImageView &frame, const DetectOptions &options, DetectW
   const std::int64_t pixels = static_cast<std::int64_t>(frame.width) * frame.height;
   const std::int64_t budget = workBudgetFor(options.workBudget, pixels);
   std::int64_t work = pixels + runCost * static_cast<std::int64_t>(ws.regions.runs.size());
-  for (const DarkRegion &region : ws.regions.regions) {
-    if (!worthTracing(region, candidates.grey->width, candidates.grey->height)) continue;
-    if (budget > 0 && work >= budget) {
-      report.budgetSpent = true;
-      break;
+  // The regions the frame's border cuts are looked at after the whole ones,
+  // when those gave no marker: in a frame with a marker in full view they
+  // are mostly the backdrop's, and tracing them would cost that frame a
+  // tenth of its time.
+  const GreyImage &plane = *candidates.grey;
+  for (const bool cutPass : {false, true}) {
+    if (cutPass && !found.empty()) break;
+    for (const DarkRegion &region : ws.regions.regions) {
+      if (touchesBorder(region, plane.width, plane.height) != cutPass || !worthTracing(region))
+        continue;
+      if (budget > 0 && work >= budget) {
+        report.budgetSpent = true;
+        break;
+      }
+      ++report.candidates;
+      work += candidateCharge;
+      FoundMarker m;
+      if (examineRegion(ws.grey, candidates, frameStats, region, ws, options.minScore, m, work))
+        found.push_back(m);
     }
-    ++report.candidates;
-    work += candidateCharge;
-    FoundMarker m;
-    if (examineRegion(ws.grey, candidates, frameStats, region, ws, options.minScore, m, work))
-      found.push_back(m);
+    if (report.budgetSpent) break;
   }
+  // Finding the holes is a pass over the frame's runs as long as joining
+  // the dark ones: it is made when the regions gave no marker.
+  if (!report.budgetSpent && found.empty())
+    searchHoles(ws, candidates, options, budget, found, report, work);
   orderFound(found);
   report.found = static_cast<int>(found.size());
   report.work = work;

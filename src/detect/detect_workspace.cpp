@@ -13,7 +13,11 @@ std::size_t DetectWorkspace::bytesHeld() const {
          listBytes(tiles.sums) + listBytes(tiles.rowLow) + listBytes(tiles.rowHigh) +
          listBytes(regions.rowBits) + listBytes(regions.runs) + listBytes(regions.rowStart) +
          listBytes(regions.label) + listBytes(regions.regions) + listBytes(outline) +
-         listBytes(quadFit.vertices) + listBytes(quadFit.pending) + listBytes(edges.points) +
+         listBytes(quadFit.vertices) + listBytes(quadFit.pending) + listBytes(sides.stretches) +
+         listBytes(sides.groups) + listBytes(holes.runs) + listBytes(holes.rowStart) +
+         listBytes(holes.regions) + listBytes(holes.label) + listBytes(holes.holes) +
+         listBytes(quadded) + listBytes(edges.points) + listBytes(edges.consented) +
+         listBytes(edges.lows) + listBytes(edges.highs) + listBytes(edges.sorted) +
          listBytes(edges.residuals) + listBytes(edges.profile) + listBytes(accepted);
 }
 

@@ -10,8 +10,10 @@
 #include "detect/dark_regions.h"
 #include "detect/detect_types.h"
 #include "detect/edge_refine.h"
+#include "detect/light_holes.h"
 #include "detect/outline_trace.h"
 #include "detect/quad_fit.h"
+#include "detect/quad_from_sides.h"
 #include "detect/tile_threshold.h"
 
 namespace ostrel {
@@ -23,6 +25,9 @@ struct DetectWorkspace {
   DarkRegions regions;
   std::vector<OutlinePixel> outline;
   QuadFitScratch quadFit;
+  SidesScratch sides;
+  LightHoles holes;
+  std::vector<std::int32_t> quadded;  // regions of this frame whose outline gave a quadrilateral
   EdgeScratch edges;
   std::vector<FoundMarker> accepted;
 

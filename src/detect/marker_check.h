@@ -4,11 +4,14 @@
 // middle, in the quiet zone round the ring, and where the dot would be
 // beside each corner; then the identity's cells and the white margin round
 // them through the inner outline (id_cells.h). The printed marker has a ring
-// half as bright as the paper, paper outside, a dot beside one corner and
+// darker than the paper (half as bright, as printed; any shade and any tone
+// curve, as the camera shows it), paper outside, a dot beside one corner and
 // none beside the other three, an inner outline where the ring's width puts
 // it, and inside it paper but for the dark cells of its id
 // (core/marker_design.h; where the levels are read and what they must show,
-// core/marker_scoring.h).
+// core/marker_scoring.h). Levels are judged by their order and their
+// contrast against the readings' own noise; a compact stretch of wrong
+// readings round the ring is taken for an occluder and costs its share.
 #pragma once
 
 #include "core/geometry.h"
@@ -24,9 +27,12 @@ struct MarkerCheck {
   CellsSeen cells;     // how they were read
 };
 
-// A cheap first look with the rough outline: ring darker than paper
-// inside and out by about the printed ratio. False rules the outline out.
-bool mayBeMarker(const GreyImage &grey, const Quad &outer);
+// A cheap first look with the rough outline (single points, not patches):
+// the ring darker than the paper round it beyond the noise, most readings
+// on their side of halfway. False rules the outline out.
+// `hiddenShare`, when given, receives the share of the ring the look found
+// behind an occluder's stretch.
+bool mayBeMarker(const GreyImage &grey, const Quad &outer, double *hiddenShare = nullptr);
 
 MarkerCheck checkMarker(const GreyImage &grey, const Quad &outer, const Quad &inner);
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace ostrel {
 
@@ -16,12 +17,16 @@ Vec2 at(const std::vector<OutlinePixel> &outline, int i) {
   return {static_cast<double>(p.x), static_cast<double>(p.y)};
 }
 
-int farthestFrom(const std::vector<OutlinePixel> &outline, Vec2 p) {
+// Outline pixels are whole numbers, so squared distances and cross
+// products are exact in 64-bit integers, and comparing those picks the same
+// pixels as comparing the distances would.
+int farthestFrom(const std::vector<OutlinePixel> &outline, OutlinePixel p) {
   int best = 0;
-  double bestDistance = -1;
+  std::int64_t bestDistance = -1;
   for (int i = 0; i < static_cast<int>(outline.size()); ++i) {
-    const Vec2 d = at(outline, i) - p;
-    if (dot(d, d) > bestDistance) bestDistance = dot(d, d), best = i;
+    const std::int64_t dx = outline[static_cast<std::size_t>(i)].x - p.x;
+    const std::int64_t dy = outline[static_cast<std::size_t>(i)].y - p.y;
+    if (dx * dx + dy * dy > bestDistance) bestDistance = dx * dx + dy * dy, best = i;
   }
   return best;
 }
@@ -30,15 +35,27 @@ int farthestFrom(const std::vector<OutlinePixel> &outline, Vec2 p) {
 // from the chord; its distance in `distance`.
 int farthestFromChord(const std::vector<OutlinePixel> &outline, int a, int b, double &distance) {
   const int n = static_cast<int>(outline.size());
-  const Vec2 pa = at(outline, a), pb = at(outline, b);
-  const Vec2 chord = pb - pa;
-  const double chordLength = std::max(length(chord), 1e-9);
-  distance = -1;
+  const OutlinePixel pa = outline[static_cast<std::size_t>(a)];
+  const OutlinePixel pb = outline[static_cast<std::size_t>(b)];
+  const std::int64_t cx = pb.x - pa.x, cy = pb.y - pa.y;
+  const double chordLength = std::max(length(Vec2{double(cx), double(cy)}), 1e-9);
+  std::int64_t farthest = -1;
   int best = -1;
-  for (int i = (a + 1) % n; i != b; i = (i + 1) % n) {
-    const double d = std::abs(cross(chord, at(outline, i) - pa)) / chordLength;
-    if (d > distance) distance = d, best = i;
+  auto scan = [&](int from, int to) {  // indices from..to - 1
+    for (int i = from; i < to; ++i) {
+      const OutlinePixel &p = outline[static_cast<std::size_t>(i)];
+      const std::int64_t c = cx * (p.y - pa.y) - cy * (p.x - pa.x);
+      const std::int64_t d = c < 0 ? -c : c;
+      if (d > farthest) farthest = d, best = i;
+    }
+  };
+  if (a + 1 <= b) {
+    scan(a + 1, b);
+  } else {
+    scan(a + 1, n);
+    scan(0, b);
   }
+  distance = best < 0 ? -1 : static_cast<double>(farthest) / chordLength;
   return best;
 }
 
@@ -77,17 +94,17 @@ bool chooseFour(Vec2 *corners, int count, double tolerance) {
 
 }  // namespace
 
-bool fitQuad(const std::vector<OutlinePixel> &outline, QuadFitScratch &scratch, Quad &quad) {
+bool simplifyOutline(const std::vector<OutlinePixel> &outline, Tolerance tolerance,
+                     std::size_t mostVertices, QuadFitScratch &scratch, std::int64_t &visited) {
   const int n = static_cast<int>(outline.size());
-  if (n < 8) return false;
-  const int a = farthestFrom(outline, at(outline, 0));
-  const int b = farthestFrom(outline, at(outline, a));
-  if (a == b) return false;
-  // Tolerance: the digital outline wanders a pixel or two from the straight
-  // side; blur rounds the corners by about as much again at any size.
-  const double diagonal = length(at(outline, b) - at(outline, a));
-  const double tolerance = std::max(1.8, 0.035 * diagonal);
   scratch.vertices.clear();
+  if (n < 8) return false;
+  const int a = farthestFrom(outline, outline[0]);
+  const int b = farthestFrom(outline, outline[static_cast<std::size_t>(a)]);
+  visited += 2 * n;
+  if (a == b) return false;
+  scratch.diagonal = length(at(outline, b) - at(outline, a));
+  const double limit = std::max(tolerance.pixels, tolerance.share * scratch.diagonal);
   scratch.pending.clear();
   scratch.vertices.push_back(a);
   scratch.vertices.push_back(b);
@@ -100,23 +117,36 @@ bool fitQuad(const std::vector<OutlinePixel> &outline, QuadFitScratch &scratch, 
     scratch.pending.pop_back();
     double distance = 0;
     const int split = farthestFromChord(outline, from, to, distance);
-    if (split < 0 || distance <= tolerance) continue;
+    visited += (to - from + n) % n;
+    if (split < 0 || distance <= limit) continue;
     scratch.vertices.push_back(split);
-    if (scratch.vertices.size() > maxVertices) return false;
+    if (scratch.vertices.size() > mostVertices) return false;
     scratch.pending.push_back(from), scratch.pending.push_back(split);
     scratch.pending.push_back(split), scratch.pending.push_back(to);
   }
-  if (scratch.vertices.size() < 4) return false;
   std::sort(scratch.vertices.begin(), scratch.vertices.end());
+  return true;
+}
+
+bool quadFromPolygon(const std::vector<OutlinePixel> &outline, const QuadFitScratch &polygon,
+                     Quad &quad) {
+  const int count = static_cast<int>(polygon.vertices.size());
+  if (count < 4 || count > static_cast<int>(maxVertices)) return false;
+  const double limit = std::max(outlineTolerance.pixels, outlineTolerance.share * polygon.diagonal);
   Vec2 corners[maxVertices];
-  int count = static_cast<int>(scratch.vertices.size());
   for (int i = 0; i < count; ++i)
-    corners[i] = at(outline, scratch.vertices[static_cast<std::size_t>(i)]);
-  if (count > 4 && !chooseFour(corners, count, 2 * tolerance)) return false;
+    corners[i] = at(outline, polygon.vertices[static_cast<std::size_t>(i)]);
+  if (count > 4 && !chooseFour(corners, count, 2 * limit)) return false;
   for (int i = 0; i < 4; ++i) quad.corner[i] = corners[i];
   // The trace runs clockwise on the image; the corners are wanted the other way.
   if (signedArea(quad) > 0) std::swap(quad.corner[1], quad.corner[3]);
   return isUsableQuad(quad, 3.0);
+}
+
+bool fitQuad(const std::vector<OutlinePixel> &outline, QuadFitScratch &scratch, Quad &quad) {
+  std::int64_t visited = 0;
+  return simplifyOutline(outline, outlineTolerance, maxVertices, scratch, visited) &&
+         quadFromPolygon(outline, scratch, quad);
 }
 
 bool isUsableQuad(const Quad &quad, double minSide) {

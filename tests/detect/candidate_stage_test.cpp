@@ -1,9 +1,10 @@
-// The candidate stage of the detection: which dark regions are traced (none
-// touching the frame's border), the cheap first look that rules outlines out
+// The candidate stage of the detection: which dark regions are traced (those
+// the frame's border cuts too), the cheap first look that rules outlines out
 // before the costly stages, the work each part is charged, and the budget
 // that bounds it.
 #include <gtest/gtest.h>
 
+#include "detect/outline_trace.h"
 #include "grey_canvas.h"
 #include "ostrel/detector.h"
 #include "printed_frames.h"
@@ -27,19 +28,20 @@ struct BorderCase {
   int candidates;
 };
 
-// Tracing reads the neighbours of every outline pixel: a region touching
-// the first or the last column or row would have it read outside the
-// frame, and a marker's ring there has no quiet zone round it anyway.
+// A marker the frame's border cuts keeps most of its sides in view, so a
+// region touching the first or the last column or row is traced like any
+// other: tracing takes what lies beyond the border for light (the
+// sanitizer build checks that nothing there is read).
 const BorderCase borderCases[] = {
-    {"touching the first column", 0, 14, 0},     {"one pixel from the first column", 1, 14, 1},
-    {"touching the first row", 22, 0, 0},        {"one pixel from the first row", 22, 1, 1},
-    {"touching the last column", 44, 14, 0},     {"one pixel from the last column", 43, 14, 1},
-    {"touching the last row", 22, 28, 0},        {"one pixel from the last row", 22, 27, 1},
-    {"in the last column, a row up", 44, 27, 0}, {"in the last row, a column in", 43, 28, 0},
-    {"in the last corner", 44, 28, 0},           {"one pixel from the last corner", 43, 27, 1},
+    {"touching the first column", 0, 14, 1},     {"one pixel from the first column", 1, 14, 1},
+    {"touching the first row", 22, 0, 1},        {"one pixel from the first row", 22, 1, 1},
+    {"touching the last column", 44, 14, 1},     {"one pixel from the last column", 43, 14, 1},
+    {"touching the last row", 22, 28, 1},        {"one pixel from the last row", 22, 27, 1},
+    {"in the last column, a row up", 44, 27, 1}, {"in the last row, a column in", 43, 28, 1},
+    {"in the last corner", 44, 28, 1},           {"one pixel from the last corner", 43, 27, 1},
 };
 
-TEST(CandidateStage, TracesNoRegionTouchingTheFramesBorder) {
+TEST(CandidateStage, TracesRegionsTouchingTheFramesBorderToo) {
   for (const BorderCase &c : borderCases) {
     SCOPED_TRACE(c.name);
     GreyCanvas canvas(64, 48, 255);
@@ -48,24 +50,45 @@ TEST(CandidateStage, TracesNoRegionTouchingTheFramesBorder) {
   }
 }
 
+TEST(CandidateStage, AnOutlineCutByTheBorderRunsAlongIt) {
+  // The 20 x 20 square in the last corner: its outline's 4 x 19 steps run
+  // along the last column and the last row for half their way.
+  GreyCanvas canvas(64, 48, 255);
+  canvas.fill(44, 28, 64, 48, 0);
+  const GreyImage grey = canvas.grey();
+  TileThresholds tiles;
+  computeTileThresholds(grey, tiles);
+  std::vector<OutlinePixel> outline;
+  std::int64_t steps = 0;
+  ASSERT_TRUE(traceOutline(grey, tiles, 44, 28, 1000, outline, steps));
+  EXPECT_EQ(steps, 4 * 19);
+  int onBorder = 0;
+  for (const OutlinePixel &p : outline) onBorder += p.x == 63 || p.y == 47;
+  EXPECT_EQ(onBorder, 2 * 19 + 1);
+}
+
 // ---- The first look
 
-// A ring as dark as the dot reflects nothing like half the paper: the first
-// look rules it out before the costly stages, so not even a minimum score of
-// 0 reports it (the full check would give it score 0, which 0 admits).
-TEST(CandidateStage, TheFirstLookRefusesARingOfTheWrongShadeAtAnyMinimumScore) {
+// A square frame a twelfth of its side wide has no ring where a marker's
+// would be (an eighth of the side in): the first look rules it out before
+// the costly stages, so not even a minimum score of 0 reports it. A ring of
+// any shade passes the look.
+TEST(CandidateStage, TheFirstLookRefusesAnOutlineWithoutARingAtAnyMinimumScore) {
   DetectOptions anyScore;
   anyScore.minScore = 0.0f;
   for (const double rotation : {0.0, 27.0}) {
     SCOPED_TRACE(rotation);
     render::MarkerParams p = printedMarker({120, rotation, 0, 0, 110.3, 100.3});
     p.width = 220, p.height = 200;
-    const render::Frame printed = render::renderMarker(p).frame;
-    ASSERT_EQ(detectIn(printed, anyScore).size(), 1u);
+    for (const int shade : {0, 128, 200}) {
+      p.ring = render::grey(static_cast<std::uint8_t>(shade));
+      ASSERT_EQ(detectIn(render::renderMarker(p).frame, anyScore).size(), 1u) << shade;
+    }
     p.ring = render::grey(0);
-    const render::Frame black = render::renderMarker(p).frame;
+    p.ringWidth = 0.08;
+    p.dot = false;
     DetectReport report;
-    EXPECT_TRUE(detectIn(black, anyScore, &report).empty());
+    EXPECT_TRUE(detectIn(render::renderMarker(p).frame, anyScore, &report).empty());
     EXPECT_EQ(report.candidates, 1);
   }
 }
@@ -96,14 +119,14 @@ TEST(WorkCharges, EachDarkRunCostsSixteen) {
 }
 
 TEST(WorkCharges, AnOutlineRuledOutAtTheFirstLookCostsItsStepsAndTheLook) {
-  // A filled black 30 x 20 rectangle: 20 runs, an outline of
-  // 2 * 29 + 2 * 19 steps, a quadrilateral whose ring is as dark as its
-  // inside, ruled out at the first look.
+  // A black square outline 30 px a side, 2 px thin: 2 + 2 * 26 + 2 runs, an
+  // outer outline of 4 * 29 steps, a quadrilateral where a ring's middle
+  // reads paper, ruled out at the first look.
   GreyCanvas canvas(80, 64, 255);
-  canvas.fill(25, 20, 55, 40, 0);
+  canvas.ring(25, 17, 30, 2, 0, 255);
   const DetectReport r = detectReport(canvas.view());
   EXPECT_EQ(r.candidates, 1);
-  EXPECT_EQ(r.work, 80 * 64 + 20 * perRun + perCandidate + (2 * 29 + 2 * 19) + perQuadrilateral);
+  EXPECT_EQ(r.work, 80 * 64 + 56 * perRun + perCandidate + 4 * 29 + perQuadrilateral);
 }
 
 // A sharp grey ring 41 pixels wide, 10 of them ring: 10 rows of one run,

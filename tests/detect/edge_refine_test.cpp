@@ -171,6 +171,20 @@ TEST(EdgeRefinement, FindsTheEdgesWithinTheReachAndNoneBeyondIt) {
   }
 }
 
+// A side wholly in the frame is searched however short: a small marker's
+// inner square has sides of 7 or 8 px, of which the profiles cover three
+// quarters. Each side of a 7 px square, its rough outline half a pixel
+// inside, is found.
+TEST(EdgeRefinement, FindsTheSidesOfASquareOfSevenPixels) {
+  const Quad small{{{196.4, 196.2}, {196.4, 203.2}, {203.4, 203.2}, {203.4, 196.2}}};
+  const Shape s = darkShape(small, 0.6);
+  EdgeScratch scratch;
+  std::int64_t work = 0;
+  Quad q = offsetSquare(s.truth, -0.5);
+  ASSERT_TRUE(refineQuad(s.grey, EdgeStep::darkToLight, 3.0, q, scratch, work));
+  EXPECT_LT(worstCornerError(q, s.truth), 0.3);
+}
+
 // ---- By the frame's border
 
 // A square whose left side lies 3.3 px from the frame's first column: the

@@ -14,14 +14,14 @@ namespace {
 struct Nested {
   const char *name;
   Pose large, small;
-  int largeRing, smallRing;  // grey of each ring: a paler ring scores lower
+  int largeDot, smallDot;  // grey of each dot: a paler dot scores lower
   bool largeWins;
 };
 
-render::MarkerFrame draw(const Pose &pose, int ring, bool dot) {
+render::MarkerFrame draw(const Pose &pose, int dotGrey, bool dot) {
   render::MarkerParams p = printedMarker(pose);
   p.width = p.height = 480;
-  p.ring = render::grey(static_cast<std::uint8_t>(ring));
+  p.dotColour = render::grey(static_cast<std::uint8_t>(dotGrey));
   p.dot = dot;
   return render::renderMarker(p);
 }
@@ -40,12 +40,14 @@ render::Frame darker(const render::Frame &a, const render::Frame &b) {
 const Pose large{360, 0, 0, 0, 240, 240, 0.6, 0};
 const Pose concentric{44, 0, 0, 0, 240, 240, 0.6, 0};
 const Pose offCentre{44, 45, 0, 0, 213, 213, 0.6, 0};
-// A ring of grey 175 reads about a third as dark as it should: score ~0.4.
+// A dot of grey 215 reads about a third of the ring's darkness: such a
+// marker scores 0.3-0.5, a large one with a black dot 0.6-0.7 (the small
+// one inside it is no id's cells), a small one with a black dot over 0.95.
 const Nested nestedCases[] = {
-    {"off centre, the large one better", large, offCentre, 128, 175, true},
-    {"off centre, the small one better", large, offCentre, 175, 128, false},
-    {"concentric, the large one better", large, concentric, 128, 175, true},
-    {"concentric, the small one better", large, concentric, 175, 128, false},
+    {"off centre, the large one better", large, offCentre, 0, 215, true},
+    {"off centre, the small one better", large, offCentre, 215, 0, false},
+    {"concentric, the large one better", large, concentric, 0, 215, true},
+    {"concentric, the small one better", large, concentric, 215, 0, false},
 };
 
 TEST(OverlapSuppression, KeepsOnlyTheBetterOfTwoMarkersOneInsideTheOther) {
@@ -53,13 +55,13 @@ TEST(OverlapSuppression, KeepsOnlyTheBetterOfTwoMarkersOneInsideTheOther) {
   options.minScore = 0.2f;
   for (const Nested &c : nestedCases) {
     SCOPED_TRACE(c.name);
-    const render::MarkerFrame l = draw(c.large, c.largeRing, true);
-    const render::MarkerFrame s = draw(c.small, c.smallRing, true);
+    const render::MarkerFrame l = draw(c.large, c.largeDot, true);
+    const render::MarkerFrame s = draw(c.small, c.smallDot, true);
     // Each validated on its own in the same frame, the other's dot removed.
     const auto largeAlone =
-        detectIn(darker(l.frame, draw(c.small, c.smallRing, false).frame), options);
+        detectIn(darker(l.frame, draw(c.small, c.smallDot, false).frame), options);
     const auto smallAlone =
-        detectIn(darker(draw(c.large, c.largeRing, false).frame, s.frame), options);
+        detectIn(darker(draw(c.large, c.largeDot, false).frame, s.frame), options);
     ASSERT_EQ(largeAlone.size(), 1u);
     ASSERT_EQ(smallAlone.size(), 1u);
     ASSERT_LT(cornerError(largeAlone[0], l.truth), 0.5);

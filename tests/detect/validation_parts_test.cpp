@@ -1,7 +1,8 @@
 // The check against the printed design, one part at a time, on markers
 // drawn pixel by pixel so that every grey sample is known: the score is the
-// uniformity times the least of the shade, the dot, the geometry and the
-// inside's agreement with its id, and each is worked out here by hand. Then the fine sampler all of
+// uniformity times the share of the ring not hidden times the least of the
+// shade's match, the dot, the geometry and the inside's agreement with its
+// id, and each is worked out here by hand. Then the fine sampler all of
 // them read through, against values worked out by hand.
 //
 // These are the rules of the check as it stands (paper and ring levels,
@@ -11,6 +12,7 @@
 #include <cmath>
 
 #include "core/marker_ids.h"
+#include "core/marker_scoring.h"
 #include "detect/grey_sample.h"
 #include "detect/marker_check.h"
 #include "grey_canvas.h"
@@ -34,30 +36,35 @@ GreyCanvas drawnMarker(std::uint8_t ring) {
   return c;
 }
 
-// The ring is read at 20 points along its middle and the paper at 20 points
-// of the quiet zone, a tenth of the side (10 px) outside each side at 0.2,
-// 0.35, 0.5, 0.65 and 0.8 of it: 40 samples. The inside, paper but for the
-// id's cells, is read apart (below).
+// The ring is read at 32 places round it, 8 a side at 0.1, 0.1 + 0.8 / 7,
+// ..., 0.9 of the way along, each across the ring's middle and in the quiet
+// zone a tenth of the side (10 px) outside: 64 readings, each the mean of
+// five points 3 px apart. The inside, paper but for the id's cells, is read
+// apart (below).
 
 struct ShadeCase {
   int ring;
-  double score;  // 1 - |ring / 250 - 1/2| / 0.3, clamped to 0..1
+  double score;  // 1 - 0.25 min(1, |ring / 250 - 1/2| / 0.45)
 };
 
-// Shade alone: the uniformity is 1 (every sample on its side of halfway),
-// the dot and the geometry are perfect, so the score is the shade.
+// Shade alone: the uniformity is 1 (every reading on its side of halfway),
+// nothing is hidden, the dot and the geometry are perfect, so the score is
+// the shade's match with the design: any shade is the marker, the printed
+// one scores highest.
 const ShadeCase shadeCases[] = {
-    {125, 1.0},      // half the paper
-    {140, 0.8},      // 0.56: 1 - 0.06 / 0.3
-    {110, 0.8},      // 0.44
-    {150, 2.0 / 3},  // 0.6: 1 - 0.1 / 0.3
-    {100, 2.0 / 3},  // 0.4
-    {175, 1.0 / 3},  // 0.7
-    {75, 1.0 / 3},   // 0.3
-    {210, 0.0},      // 0.84: too pale
+    {125, 1.0},                     // half the paper
+    {140, 1 - 0.25 * 0.06 / 0.45},  // 0.56
+    {110, 1 - 0.25 * 0.06 / 0.45},  // 0.44
+    {150, 1 - 0.25 * 0.1 / 0.45},   // 0.6
+    {100, 1 - 0.25 * 0.1 / 0.45},   // 0.4
+    {175, 1 - 0.25 * 0.2 / 0.45},   // 0.7
+    {75, 1 - 0.25 * 0.2 / 0.45},    // 0.3
+    {210, 1 - 0.25 * 0.34 / 0.45},  // 0.84
+    {12, 0.75},                     // 0.048: black ink, as far as the match goes
+    {0, 0.75},                      // 0
 };
 
-TEST(MarkerCheck, TheShadeAloneScoresTheRingsReflectanceAgainstHalfThePaper) {
+TEST(MarkerCheck, TheShadeAloneScoresHowNearTheRingIsToHalfThePaper) {
   for (const ShadeCase &c : shadeCases) {
     SCOPED_TRACE(c.ring);
     const MarkerCheck check = checkMarker(drawnMarker(static_cast<std::uint8_t>(c.ring)).grey(),
@@ -67,11 +74,15 @@ TEST(MarkerCheck, TheShadeAloneScoresTheRingsReflectanceAgainstHalfThePaper) {
   }
 }
 
-// The first look refuses what the shade gives nothing.
-TEST(MarkerCheck, TheFirstLookRefusesARingWithNoShadeLeft) {
-  EXPECT_TRUE(mayBeMarker(drawnMarker(175).grey(), outerOutline));
-  EXPECT_FALSE(mayBeMarker(drawnMarker(210).grey(), outerOutline));
-  EXPECT_FALSE(mayBeMarker(drawnMarker(40).grey(), outerOutline));
+// The first look takes a ring of any shade darker than the paper by 8 grey
+// levels or more (the noise of these readings is nil).
+TEST(MarkerCheck, TheFirstLookTakesAnyShadeEightLevelsBelowThePaper) {
+  for (const int ring : {0, 40, 175, 210, 241})
+    EXPECT_TRUE(mayBeMarker(drawnMarker(static_cast<std::uint8_t>(ring)).grey(), outerOutline))
+        << ring;
+  for (const int ring : {243, 250})
+    EXPECT_FALSE(mayBeMarker(drawnMarker(static_cast<std::uint8_t>(ring)).grey(), outerOutline))
+        << ring;
 }
 
 struct GeometryCase {
@@ -106,37 +117,69 @@ TEST(MarkerCheck, TheGeometryAloneScoresTheInnerOutlinesDistanceFromWhereTheRing
   }
 }
 
-// Uniformity alone: blots of grey 170 over k of the quiet zone's points
-// count k samples on the wrong side of halfway (while k <= 5), so the
-// uniformity is ((40 - k) / 40)^4. They also lower the paper's mean to
-// 250 - 4k; a ring of 125 - 2k keeps the shade at exactly 1, and the dot,
-// the geometry and the inside stay perfect, so the score is the uniformity.
-GreyCanvas blottedMarker(int k) {
-  GreyCanvas c = drawnMarker(static_cast<std::uint8_t>(125 - 2 * k));
-  // The middles of the left, right, top and bottom sides' quiet zone, then
-  // a point further along the left side.
-  static constexpr int at[5][2] = {{89, 149}, {209, 149}, {149, 89}, {149, 209}, {89, 164}};
-  for (int i = 0; i < k; ++i) c.fill(at[i][0] - 2, at[i][1] - 2, at[i][0] + 4, at[i][1] + 4, 170);
+// The point of place k round the ring (8 a side), `depth` in from its side,
+// in the drawn marker's pixels.
+Vec2 placeOf(int k, double depth) {
+  const int side = k / 8;
+  const double along = 0.1 + 0.8 * (k % 8) / 7;
+  const double uv[4][2] = {
+      {depth, along}, {along, 1 - depth}, {1 - depth, 1 - along}, {1 - along, depth}};
+  return {99.5 + 100 * uv[side][0], 99.5 + 100 * uv[side][1]};
+}
+
+// Blots of grey 170, 9 px square, over the quiet-zone readings of the given
+// places: each reads 170 / 250 = 0.68 of the paper, below halfway (0.75),
+// and the paper's plane, fitted again without what lies far from it, stays
+// at 250, so the ring stays at half of it.
+GreyCanvas blottedMarker(const std::vector<int> &places) {
+  GreyCanvas c = drawnMarker(125);
+  for (const int k : places) {
+    const Vec2 p = placeOf(k, -0.1);
+    const int x = static_cast<int>(p.x), y = static_cast<int>(p.y);
+    c.fill(x - 4, y - 4, x + 5, y + 5, 170);
+  }
   return c;
 }
 
 struct BlotCase {
-  int k;
+  const char *name;
+  std::vector<int> places;
   double score;
 };
 
-// 40^4 = 2560000.
+// Wrong places apart from each other count against the uniformity, the
+// fourth power of the share of the 64 readings right; wrong places in one
+// stretch of at most 7, making up two thirds of it, are taken for an
+// occluder's patch and cost their stretch's share of the 32 places. A
+// stretch that reaches a corner (place 7 or 8 for corner 1) leaves that
+// corner's dot position unjudged: the dot's verdict loses the confidence of
+// a partly unseen dot. 64^4 = 16777216.
 const BlotCase blotCases[] = {
-    {0, 1.0},
-    {1, 2313441.0 / 2560000},  // 39^4
-    {3, 1874161.0 / 2560000},  // 37^4
-    {5, 1500625.0 / 2560000},  // 35^4
+    {"none", {}, 1.0},
+    {"one", {3}, 15752961.0 / 16777216},                           // 63^4
+    {"two, on opposite sides", {3, 19}, 14776336.0 / 16777216},    // 62^4
+    {"one on each side", {3, 11, 19, 27}, 12960000.0 / 16777216},  // 60^4
+    {"every other place of a side", {0, 2, 4, 6}, 12960000.0 / 16777216},
+    {"two side by side", {2, 3}, 1 - 2.0 / 32},
+    {"five in a row", {2, 3, 4, 5, 6}, 1 - 5.0 / 32},
+    {"seven in a row, round a corner",
+     {5, 6, 7, 8, 9, 10, 11},
+     (1 - 7.0 / 32) * scoring::dotPartlyUnseen},
+    {"five of a stretch of six, to the corner",
+     {2, 3, 4, 6, 7},
+     (1 - 6.0 / 32) * scoring::dotPartlyUnseen},
+    {"five of a stretch of six, short of the corner", {1, 2, 3, 5, 6}, 1 - 6.0 / 32},
+    // Eight in a row: seven hidden, the eighth against the uniformity.
+    {"eight in a row",
+     {2, 3, 4, 5, 6, 7, 8, 9},
+     (1 - 7.0 / 32) * 15752961.0 / 16777216 * scoring::dotPartlyUnseen},
 };
 
-TEST(MarkerCheck, TheUniformityAloneScoresTheShareOfSamplesOnTheirSideOfHalfway) {
+TEST(MarkerCheck, WrongReadingsApartCountAgainstTheUniformityInAStretchAsHidden) {
   for (const BlotCase &c : blotCases) {
-    SCOPED_TRACE(c.k);
-    const MarkerCheck check = checkMarker(blottedMarker(c.k).grey(), outerOutline, innerOutline);
+    SCOPED_TRACE(c.name);
+    const MarkerCheck check =
+        checkMarker(blottedMarker(c.places).grey(), outerOutline, innerOutline);
     EXPECT_EQ(check.dotCorner, 0);
     EXPECT_EQ(check.id, 0);
     EXPECT_NEAR(check.score, c.score, 1e-9);
@@ -240,13 +283,19 @@ TEST(MarkerCheck, MisdrawnCellsLowerTheScoreInAFrameToo) {
   }
 }
 
-// ---- The quiet zone's sample count
+// ---- The quiet zone's readings in the frame
 
 // A sheared marker by the frame's corner: its quiet zone is read 10 px
-// beyond each side, at x = -8.75 + 10 v on the left (all five outside),
-// y = -5 on the top (all five outside) and x = 113.25 + 10 v on the right
-// (v = 0.2 .. 0.8), the last of which, at 119.25, lies outside a frame 119
-// pixels wide and inside one 121 wide. The bottom's five are inside.
+// beyond each side. On the top (y = -5) every reading lies outside, on the
+// bottom (y = 115) all eight inside. On the left, at x = -8.75 + 10 v for v
+// = 0.1 .. 0.9, the first look's single points reach into the frame at the
+// last (x = 0.25), the check's patches (3 px wider) nowhere. On the right,
+// at x = 111.25 + 10 v for v = 0.9 down to 0.1: 120.25, 119.11, 117.96,
+// 116.82, 115.68, 114.54, 113.39, 112.25, the patches reaching 3.3 px
+// further. 12 of the 32 readings must lie in the frame: the first look's
+// three on the right up to 114.54 in a frame 116 wide (x up to 115), not in
+// one 115 wide; the check's four patches reaching up to 118.98 in a frame
+// 120 wide, not in one 119 wide.
 GreyImage shearedByTheCorner(int width) {
   render::MarkerParams p = printedMarker({});
   p.width = width, p.height = 160;
@@ -260,11 +309,9 @@ GreyImage shearedByTheCorner(int width) {
 
 const Quad shearedOutline{{{1.25, 5}, {11.25, 105}, {111.25, 105}, {101.25, 5}}};
 
-TEST(MarkerCheck, NeedsTenOfTheQuietZonesSamplesInTheFrame) {
-  // 10 in the frame: readable.
-  EXPECT_TRUE(mayBeMarker(shearedByTheCorner(121), shearedOutline));
-  // 9: not.
-  EXPECT_FALSE(mayBeMarker(shearedByTheCorner(119), shearedOutline));
+TEST(MarkerCheck, NeedsTwelveOfTheQuietZonesThirtyTwoReadingsInTheFrame) {
+  EXPECT_TRUE(mayBeMarker(shearedByTheCorner(116), shearedOutline));
+  EXPECT_FALSE(mayBeMarker(shearedByTheCorner(115), shearedOutline));
   const MarkerCheck check = checkMarker(shearedByTheCorner(119), shearedOutline, shearedOutline);
   EXPECT_EQ(check.dotCorner, -1);
   EXPECT_EQ(check.score, 0);

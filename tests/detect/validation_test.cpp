@@ -4,9 +4,12 @@
 
 #include <cmath>
 
+#include "detect/marker_check.h"
 #include "detect/quad_fit.h"
+#include "image_plane.h"
 #include "printed_frames.h"
 #include "support/stress_frames.h"
+#include "tone_rendering.h"
 
 namespace ostrel::test {
 namespace {
@@ -32,6 +35,10 @@ INSTANTIATE_TEST_SUITE_P(
                       PassCase{"turned135", {90, 135}}, PassCase{"upsideDown", {150, 180}},
                       PassCase{"turnedMinus100", {200, -100}},
                       PassCase{"small", {48, 17, 0, 0, 320, 240, 0.8, 2}},
+                      // Sides of 17-18 px: the inner square's sides are
+                      // 8 or 9 px, and the profiles reach across the ring.
+                      PassCase{"tiny", {17, 25, 0, 0, 320, 240, 0.6, 1}},
+                      PassCase{"tinyTilted", {18, -40, 0.3, 0.2, 200, 300, 0.6, 1}},
                       PassCase{"large", {290, 10}}, PassCase{"tiltedRight", {140, 20, 0.35, 0}},
                       PassCase{"tiltedDown", {140, -50, 0, -0.35}},
                       PassCase{"tiltedBoth", {110, 75, 0.3, 0.25}},
@@ -59,15 +66,128 @@ TEST_P(NotTheMarker, IsNotReported) {
 
 INSTANTIATE_TEST_SUITE_P(
     Squares, NotTheMarker,
-    ::testing::Values(
-        FailCase{"noDot", [](render::MarkerParams &p) { p.dot = false; }},
-        FailCase{"blackRing", [](render::MarkerParams &p) { p.ring = render::grey(0); }},
-        FailCase{"paleRing", [](render::MarkerParams &p) { p.ring = render::grey(215); }},
-        FailCase{"filledSquare", [](render::MarkerParams &p) { p.ringWidth = 0.5; }},
-        FailCase{"thinRing", [](render::MarkerParams &p) { p.ringWidth = 0.1; }},
-        FailCase{"greyInside", [](render::MarkerParams &p) { p.inside = render::grey(128); }},
-        FailCase{"wideRing", [](render::MarkerParams &p) { p.ringWidth = 0.38; }}),
+    ::testing::Values(FailCase{"noDot", [](render::MarkerParams &p) { p.dot = false; }},
+                      FailCase{"blackRingWithoutDot",
+                               [](render::MarkerParams &p) {
+                                 p.ring = render::grey(0);
+                                 p.dot = false;
+                               }},
+                      FailCase{"filledSquare", [](render::MarkerParams &p) { p.ringWidth = 0.5; }},
+                      FailCase{"thinRing", [](render::MarkerParams &p) { p.ringWidth = 0.1; }},
+                      FailCase{"greyInside",
+                               [](render::MarkerParams &p) { p.inside = render::grey(128); }},
+                      FailCase{"wideRing", [](render::MarkerParams &p) { p.ringWidth = 0.38; }}),
     [](const auto &info) { return std::string(info.param.name); });
+
+// The ring's printed shade and the camera's tone curve: any of them is the
+// marker, scoring above the default minimum, its corners where they are.
+struct ToneCase {
+  const char *name;
+  std::uint8_t ring;
+  void (*tone)(render::Image &);
+};
+
+class AnyTone : public ::testing::TestWithParam<ToneCase> {};
+
+render::Frame printedInTone(const ToneCase &c, double rotation, render::MarkerTruth &truth) {
+  render::MarkerParams p = printedMarker({120, rotation, 0.1, 0, 320, 240, 0.8, 2});
+  p.ring = render::grey(c.ring);
+  render::MarkerFrame m = render::renderMarker(p);
+  truth = m.truth;
+  if (!c.tone) return m.frame;
+  render::Image image = render::toImage(m.frame);
+  c.tone(image);
+  return render::toFrame(image);
+}
+
+TEST_P(AnyTone, IsFoundAboveTheDefaultMinimum) {
+  for (double rotation : {0.0, 33.0}) {
+    render::MarkerTruth truth;
+    const render::Frame f = printedInTone(GetParam(), rotation, truth);
+    const auto found = detectIn(f);
+    ASSERT_EQ(found.size(), 1u) << "turned " << rotation;
+    EXPECT_GE(found[0].score, defaultMinScore + 0.1f) << "turned " << rotation;
+    // A tone curve moves the half-level crossing of a blurred edge (the
+    // rivals' corners move as far on the sweep's tone families).
+    EXPECT_LT(cornerError(found[0], truth), GetParam().tone ? 1.0 : 0.3) << "turned " << rotation;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shades, AnyTone,
+    ::testing::Values(
+        ToneCase{"blackInk", 13, nullptr}, ToneCase{"darkGrey", 51, nullptr},
+        ToneCase{"grey35", 89, nullptr}, ToneCase{"grey65", 166, nullptr},
+        ToneCase{"lightGrey", 204, nullptr},
+        ToneCase{"power04", 128, [](render::Image &i) { render::applyPowerLaw(i, 0.4); }},
+        ToneCase{"power25", 128, [](render::Image &i) { render::applyPowerLaw(i, 2.5); }},
+        ToneCase{"sCurve", 128, [](render::Image &i) { render::applySCurve(i, 1.0); }},
+        ToneCase{"localTone", 128,
+                 [](render::Image &i) {
+                   render::applyLocalTone(i, {50.0, 0.6});
+                 }},
+        ToneCase{"blackInkPower04", 13, [](render::Image &i) { render::applyPowerLaw(i, 0.4); }},
+        ToneCase{"blackInkPower25", 13, [](render::Image &i) { render::applyPowerLaw(i, 2.5); }},
+        ToneCase{"lightGreyPower25", 204, [](render::Image &i) { render::applyPowerLaw(i, 2.5); }}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(AnyTone, TheDesignsShadeScoresHighest) {
+  // The score still says how well the frame matches the printed design.
+  render::MarkerTruth truth;
+  const auto design = detectIn(printedInTone({"design", 128, nullptr}, 20, truth));
+  ASSERT_EQ(design.size(), 1u);
+  for (std::uint8_t ring : {13, 204}) {
+    const auto other = detectIn(printedInTone({"other", ring, nullptr}, 20, truth));
+    ASSERT_EQ(other.size(), 1u);
+    EXPECT_GT(design[0].score, other[0].score) << "ring " << int(ring);
+  }
+}
+
+// checkMarker at the true corners of a rendered marker.
+MarkerCheck checkAtTruth(const render::MarkerFrame &m) {
+  GreyImage grey;
+  convertToGrey(packedRgbView(m.frame.data(), m.frame.width, m.frame.height), grey);
+  Quad outer, inner;
+  for (int k = 0; k < 4; ++k) {
+    outer.corner[k] = {m.truth.outer[k].x, m.truth.outer[k].y};
+    inner.corner[k] = {m.truth.inner[k].x, m.truth.inner[k].y};
+  }
+  return checkMarker(grey, outer, inner);
+}
+
+// Blur wider than the dot leaves a fraction of its darkness: the dot is
+// judged against what the blur leaves of it, and the marker is found, its
+// corners in order (the blur costs their precision).
+TEST(DefocusedMarker, IsFoundWithItsDot) {
+  const Pose poses[] = {{90, 20, 0, 0, 320, 240, 4.5, 1},
+                        {60, -30, 0.1, 0, 320, 240, 3.5, 1},
+                        {70, 110, 0, 0.1, 300, 260, 4.0, 2}};
+  for (const Pose &pose : poses) {
+    SCOPED_TRACE(pose.side);
+    const render::MarkerFrame m = renderPrinted(pose);
+    const auto found = detectIn(m.frame);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_LT(cornerError(found[0], m.truth), 2.0);
+  }
+}
+
+TEST(RingContrast, MustStandAboveTheNoise) {
+  render::MarkerParams p = printedMarker({120, 10});
+  p.inside = p.background.colour = render::grey(180);
+  p.ring = render::grey(168);
+  // 12 grey levels below the paper tell the ring apart in a clean frame and
+  // under mild noise...
+  EXPECT_GT(checkAtTruth(render::renderMarker(p)).score, 0.5);
+  p.effects.noiseSigma = 6;
+  EXPECT_GT(checkAtTruth(render::renderMarker(p)).score, 0.5);
+  // ...but not under noise whose readings spread by more than a quarter of that.
+  p.effects.noiseSigma = 24;
+  EXPECT_EQ(checkAtTruth(render::renderMarker(p)).score, 0.0);
+  // And a few levels are too few in any frame.
+  p.effects.noiseSigma = 0;
+  p.ring = render::grey(175);
+  EXPECT_EQ(checkAtTruth(render::renderMarker(p)).score, 0.0);
+}
 
 TEST(NotTheMarker, DotsBesideTwoCornersAreNotReported) {
   // The marker with a second dot drawn beside the opposite corner.

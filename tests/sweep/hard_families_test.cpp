@@ -37,9 +37,9 @@ TEST(HardFamilies, EachFamilyTurnsOnlyItsOwnKnob) {
   }
 }
 
-// The levels at which issue 21 measured the failures, each a level of its
-// family and marked as measured.
-TEST(HardFamilies, HoldTheIssuesMeasuredLevels) {
+// The measured levels, where the failures were first measured, each a level
+// of its family and marked as measured.
+TEST(HardFamilies, HoldTheMeasuredLevels) {
   const std::vector<std::pair<std::string, std::vector<double>>> measured = {
       {"ring-ink", {0.05, 0.20, 0.35, 0.65, 0.80}},
       {"tone-power", {0.5, 2.0}},

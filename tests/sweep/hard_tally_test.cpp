@@ -5,7 +5,7 @@
 namespace ostrel::sweep {
 namespace {
 
-// The goal of issue 21: at least the best rival less 5 points, at least
+// The goal levels: at least the best rival less 5 points, at least
 // 80 % where no rival is expected to survive, wrong on at most one scene
 // in 40.
 TEST(HardGoals, BesideTheBestRival) {
