@@ -83,11 +83,19 @@ void checkAnswer(const Answer &a, const ostrel_image &image, float minScore,
     const ostrel_marker &m = a.markers[i];
     if (!(m.score >= minScore && m.score <= 1.0f)) fail("score outside [minimum, 1]");
     if (i > 0 && m.score > a.markers[i - 1].score) fail("markers not best first");
+    // A marker the border cuts has corners beyond it, by at most half the
+    // marker's side.
+    double side = 0;
+    for (int k = 0; k < 4; ++k)
+      side += std::hypot(m.outer[(k + 1) & 3][0] - m.outer[k][0],
+                         m.outer[(k + 1) & 3][1] - m.outer[k][1]) /
+              4;
+    const double margin = 0.5 * side + 2;
     for (int k = 0; k < 4; ++k)
       for (const float *p : {m.outer[k], m.inner[k]})
-        if (!(std::isfinite(p[0]) && std::isfinite(p[1]) && p[0] >= -1 && p[1] >= -1 &&
-              p[0] <= image.width && p[1] <= image.height))
-          fail("a corner outside the frame");
+        if (!(std::isfinite(p[0]) && std::isfinite(p[1]) && p[0] >= -margin && p[1] >= -margin &&
+              p[0] <= image.width - 1 + margin && p[1] <= image.height - 1 + margin))
+          fail("a corner further outside the frame than half the marker's side");
   }
   Answer fresh;
   for (int i = a.result; i < maxMarkers; ++i)

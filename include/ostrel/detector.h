@@ -138,6 +138,11 @@ OSTREL_API void OSTREL_CALL ostrel_options_init(ostrel_options *options);
  * Id 0 is the plain marker (no dark cell in its inner square). */
 #define OSTREL_MARKER_IDS 256
 
+/* A marker the frame's border cuts (up to about a sixth of its outer square
+ * beyond it) is reported with the corners beyond the border where its
+ * sides' lines meet: coordinates outside the frame, by at most half the
+ * marker's mean outer side. A host that wants whole markers only keeps those whose
+ * corners all lie inside the frame. */
 typedef struct ostrel_marker {
   float outer[4][2]; /* x, y of the ring's outer corners, sub-pixel */
   float inner[4][2]; /* the matching inner corners */

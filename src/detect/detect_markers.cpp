@@ -26,6 +26,13 @@ constexpr double minimumMarkerSide = 12.0;
 // this share of the frame's smaller side (the sweep's largest markers span
 // up to 0.9 of it turned by 45 degrees).
 constexpr double largestCutShare = 0.95;
+// A marker the frame's border cuts has its hidden corners where its sides'
+// lines meet beyond the border: a side cut off at up to a fifth of the
+// square puts them that far out, a corner cut off with a sixth of the
+// square's area its tip about 0.4 of the side out. Corners further out than
+// half the marker's side come from sides that barely cross, not from a
+// marker.
+constexpr double farthestOutside = 0.5;
 // Profiles along one side in the first of the two passes (the second takes
 // up to 40).
 constexpr int firstPassProfiles = 20;
@@ -126,6 +133,19 @@ FoundMarker markerFrom(const Quad &outer, const Quad &inner, int dotCorner, doub
   return m;
 }
 
+// Every corner of `outer` and `inner` inside the frame widened by
+// farthestOutside of the marker's side (and a pixel).
+bool cornersNearFrame(const Quad &outer, const Quad &inner, int width, int height) {
+  const double margin = farthestOutside * meanSide(outer) + 1;
+  auto near = [&](Vec2 p) {
+    return p.x >= -margin && p.y >= -margin && p.x <= width - 1 + margin &&
+           p.y <= height - 1 + margin;
+  };
+  for (int i = 0; i < 4; ++i)
+    if (!near(outer.corner[i]) || !near(inner.corner[i])) return false;
+  return true;
+}
+
 // The marker whose rough outer outline is `outer`, if it is one: the sides
 // refined twice, the inner outline where the ring's width puts it, refined,
 // and the check. `outerPasses` says which side the frame's border hides (if
@@ -155,6 +175,7 @@ bool examineQuad(const GreyImage &grey, Quad outer, TwoPasses outerPasses, Detec
     return false;
   if (beyond && !placeHiddenSide(outer, inner, outerPasses.hidden, grey.width, grey.height))
     return false;
+  if (!cornersNearFrame(outer, inner, grey.width, grey.height)) return false;
   const MarkerCheck check = checkMarker(grey, outer, inner);
   work += checkCharge + (check.cells.cellPixels > 0 ? idReadingCharge : 0);
   // The host sees the score as a float: judge that one, so that a marker
