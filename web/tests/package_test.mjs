@@ -193,16 +193,16 @@ test('minScore: default 0.5, range 0 to 1', async () => {
 
 test('workBudget: default ten units per pixel (-10), range -2^63 to 2^63 - 1', async () => {
   const detector = await createDetector();
-  // Rings in a grid, 1600 x 1200, a tile of combs at the end of each row:
-  // the frame passes and the dark runs take less than two units a pixel,
-  // the rings' candidates, each of which charges its own work, take the
-  // whole past two, and less than ten.
-  const row = [...Array(4).fill('stress_ring_grid_32'), 'stress_comb_4'];
+  // 1600 x 1200: a tile of rings in a grid at the start of each row, plain
+  // grey after it: the frame passes and the dark runs take less than two
+  // units a pixel, the rings' candidates (each charges its outline, its
+  // sides and its hole) take the whole past four, and less than ten.
+  const row = ['stress_ring_grid_32', ...Array(4).fill('uniform')];
   const busy = tiled([].concat(...Array(5).fill(row)), 5);
   const pixels = 1600 * 1200;
   const reportWith = (options) => (detector.detect(busy, options), detector.report());
   const unlimited = reportWith({ workBudget: 0 });
-  assert.ok(!unlimited.budgetSpent && unlimited.work > 2 * pixels + 100_000 && unlimited.work < 5 * pixels,
+  assert.ok(!unlimited.budgetSpent && unlimited.work > 4 * pixels && unlimited.work < 8 * pixels,
     `the frame takes ${unlimited.work} units`);
   const beforeCandidates = reportWith({ workBudget: pixels + 1 });
   assert.ok(beforeCandidates.candidates === 0 && beforeCandidates.work < 2 * pixels - 100_000,
