@@ -145,14 +145,12 @@ fi
 wineserver -w || true
 
 # Runs a Windows program in the case folder, passing on its output without
-# carriage returns; fails on a non-zero status or after half an hour (the
-# detector host's board poses and calibrations under Wine take several
-# minutes on two cores: the limit only stops a hung program).
+# carriage returns; fails on a non-zero status or after ten minutes.
 run_windows() {
   local out err status=0
   out=$(mktemp)
   err=$(mktemp)
-  (cd "$cases" && timeout --kill-after=10 1800 "$wine" "$@") >"$out" 2>"$err" || status=$?
+  (cd "$cases" && timeout --kill-after=10 600 "$wine" "$@") >"$out" 2>"$err" || status=$?
   tr -d '\r' <"$out"
   tr -d '\r' <"$err" >&2
   rm -f "$out" "$err"
