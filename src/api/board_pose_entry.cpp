@@ -27,11 +27,7 @@ OSTREL_API std::int32_t OSTREL_CALL ostrel_estimate_board_pose(
     const auto found =
         ostrel::calib::estimateDetectedBoardPose(matched.seen, ostrel::cameraModelOf(*camera));
     if (!found) return 0;
-    for (int k = 0; k < 9; ++k) pose->rotation[k] = found->pose.rotation[k];
-    pose->translation[0] = found->pose.translation.x;
-    pose->translation[1] = found->pose.translation.y;
-    pose->translation[2] = found->pose.translation.z;
-    pose->reprojection_error = found->reprojectionError;
+    ostrel::writePose(*found, *pose);
     return 1;
   } catch (const std::bad_alloc &) {
     return OSTREL_ERROR_NO_MEMORY;

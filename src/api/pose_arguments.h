@@ -52,4 +52,14 @@ inline pose::ImageCorners imageCornersOf(const ostrel_marker &m) {
   return corners;
 }
 
+// A found pose (a marker's or a board's) as the host's record.
+template <class Found>
+void writePose(const Found &found, ostrel_pose &pose) {
+  for (int k = 0; k < 9; ++k) pose.rotation[k] = found.pose.rotation[k];
+  pose.translation[0] = found.pose.translation.x;
+  pose.translation[1] = found.pose.translation.y;
+  pose.translation[2] = found.pose.translation.z;
+  pose.reprojection_error = found.reprojectionError;
+}
+
 }  // namespace ostrel

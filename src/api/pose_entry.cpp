@@ -23,11 +23,7 @@ OSTREL_API std::int32_t OSTREL_CALL ostrel_estimate_pose(const ostrel_marker *ma
     const auto found = ostrel::pose::estimateMarkerPose(ostrel::imageCornersOf(*marker),
                                                         ostrel::cameraModelOf(*camera), side);
     if (!found) return 0;
-    for (int k = 0; k < 9; ++k) pose->rotation[k] = found->pose.rotation[k];
-    pose->translation[0] = found->pose.translation.x;
-    pose->translation[1] = found->pose.translation.y;
-    pose->translation[2] = found->pose.translation.z;
-    pose->reprojection_error = found->reprojectionError;
+    ostrel::writePose(*found, *pose);
     return 1;
   } catch (...) {
     return 0;

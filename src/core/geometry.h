@@ -51,6 +51,29 @@ inline double meanSide(const Quad &q) {
   return sum / 4;
 }
 
+// The share (0..1) of the segment from p to q that lies in the frame of
+// width x height pixels shrunk by `slack` on every side.
+inline double shareInsideFrame(Vec2 p, Vec2 q, int width, int height, double slack) {
+  double from = 0, to = 1;
+  const Vec2 d = q - p;
+  const double limits[4][2] = {{-d.x, p.x - slack},
+                               {d.x, width - 1 - slack - p.x},
+                               {-d.y, p.y - slack},
+                               {d.y, height - 1 - slack - p.y}};
+  for (const auto &e : limits) {
+    if (e[0] == 0) {
+      if (e[1] < 0) return 0;
+      continue;
+    }
+    const double t = e[1] / e[0];
+    if (e[0] < 0)
+      from = std::max(from, t);
+    else
+      to = std::min(to, t);
+  }
+  return std::max(0.0, to - from);
+}
+
 // The distance from p to the nearest point of the segment from a to b.
 inline double distanceToSegment(Vec2 p, Vec2 a, Vec2 b) {
   const Vec2 ab = b - a;

@@ -67,28 +67,6 @@ bool hiddenCorner(Vec2 far, Vec2 rough, const Quad &inner, int hidden, Vec2 &out
   return true;
 }
 
-// The share of segment p -> q lying more than insideSlack inside the frame.
-double shareInside(Vec2 p, Vec2 q, int width, int height) {
-  double from = 0, to = 1;
-  const Vec2 d = q - p;
-  const double limits[4][2] = {{-d.x, p.x - insideSlack},
-                               {d.x, width - 1 - insideSlack - p.x},
-                               {-d.y, p.y - insideSlack},
-                               {d.y, height - 1 - insideSlack - p.y}};
-  for (const auto &e : limits) {
-    if (e[0] == 0) {
-      if (e[1] < 0) return 0;
-      continue;
-    }
-    const double t = e[1] / e[0];
-    if (e[0] < 0)
-      from = std::max(from, t);
-    else
-      to = std::min(to, t);
-  }
-  return std::max(0.0, to - from);
-}
-
 }  // namespace
 
 Quad innerBeyondBorder(const Quad &outer, int hidden, double &nearReach) {
@@ -124,7 +102,7 @@ bool placeHiddenSide(Quad &outer, const Quad &inner, int hidden, int width, int 
       !hiddenCorner(outer.corner[(hidden + 2) & 3], outer.corner[c1], inner, hidden, second))
     return false;
   // The side is hidden: little of it lies inside the frame.
-  if (shareInside(first, second, width, height) > mostShareInside) return false;
+  if (shareInsideFrame(first, second, width, height, insideSlack) > mostShareInside) return false;
   outer.corner[c0] = first, outer.corner[c1] = second;
   return true;
 }

@@ -103,22 +103,7 @@ bool crossing(Vec2 a0, Vec2 a1, Vec2 b0, Vec2 b1, Vec2 &out) {
 
 // The length of segment p -> q inside the frame.
 double insideLength(Vec2 p, Vec2 q, int width, int height) {
-  double from = 0, to = 1;
-  const Vec2 d = q - p;
-  const double limits[4][2] = {
-      {-d.x, p.x}, {d.x, width - 1 - p.x}, {-d.y, p.y}, {d.y, height - 1 - p.y}};
-  for (const auto &e : limits) {
-    if (e[0] == 0) {
-      if (e[1] < 0) return 0;
-      continue;
-    }
-    const double t = e[1] / e[0];
-    if (e[0] < 0)
-      from = std::max(from, t);
-    else
-      to = std::min(to, t);
-  }
-  return to > from ? (to - from) * length(d) : 0;
+  return shareInsideFrame(p, q, width, height, 0.0) * length(q - p);
 }
 
 // Of the group's stretches, the length lying along side p -> q between its
